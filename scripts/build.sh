@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs what the build needs (only what is missing) and builds into build/.
+#
+#   scripts/build.sh [--tests] [--no-build]
+#
+#   --tests     also the packages the tests need (PostgreSQL 15)
+#   --no-build  install only
+#
+# VOVOZIDIZADA_BUILD_TYPE overrides the CMake build type (default Release).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+with_tests=false
+build=true
+for arg in "$@"; do
+    case $arg in
+    --tests) with_tests=true ;;
+    --no-build) build=false ;;
+    *)
+        echo "usage: $0 [--tests] [--no-build]" >&2
+        exit 2
+        ;;
+    esac
+done
+
+packages=(build-essential cmake ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql zlib1g-dev libjpeg-dev
+    xvfb xauth sqlite3)
+if $with_tests; then
+    packages+=(postgresql-15)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) != "install ok installed" ]]; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=()
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing packages (install them as root): ${missing[*]}" >&2
+            exit 1
+        fi
+        sudo=(sudo)
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+$build || exit 0
+
+# Absolute source paths would otherwise keep ccache from hitting across checkouts (CI's fresh clone).
+export CCACHE_BASEDIR=$root
+
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${VOVOZIDIZADA_BUILD_TYPE:-Release}"
+cmake --build "$root/build" -j"$(nproc)"
