@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class TDM2;
+class TDatabaseChecker;
+
+// The program's shared globals, under the names the rest of the program knows them by.
+// Set at start and by the connection step; read everywhere.
+
+inline TDM2* DM2 = nullptr;
+inline TDatabaseChecker* DatabaseChecker = nullptr;
+
+// Engine of the main database: true for the server engine.
+inline bool IsSqlServer = false;
+// Lower-case login name that stamps the audit columns.
+inline QString WindowsUser;
+// The date that the schema stamp DBVERSION.DVersion must hold.
+inline const QDate Schemadatum{2015, 5, 11};

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/Connection.h"
+#include "platform/DataSet.h"
+#include "platform/DataSource.h"
+
+#include <QObject>
+
+// The data module: the connections to the main database and to the workstation's settings file,
+// the shared data sets with their persistent fields, their data sources, and the posting rules
+// bound to their events.
+class TDM2 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM2(QObject* parent = nullptr);
+
+    // Connections.
+    Connection* ADOConnection1 = nullptr;
+    Connection* localconnect = nullptr;
+
+    // Data sets, in the order of the definition.
+    DataSet* tablePalettenarten = nullptr;
+    DataSet* tablekunden = nullptr;
+    DataSet* tablebewegungenNeu = nullptr;
+    DataSet* updateBuchungssaldo = nullptr;
+    DataSet* tableSummen = nullptr;
+    DataSet* tablebewegungen = nullptr;
+    DataSet* ADOQuery1 = nullptr;
+    DataSet* tablesysdat = nullptr;
+    DataSet* tableleergut = nullptr;
+    DataSet* queryStatistik = nullptr;
+    DataSet* querySaldoVortrag = nullptr;
+    DataSet* querylocalsysdat = nullptr;
+    DataSet* tablelocalsysdat = nullptr;
+    DataSet* querySpediteur = nullptr;
+    DataSet* queryBestandsBewegungen = nullptr;
+    DataSet* queryDBVersion = nullptr;
+
+    // Data sources.
+    DataSource* sourcePalettenarten = nullptr;
+    DataSource* sourcekunden = nullptr;
+    DataSource* sourceBewegungenNeu = nullptr;
+    DataSource* SourceSummen = nullptr;
+    DataSource* sourcebewegungen = nullptr;
+    DataSource* sourcesysdat = nullptr;
+    DataSource* sourceleergut = nullptr;
+    DataSource* sourceStatistik = nullptr;
+    DataSource* sourceSaldoVortrag = nullptr;
+    DataSource* sourcelocalsysdat = nullptr;
+    DataSource* sourceSpediteur = nullptr;
+    DataSource* sourceBestandsBewegungen = nullptr;
+    DataSource* sourceDBVersion = nullptr;
+
+    // Posting rules.
+    void tablePalettenartenNewRecord(DataSet& dataSet);
+    void tablebewegungenNeuBeforeClose(DataSet& dataSet);
+    void tablebewegungenNeuBeforePost(DataSet& dataSet);
+    void tablebewegungenNeuNewRecord(DataSet& dataSet);
+    void tableSummenCalcFields(DataSet& dataSet);
+    void tablebewegungenBeforePost(DataSet& dataSet);
+    void tablebewegungenCalcFields(DataSet& dataSet);
+    void tablesysdatBeforeClose(DataSet& dataSet);
+    void queryBestandsBewegungenBeforeClose(DataSet& dataSet);
+    void queryBestandsBewegungenBeforePost(DataSet& dataSet);
+    void queryBestandsBewegungenNewRecord(DataSet& dataSet);
+
+private:
+    // Builds the components from their definition (the module's form file).
+    void createComponents();
+    void bindEvents();
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/DataSet.h"
+
+#include <QObject>
+
+class TDM2;
+
+// Brings the main database to the current structure: a fixed list of single statements, each of
+// which may fail harmlessly (an existing table or column), then the schema stamp.
+class TDatabaseChecker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDatabaseChecker(TDM2& dm, QObject* parent = nullptr);
+
+    // Runs the whole structure script on the main database and writes the stamp. Reports nothing.
+    void datenbankcheck();
+    // Runs one statement; any error is ignored.
+    void dbbefehl(const QString& tempsql);
+    // Makes every text column of every user table accept the empty string (embedded engine).
+    void datenbankpflege();
+
+    // The statements of the script for one engine, in their order (without the stamp).
+    static QStringList scriptStatements(bool sqlServer);
+
+    DataSet* ADOQuery1 = nullptr;
+
+private:
+    TDM2& m_dm;
+};

@@ -1,0 +1,251 @@
+#include "Connection.h"
+
+#include "DataSet.h"
+#include "Errors.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QAtomicInt g_connectionCounter;
+
+QString driverText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+} // namespace
+
+Connection::Connection(QObject* parent, const QString& name)
+    : QObject(parent), m_name(QStringLiteral("conn%1_%2").arg(name).arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+    setObjectName(name);
+}
+
+Connection::~Connection()
+{
+    for (DataSet* ds : std::as_const(m_dataSets))
+        ds->m_connection = nullptr;
+    m_dataSets.clear();
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool Connection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && database().isOpen();
+}
+
+void Connection::open()
+{
+    int number = ErrorNumber::Ok;
+    try {
+        openDatabase();
+    } catch (const DbError& e) {
+        number = e.number() ? e.number() : ErrorNumber::Unexpected;
+        if (onConnectComplete)
+            onConnectComplete(*this, number);
+        throw;
+    }
+    if (onConnectComplete)
+        onConnectComplete(*this, number);
+}
+
+void Connection::openDatabase()
+{
+    if (isOpen())
+        return;
+    m_keyCache.clear();
+    m_columnCache.clear();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+
+    const bool server = m_settings.engine == Engine::Postgres;
+    QSqlDatabase db = QSqlDatabase::addDatabase(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
+    if (server) {
+        db.setHostName(m_settings.host);
+        db.setPort(m_settings.port);
+        db.setDatabaseName(m_settings.database);
+        db.setUserName(m_settings.user);
+        db.setPassword(m_settings.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else {
+        if (m_settings.file.isEmpty())
+            throw DbError(tr("Es ist keine Datenbankdatei angegeben."), ErrorNumber::Unexpected);
+        if (!m_settings.createFile && !QFileInfo::exists(m_settings.file))
+            throw DbError(tr("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(m_settings.file),
+                          ErrorNumber::Unexpected);
+        db.setDatabaseName(m_settings.file);
+        const bool exclusive = m_shareMode == ShareMode::Exclusive;
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(exclusive ? 200 : 5000));
+    }
+    if (!db.open()) {
+        const QString text = driverText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw DbError(text, server ? ErrorNumber::Fail : ErrorNumber::Unexpected);
+    }
+    if (!server) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        if (m_shareMode == ShareMode::Exclusive) {
+            // Take the file's lock now and keep it until the connection closes: a second
+            // instance then fails right here.
+            q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+            if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("COMMIT"))) {
+                const QString text = driverText(q.lastError());
+                q = QSqlQuery();
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                throw DbError(text, ErrorNumber::Fail);
+            }
+        }
+    }
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    // The data sets close first, so their before-close events can still post.
+    const QList<DataSet*> sets = m_dataSets;
+    for (DataSet* ds : sets) {
+        if (ds->isActive())
+            ds->close();
+    }
+    {
+        QSqlDatabase db = database();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_keyCache.clear();
+    m_columnCache.clear();
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params)
+{
+    if (!isOpen())
+        throw DbError(tr("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    QSqlQuery q(database());
+    const SqlDialect d = dialect();
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& p : params)
+                q.addBindValue(d.bindValue(p));
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw DbError(driverText(q.lastError()));
+    // Structure may have changed.
+    if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+        sql.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+        sql.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)) {
+        m_keyCache.clear();
+        m_columnCache.clear();
+    }
+    return q.numRowsAffected();
+}
+
+QStringList Connection::tables()
+{
+    if (!isOpen())
+        throw DbError(tr("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    QStringList result;
+    QSqlQuery q(database());
+    const bool ok = engine() == Engine::Postgres
+                        ? q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                                "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"))
+                        : q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                                "'sqlite_%' ORDER BY name"));
+    if (!ok)
+        throw DbError(driverText(q.lastError()));
+    while (q.next())
+        result << q.value(0).toString();
+    return result;
+}
+
+QStringList Connection::columns(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = m_columnCache.constFind(key);
+    if (it != m_columnCache.constEnd())
+        return *it;
+    if (!isOpen())
+        throw DbError(tr("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    QStringList cols;
+    QStringList keys;
+    QSqlQuery q(database());
+    if (engine() == Engine::Postgres) {
+        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                 "current_schema() AND table_name = ? ORDER BY ordinal_position"));
+        q.addBindValue(key);
+        if (!q.exec())
+            throw DbError(driverText(q.lastError()));
+        while (q.next())
+            cols << q.value(0).toString();
+        q.prepare(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                 "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
+                                 "(SELECT c.oid FROM pg_class c WHERE c.relname = ? AND c.relnamespace = "
+                                 "current_schema()::regnamespace) ORDER BY a.attnum"));
+        q.addBindValue(key);
+        if (!q.exec())
+            throw DbError(driverText(q.lastError()));
+        while (q.next())
+            keys << q.value(0).toString();
+    } else {
+        q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
+        q.addBindValue(table);
+        if (!q.exec())
+            throw DbError(driverText(q.lastError()));
+        QList<QPair<int, QString>> pk;
+        while (q.next()) {
+            cols << q.value(0).toString();
+            if (q.value(1).toInt() > 0)
+                pk << qMakePair(q.value(1).toInt(), q.value(0).toString());
+        }
+        std::sort(pk.begin(), pk.end());
+        for (const auto& p : pk)
+            keys << p.second;
+    }
+    m_columnCache.insert(key, cols);
+    m_keyCache.insert(key, keys);
+    return cols;
+}
+
+QStringList Connection::primaryKey(const QString& table)
+{
+    columns(table);
+    return m_keyCache.value(table.toLower());
+}
+
+void Connection::attach(DataSet* dataSet)
+{
+    if (!m_dataSets.contains(dataSet))
+        m_dataSets.append(dataSet);
+}
+
+void Connection::detach(DataSet* dataSet)
+{
+    m_dataSets.removeAll(dataSet);
+}

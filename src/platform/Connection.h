@@ -1,0 +1,84 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class DataSet;
+
+// Where a connection goes. Embedded: a file. Server: host (or socket folder), port, database,
+// user and password, each handed to the driver on its own.
+struct ConnectionSettings
+{
+    Engine engine = Engine::Sqlite;
+    QString file;
+    bool createFile = true; // false: a missing file is an error, not a new empty database
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+};
+
+// A connection to one database, with the data sets that work on it.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    enum class ShareMode
+    {
+        DenyNone, // others may read and write
+        Exclusive // the file is held for this connection alone (embedded engine only)
+    };
+
+    explicit Connection(QObject* parent = nullptr, const QString& name = {});
+    ~Connection() override;
+
+    void setSettings(const ConnectionSettings& settings) { m_settings = settings; }
+    const ConnectionSettings& settings() const { return m_settings; }
+    void setShareMode(ShareMode mode) { m_shareMode = mode; }
+    ShareMode shareMode() const { return m_shareMode; }
+
+    // Opens the connection; throws DbError on failure. The connect-complete handler runs after
+    // every attempt, with the error number of the attempt (0 on success).
+    void open();
+    // Closes every data set on the connection (their before-close events run), then the
+    // connection. Nothing happens on a closed connection.
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const { return m_settings.engine; }
+    SqlDialect dialect() const { return SqlDialect(m_settings.engine); }
+    QSqlDatabase database() const;
+
+    // Runs one statement that returns no rows, with positional "?" parameters; returns the rows
+    // affected. Throws DbError with the driver's text.
+    int execute(const QString& sql, const QVariantList& params = {});
+
+    // Names of the user tables, and of a table's columns and primary-key columns as the database
+    // spells them. Throws DbError.
+    QStringList tables();
+    QStringList columns(const QString& table);
+    QStringList primaryKey(const QString& table);
+
+    std::function<void(Connection&, int errorNumber)> onConnectComplete;
+
+    // Data sets register themselves so that closing the connection closes them.
+    void attach(DataSet* dataSet);
+    void detach(DataSet* dataSet);
+
+private:
+    void openDatabase();
+
+    QString m_name;
+    ConnectionSettings m_settings;
+    ShareMode m_shareMode = ShareMode::DenyNone;
+    QList<DataSet*> m_dataSets;
+    QHash<QString, QStringList> m_keyCache;
+    QHash<QString, QStringList> m_columnCache;
+};

@@ -1,0 +1,1091 @@
+#include "DataSet.h"
+
+#include "Connection.h"
+#include "Errors.h"
+#include "RowStore.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+// Which row a field value is read from: the current row (the edit buffer while editing) unless a
+// grid, a lookup or the calculation of fields asks for another one.
+constexpr int CurrentRow = -2;
+
+QString driverText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+bool isNumberType(int id)
+{
+    switch (id) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Orders two values of one field: empty first, numbers by value, texts as the user reads them.
+int compareValues(const QVariant& a, const QVariant& b, const QCollator& collator)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull()) == 0 ? 0 : (a.isNull() ? -1 : 1);
+    const int ta = a.metaType().id();
+    if (isNumberType(ta) || ta == QMetaType::Bool) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ta == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return collator.compare(a.toString(), b.toString());
+}
+
+// Text key of a value for the lookup index; numbers of any type give the same key.
+QString keyText(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("\x01");
+    const int t = v.metaType().id();
+    if (isNumberType(t))
+        return QString::number(v.toDouble(), 'g', 17);
+    if (t == QMetaType::QDateTime)
+        return SqlDialect::dateTimeText(v.toDateTime());
+    return v.toString();
+}
+
+FieldType fieldTypeOf(const QSqlField& f, const char* declType)
+{
+    if (declType) {
+        const QByteArray d = QByteArray(declType).toLower();
+        if (d.contains("date") || d.contains("time"))
+            return FieldType::DateTime;
+    }
+    switch (f.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return FieldType::Integer;
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::SmallInt;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+// A value read from the database, in the field's type.
+QVariant fromDatabase(const QVariant& v, FieldType type)
+{
+    if (v.isNull())
+        return QVariant();
+    switch (type) {
+    case FieldType::Float:
+        return v.toDouble();
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        return v.toInt();
+    case FieldType::Boolean:
+        return v.toBool();
+    case FieldType::DateTime: {
+        if (v.metaType().id() == QMetaType::QString)
+            return SqlDialect::parseDateTimeText(v.toString());
+        const QDateTime dt = v.toDateTime();
+        return QDateTime(dt.date(), dt.time());
+    }
+    case FieldType::Blob:
+        return v.toByteArray();
+    default:
+        return v.toString();
+    }
+}
+} // namespace
+
+struct DataSet::Private
+{
+    // Where fields are read from just now (see CurrentRow).
+    int ctxRow = CurrentRow;
+    bool ctxBuffer = false;
+
+    // Calculated fields: computed once per row and kept until something they depend on changes.
+    RowStore calcStore;
+    std::vector<int> calcColumn; // field index -> column in calcStore
+    std::vector<bool> calcDone;
+    std::vector<QVariant> calcBuffer; // values set by the handler while it runs
+    quint64 calcStamp = 0;
+
+    // Bumped on every change of rows; lookups and calculated fields of others depend on it.
+    quint64 generation = 1;
+
+    // Lookup index: key text -> storage row, for one list of key fields.
+    QString indexFields;
+    quint64 indexGeneration = 0;
+    QHash<QString, int> index;
+
+    QList<Field*> autoFields; // fields taken from the result
+};
+
+DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
+    : QObject(parent), m_connection(connection), m_store(std::make_unique<RowStore>()),
+      d(std::make_unique<Private>())
+{
+    setObjectName(name);
+    if (m_connection)
+        m_connection->attach(this);
+}
+
+DataSet::~DataSet()
+{
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+void DataSet::setTableName(const QString& table)
+{
+    m_tableName = table;
+}
+
+QString DataSet::sqlText() const
+{
+    return m_sql.join(QLatin1Char('\n'));
+}
+
+QString DataSet::updateTable() const
+{
+    if (!m_updateTable.isEmpty())
+        return m_updateTable;
+    if (!m_tableName.isEmpty())
+        return m_tableName;
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = from.match(sqlText());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+Field* DataSet::addField(const QString& name, FieldType type, int size)
+{
+    auto* f = new Field(this, name, type, size, FieldKind::Data);
+    m_fields.append(f);
+    m_declared = true;
+    return f;
+}
+
+Field* DataSet::addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
+                               DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& resultField)
+{
+    auto* f = new Field(this, name, type, size, FieldKind::Lookup);
+    f->setLookup(keyFields, lookupDataSet, lookupKeyFields, resultField);
+    m_fields.append(f);
+    return f;
+}
+
+Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size)
+{
+    auto* f = new Field(this, name, type, size, FieldKind::Calculated);
+    m_fields.append(f);
+    return f;
+}
+
+Field* DataSet::findField(const QString& name) const
+{
+    for (Field* f : m_fields) {
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return nullptr;
+}
+
+Field* DataSet::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw DbError(tr("%1: Feld '%2' nicht gefunden").arg(objectName(), name));
+    return f;
+}
+
+// ---- opening and closing ------------------------------------------------------------------
+
+void DataSet::open()
+{
+    if (isActive())
+        return;
+    readRows();
+    m_state = State::Browse;
+    m_modified = false;
+    applySort();
+    m_pos = m_order.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_order.empty();
+    if (afterOpen)
+        afterOpen(*this);
+    emit layoutChanged();
+    emit stateChanged();
+    scrolledTo();
+}
+
+void DataSet::readRows()
+{
+    if (!m_connection || !m_connection->isOpen())
+        throw DbError(tr("%1: Die Verbindung zur Datenbank ist nicht geöffnet.").arg(objectName()));
+    const SqlDialect dialect = m_connection->dialect();
+    const QString text = m_tableName.isEmpty()
+                             ? sqlText()
+                             : QStringLiteral("SELECT * FROM %1").arg(dialect.quoteIdent(m_tableName));
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    bool ok;
+    if (m_params.isEmpty()) {
+        ok = q.exec(text);
+    } else {
+        ok = q.prepare(text);
+        for (const QVariant& p : std::as_const(m_params))
+            q.addBindValue(dialect.bindValue(p));
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        throw DbError(driverText(q.lastError()));
+    if (!q.isSelect())
+        throw DbError(tr("%1: Die Abfrage liefert keine Datensätze.").arg(objectName()));
+
+    const QSqlRecord record = q.record();
+    bool haveRow = q.next();
+    if (!m_declared) {
+        // Fields come from the result; rebuild them for each SQL text.
+        for (Field* f : std::as_const(d->autoFields)) {
+            m_fields.removeAll(f);
+            delete f;
+        }
+        d->autoFields.clear();
+        sqlite3_stmt* stmt = nullptr;
+        const QVariant handle = q.result()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+        QList<Field*> created;
+        for (int i = 0; i < record.count(); ++i) {
+            const char* declType = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+            FieldType type = fieldTypeOf(record.field(i), declType);
+            // An expression over dates (MAX(Datum)) has no declared type on the embedded engine.
+            if (type == FieldType::String && stmt && !declType && haveRow) {
+                const QVariant v = q.value(i);
+                if (!v.isNull() && v.toString().size() == 19 && SqlDialect::parseDateTimeText(v.toString()).isValid())
+                    type = FieldType::DateTime;
+            }
+            auto* f = new Field(this, record.fieldName(i), type, 0, FieldKind::Data);
+            created << f;
+        }
+        // Result fields go first, before lookup and calculated fields.
+        for (int i = int(created.size()) - 1; i >= 0; --i)
+            m_fields.prepend(created[i]);
+        d->autoFields = created;
+    }
+
+    // Map the data fields to the columns of the result.
+    m_fieldColumn.assign(m_fields.size(), -1);
+    std::vector<int> resultColumn(m_fields.size(), -1);
+    m_store = std::make_unique<RowStore>();
+    d->calcStore.reset();
+    d->calcColumn.assign(m_fields.size(), -1);
+    for (int i = 0; i < m_fields.size(); ++i) {
+        Field* f = m_fields[i];
+        if (f->kind() == FieldKind::Calculated) {
+            d->calcColumn[i] = d->calcStore.addColumn(f->type());
+            continue;
+        }
+        if (f->kind() != FieldKind::Data)
+            continue;
+        int col = -1;
+        for (int c = 0; c < record.count(); ++c) {
+            if (record.fieldName(c).compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
+                col = c;
+                break;
+            }
+        }
+        if (col < 0)
+            throw DbError(tr("%1: Feld '%2' nicht gefunden").arg(objectName(), f->fieldName()));
+        resultColumn[i] = col;
+        m_fieldColumn[i] = m_store->addColumn(f->type());
+    }
+
+    std::vector<std::pair<int, int>> map; // (result column, store column)
+    std::vector<FieldType> types;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fieldColumn[i] >= 0) {
+            map.emplace_back(resultColumn[i], m_fieldColumn[i]);
+            types.push_back(m_fields[i]->type());
+        }
+    }
+    while (haveRow) {
+        const int row = m_store->appendRow();
+        for (size_t k = 0; k < map.size(); ++k)
+            m_store->setValue(row, map[k].second, fromDatabase(q.value(map[k].first), types[k]));
+        haveRow = q.next();
+    }
+    m_order.resize(m_store->rowCount());
+    for (int i = 0; i < int(m_order.size()); ++i)
+        m_order[i] = i;
+    d->calcStore.resizeRows(m_store->rowCount());
+    d->calcDone.assign(m_store->rowCount(), false);
+    d->calcBuffer.assign(m_fields.size(), QVariant());
+    ++d->generation;
+}
+
+void DataSet::close()
+{
+    if (!isActive())
+        return;
+    if (beforeClose)
+        beforeClose(*this); // an error here stops the close
+    if (isEditing())
+        cancel();
+    m_state = State::Inactive;
+    m_store = std::make_unique<RowStore>();
+    m_order.clear();
+    m_buffer.clear();
+    d->calcDone.clear();
+    m_pos = -1;
+    m_bof = m_eof = true;
+    m_modified = false;
+    ++d->generation;
+    emit layoutChanged();
+    emit stateChanged();
+}
+
+int DataSet::execSql()
+{
+    if (!m_connection)
+        throw DbError(tr("%1: Keine Verbindung.").arg(objectName()));
+    return m_connection->execute(sqlText(), m_params);
+}
+
+void DataSet::refresh()
+{
+    if (!isActive())
+        throw DbError(tr("%1: Die Datenmenge ist geschlossen.").arg(objectName()));
+    checkBrowse("refresh");
+    // Find the current row again by its key, or else by its position.
+    QStringList keys;
+    QVariantList keyValues;
+    if (m_pos >= 0 && m_connection) {
+        const QString table = updateTable();
+        try {
+            if (!table.isEmpty())
+                keys = m_connection->primaryKey(table);
+        } catch (const DbError&) {
+            keys.clear(); // a query over a view: keep the position only
+        }
+        for (const QString& k : std::as_const(keys)) {
+            Field* f = findField(k);
+            if (!f) {
+                keys.clear();
+                keyValues.clear();
+                break;
+            }
+            keyValues << f->value();
+        }
+    }
+    const int oldPos = m_pos;
+    readRows();
+    applySort();
+    m_pos = m_order.empty() ? -1 : qBound(0, oldPos, int(m_order.size()) - 1);
+    m_bof = m_pos <= 0;
+    m_eof = m_order.empty();
+    if (!keys.isEmpty())
+        locate(keys.join(QLatin1Char(';')), keyValues);
+    if (afterOpen)
+        afterOpen(*this);
+    emit layoutChanged();
+    scrolledTo();
+}
+
+// ---- navigation ---------------------------------------------------------------------------
+
+int DataSet::recordCount() const
+{
+    return int(m_order.size());
+}
+
+int DataSet::recNo() const
+{
+    return m_pos + 1;
+}
+
+int DataSet::storageRow(int pos) const
+{
+    return pos >= 0 && pos < int(m_order.size()) ? m_order[pos] : -1;
+}
+
+void DataSet::checkBrowse(const char*)
+{
+    if (m_state == State::Inactive)
+        throw DbError(tr("%1: Die Datenmenge ist geschlossen.").arg(objectName()));
+    if (!isEditing())
+        return;
+    // Leaving a row posts what was changed and drops an insert that was never touched.
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::setPos(int pos)
+{
+    const bool moved = pos != m_pos;
+    m_pos = pos;
+    if (moved)
+        scrolledTo();
+}
+
+void DataSet::scrolledTo()
+{
+    if (afterScroll && isActive())
+        afterScroll(*this);
+    emit scrolled();
+}
+
+void DataSet::first()
+{
+    checkBrowse("first");
+    m_bof = true;
+    m_eof = m_order.empty();
+    setPos(m_order.empty() ? -1 : 0);
+}
+
+void DataSet::last()
+{
+    checkBrowse("last");
+    m_eof = true;
+    m_bof = m_order.empty();
+    setPos(int(m_order.size()) - 1);
+}
+
+void DataSet::next()
+{
+    checkBrowse("next");
+    if (m_pos + 1 < int(m_order.size())) {
+        m_bof = false;
+        m_eof = false;
+        setPos(m_pos + 1);
+    } else {
+        m_eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    checkBrowse("prior");
+    if (m_pos > 0) {
+        m_bof = false;
+        m_eof = false;
+        setPos(m_pos - 1);
+    } else {
+        m_bof = true;
+    }
+}
+
+void DataSet::setRecNo(int recNo)
+{
+    checkBrowse("recno");
+    if (recNo < 1 || recNo > int(m_order.size()))
+        return;
+    m_bof = m_eof = false;
+    setPos(recNo - 1);
+}
+
+Bookmark DataSet::bookmark() const
+{
+    const int row = storageRow(m_pos);
+    return row < 0 ? InvalidBookmark : Bookmark(row) | (Bookmark(d->generation & 0xffffffff) << 32);
+}
+
+bool DataSet::bookmarkValid(Bookmark bookmark) const
+{
+    if (bookmark < 0 || quint64(bookmark >> 32) != (d->generation & 0xffffffff))
+        return false;
+    const int row = int(bookmark & 0xffffffff);
+    return std::find(m_order.begin(), m_order.end(), row) != m_order.end();
+}
+
+void DataSet::gotoBookmark(Bookmark bookmark)
+{
+    checkBrowse("bookmark");
+    if (!bookmarkValid(bookmark))
+        throw DbError(tr("%1: Datensatz nicht gefunden.").arg(objectName()));
+    const int row = int(bookmark & 0xffffffff);
+    const auto it = std::find(m_order.begin(), m_order.end(), row);
+    m_bof = m_eof = false;
+    setPos(int(it - m_order.begin()));
+}
+
+bool DataSet::locate(const QString& fieldList, const QVariantList& values, int options)
+{
+    checkBrowse("locate");
+    const QStringList names = splitFieldList(fieldList);
+    if (names.size() != values.size())
+        throw DbError(tr("%1: Locate mit %2 Feldern und %3 Werten.").arg(objectName()).arg(names.size()).arg(values.size()));
+    QList<Field*> fs;
+    for (const QString& n : names)
+        fs << fieldByName(n);
+    const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int pos = 0; pos < int(m_order.size()); ++pos) {
+        bool all = true;
+        for (int k = 0; k < fs.size() && all; ++k) {
+            const QVariant have = valueAt(pos, fs[k]);
+            const QVariant& want = values[k];
+            if (have.isNull() || want.isNull()) {
+                all = have.isNull() && want.isNull();
+            } else if (isNumberType(have.metaType().id()) || have.metaType().id() == QMetaType::Bool) {
+                bool ok = false;
+                const double w = want.metaType().id() == QMetaType::QString ? fs[k]->convert(want).toDouble(&ok)
+                                                                           : want.toDouble(&ok);
+                all = ok && have.toDouble() == w;
+            } else if (have.metaType().id() == QMetaType::QDateTime) {
+                all = have.toDateTime() == fs[k]->convert(want).toDateTime();
+            } else {
+                const QString h = have.toString(), w = want.toString();
+                all = (options & PartialKey) ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            }
+        }
+        if (all) {
+            m_bof = m_eof = false;
+            setPos(pos);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::setSort(const QString& sort)
+{
+    if (isActive())
+        checkBrowse("sort");
+    m_sort = sort;
+    if (!isActive())
+        return;
+    const int row = storageRow(m_pos);
+    applySort();
+    if (row >= 0)
+        m_pos = int(std::find(m_order.begin(), m_order.end(), row) - m_order.begin());
+    emit layoutChanged();
+}
+
+void DataSet::applySort()
+{
+    std::sort(m_order.begin(), m_order.end());
+    if (m_sort.trimmed().isEmpty())
+        return;
+    struct Key
+    {
+        Field* field;
+        bool desc;
+        std::vector<QVariant> values;
+    };
+    std::vector<Key> keys;
+    for (const QString& part : m_sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QStringList words = part.simplified().split(QLatin1Char(' '));
+        bool desc = false;
+        if (words.size() > 1 && words.last().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) {
+            desc = true;
+            words.removeLast();
+        } else if (words.size() > 1 && words.last().compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0) {
+            words.removeLast();
+        }
+        Key k{fieldByName(words.join(QLatin1Char(' '))), desc, {}};
+        k.values.resize(m_store->rowCount());
+        for (int row : m_order)
+            k.values[row] = storedValue(row, k.field);
+        keys.push_back(std::move(k));
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+        for (const Key& k : keys) {
+            const int c = compareValues(k.values[a], k.values[b], collator);
+            if (c != 0)
+                return k.desc ? c > 0 : c < 0;
+        }
+        return false;
+    });
+}
+
+// ---- editing ------------------------------------------------------------------------------
+
+void DataSet::append()
+{
+    checkBrowse("append");
+    beginNewRow(int(m_order.size()));
+}
+
+void DataSet::insert()
+{
+    checkBrowse("insert");
+    beginNewRow(qMax(m_pos, 0));
+}
+
+void DataSet::beginNewRow(int pos)
+{
+    m_order.insert(m_order.begin() + pos, -1);
+    m_buffer.assign(m_fields.size(), QVariant());
+    m_editRow = -1;
+    m_state = State::Insert;
+    m_pos = pos;
+    m_bof = m_eof = false;
+    emit layoutChanged();
+    try {
+        if (onNewRecord)
+            onNewRecord(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    // The defaults of a new row do not count as a change by the user.
+    m_modified = false;
+    emit stateChanged();
+    scrolledTo();
+}
+
+void DataSet::edit()
+{
+    if (isEditing())
+        return;
+    if (m_state == State::Inactive)
+        throw DbError(tr("%1: Die Datenmenge ist geschlossen.").arg(objectName()));
+    if (m_order.empty()) {
+        append();
+        return;
+    }
+    m_editRow = storageRow(m_pos);
+    m_buffer.assign(m_fields.size(), QVariant());
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fieldColumn[i] >= 0)
+            m_buffer[i] = m_store->value(m_editRow, m_fieldColumn[i]);
+    }
+    m_state = State::Edit;
+    m_modified = false;
+    emit stateChanged();
+}
+
+void DataSet::post()
+{
+    if (!isEditing())
+        return;
+    if (beforePost)
+        beforePost(*this);
+    const bool inserting = m_state == State::Insert;
+    if (inserting)
+        writeInsert();
+    else
+        writeUpdate();
+
+    int row = m_editRow;
+    if (inserting) {
+        row = m_store->appendRow();
+        d->calcStore.resizeRows(m_store->rowCount());
+        d->calcDone.push_back(false);
+        m_order[m_pos] = row;
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fieldColumn[i] >= 0)
+            m_store->setValue(row, m_fieldColumn[i], m_buffer[i]);
+    }
+    d->calcDone[row] = false;
+    m_buffer.clear();
+    m_editRow = -1;
+    m_state = State::Browse;
+    m_modified = false;
+    ++d->generation;
+    emit stateChanged();
+    emit rowChanged(m_pos);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    const bool inserting = m_state == State::Insert;
+    m_buffer.clear();
+    m_editRow = -1;
+    m_state = State::Browse;
+    m_modified = false;
+    if (inserting) {
+        m_order.erase(m_order.begin() + m_pos);
+        if (m_pos >= int(m_order.size()))
+            m_pos = int(m_order.size()) - 1;
+        m_eof = m_order.empty();
+        emit layoutChanged();
+    } else {
+        emit rowChanged(m_pos);
+    }
+    emit stateChanged();
+}
+
+void DataSet::remove()
+{
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    checkBrowse("delete");
+    if (m_order.empty())
+        throw DbError(tr("%1: Die Datenmenge ist leer; es gibt nichts zu löschen.").arg(objectName()));
+    if (beforeDelete)
+        beforeDelete(*this);
+    const QString table = updateTable();
+    const QStringList keys = table.isEmpty() ? QStringList() : m_connection->primaryKey(table);
+    if (keys.isEmpty())
+        throw DbError(tr("%1: Ohne Primärschlüssel kann der Datensatz nicht gelöscht werden.").arg(objectName()));
+    const SqlDialect dialect = m_connection->dialect();
+    QStringList where;
+    QVariantList params;
+    const int row = storageRow(m_pos);
+    for (const QString& k : keys) {
+        Field* f = findField(k);
+        if (!f || m_fieldColumn[f->index()] < 0)
+            throw DbError(tr("%1: Das Schlüsselfeld '%2' fehlt.").arg(objectName(), k));
+        where << dialect.quoteIdent(k) + QStringLiteral(" = ?");
+        params << m_store->value(row, m_fieldColumn[f->index()]);
+    }
+    const int n = m_connection->execute(
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(dialect.quoteIdent(table), where.join(QLatin1String(" AND "))),
+        params);
+    if (n == 0)
+        throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
+                         "oder gelöscht."));
+    m_order.erase(m_order.begin() + m_pos);
+    if (m_pos >= int(m_order.size()))
+        m_pos = int(m_order.size()) - 1;
+    m_eof = m_order.empty();
+    ++d->generation;
+    emit layoutChanged();
+    scrolledTo();
+}
+
+void DataSet::writeInsert()
+{
+    const QString table = updateTable();
+    if (table.isEmpty() || !m_connection)
+        throw DbError(tr("%1: Die Datenmenge kann nicht gespeichert werden.").arg(objectName()));
+    const SqlDialect dialect = m_connection->dialect();
+    const QStringList columns = m_connection->columns(table);
+    auto hasColumn = [&](const QString& n) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [&](const QString& c) { return c.compare(n, Qt::CaseInsensitive) == 0; });
+    };
+    QStringList names, marks;
+    QVariantList params;
+    Field* autoField = nullptr;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        Field* f = m_fields[i];
+        if (m_fieldColumn[i] < 0 || !hasColumn(f->fieldName()))
+            continue;
+        if (f->type() == FieldType::AutoInc) {
+            autoField = f;
+            continue;
+        }
+        if (m_buffer[i].isNull())
+            continue;
+        names << dialect.quoteIdent(f->fieldName());
+        marks << QStringLiteral("?");
+        params << m_buffer[i];
+    }
+    QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(dialect.quoteIdent(table))
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(dialect.quoteIdent(table), names.join(QLatin1String(", ")),
+                                             marks.join(QLatin1String(", ")));
+    if (autoField && dialect.isServer())
+        sql += QStringLiteral(" RETURNING ") + dialect.quoteIdent(autoField->fieldName());
+
+    QSqlQuery q(m_connection->database());
+    bool ok = q.prepare(sql);
+    for (const QVariant& p : std::as_const(params))
+        q.addBindValue(dialect.bindValue(p));
+    ok = ok && q.exec();
+    if (!ok)
+        throw DbError(driverText(q.lastError()));
+    if (autoField) {
+        const QVariant id = dialect.isServer() ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
+        m_buffer[autoField->index()] = id.isNull() ? QVariant() : QVariant(id.toInt());
+    }
+}
+
+void DataSet::writeUpdate()
+{
+    const QString table = updateTable();
+    if (table.isEmpty() || !m_connection)
+        throw DbError(tr("%1: Die Datenmenge kann nicht gespeichert werden.").arg(objectName()));
+    const SqlDialect dialect = m_connection->dialect();
+    const QStringList columns = m_connection->columns(table);
+    auto hasColumn = [&](const QString& n) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [&](const QString& c) { return c.compare(n, Qt::CaseInsensitive) == 0; });
+    };
+    QStringList sets;
+    QVariantList params;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        Field* f = m_fields[i];
+        if (m_fieldColumn[i] < 0 || !hasColumn(f->fieldName()))
+            continue;
+        const QVariant old = m_store->value(m_editRow, m_fieldColumn[i]);
+        if (old == m_buffer[i] && old.isNull() == m_buffer[i].isNull())
+            continue;
+        sets << dialect.quoteIdent(f->fieldName()) + QStringLiteral(" = ?");
+        params << m_buffer[i];
+    }
+    if (sets.isEmpty())
+        return;
+    // The row is found by the key it had when it was read, so a changed key is written too.
+    const QStringList keys = m_connection->primaryKey(table);
+    if (keys.isEmpty())
+        throw DbError(tr("%1: Ohne Primärschlüssel kann der Datensatz nicht gespeichert werden.").arg(objectName()));
+    QStringList where;
+    for (const QString& k : keys) {
+        Field* f = findField(k);
+        if (!f || m_fieldColumn[f->index()] < 0)
+            throw DbError(tr("%1: Das Schlüsselfeld '%2' fehlt.").arg(objectName(), k));
+        where << dialect.quoteIdent(k) + QStringLiteral(" = ?");
+        params << m_store->value(m_editRow, m_fieldColumn[f->index()]);
+    }
+    const int n = m_connection->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                            .arg(dialect.quoteIdent(table), sets.join(QLatin1String(", ")),
+                                                 where.join(QLatin1String(" AND "))),
+                                        params);
+    if (n == 0)
+        throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
+                         "oder gelöscht."));
+}
+
+// ---- field values -------------------------------------------------------------------------
+
+int DataSet::contextRow() const
+{
+    return d->ctxRow == CurrentRow ? storageRow(m_pos) : d->ctxRow;
+}
+
+QVariant DataSet::fieldValue(const Field* field) const
+{
+    const int idx = field->index();
+    const bool current = d->ctxRow == CurrentRow;
+    const bool buffer = current ? isEditing() : d->ctxBuffer;
+    switch (field->kind()) {
+    case FieldKind::Data: {
+        if (buffer)
+            return m_buffer[idx];
+        const int row = contextRow();
+        if (row < 0 || m_fieldColumn.empty() || m_fieldColumn[idx] < 0)
+            return QVariant();
+        return m_store->value(row, m_fieldColumn[idx]);
+    }
+    case FieldKind::Lookup:
+        return lookupValue(field);
+    case FieldKind::Calculated: {
+        if (m_state == State::CalcFields)
+            return d->calcBuffer[idx];
+        if (!isActive())
+            return QVariant();
+        if (buffer) {
+            // The row being edited: computed from its current values each time.
+            const_cast<DataSet*>(this)->computeCalcFields(-1);
+            return d->calcBuffer[idx];
+        }
+        return calculatedValue(field, contextRow());
+    }
+    }
+    return QVariant();
+}
+
+void DataSet::setFieldValue(const Field* field, const QVariant& value)
+{
+    const int idx = field->index();
+    if (m_state == State::CalcFields) {
+        if (field->kind() != FieldKind::Calculated)
+            throw DbError(tr("%1: Feld '%2' kann beim Berechnen nicht geändert werden.")
+                              .arg(objectName(), field->fieldName()));
+        d->calcBuffer[idx] = value;
+        return;
+    }
+    if (!isEditing())
+        throw DbError(tr("%1: Die Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus.").arg(objectName()));
+    if (field->kind() != FieldKind::Data || (field->isReadOnly() && field->type() == FieldType::AutoInc))
+        throw DbError(tr("Feld '%1' kann nicht verändert werden.").arg(field->displayLabel()));
+    m_buffer[idx] = value;
+    m_modified = true;
+    emit rowChanged(m_pos);
+}
+
+QVariant DataSet::lookupValue(const Field* field) const
+{
+    DataSet* target = field->lookupDataSet();
+    if (!target || !target->isActive())
+        return QVariant();
+    QVariantList keys;
+    for (const QString& k : field->keyFields()) {
+        Field* f = findField(k);
+        if (!f)
+            return QVariant();
+        const QVariant v = fieldValue(f);
+        if (v.isNull())
+            return QVariant();
+        keys << v;
+    }
+    const int row = target->lookupRow(field->lookupKeyFields(), keys);
+    if (row < 0)
+        return QVariant();
+    Field* result = target->findField(field->lookupResultField());
+    return result ? target->storedValue(row, result) : QVariant();
+}
+
+int DataSet::lookupRow(const QStringList& keyFields, const QVariantList& keys) const
+{
+    const QString signature = keyFields.join(QLatin1Char(';')).toLower();
+    if (d->indexFields != signature || d->indexGeneration != d->generation) {
+        d->index.clear();
+        d->indexFields = signature;
+        d->indexGeneration = d->generation;
+        QList<Field*> fs;
+        for (const QString& k : keyFields) {
+            Field* f = findField(k);
+            if (!f)
+                return -1;
+            fs << f;
+        }
+        for (int row : m_order) {
+            if (row < 0)
+                continue;
+            QString key;
+            for (Field* f : fs)
+                key += keyText(storedValue(row, f)) + QLatin1Char('\x02');
+            if (!d->index.contains(key))
+                d->index.insert(key, row);
+        }
+    }
+    QString key;
+    for (const QVariant& v : keys)
+        key += keyText(v) + QLatin1Char('\x02');
+    return d->index.value(key, -1);
+}
+
+QVariant DataSet::storedValue(int row, const Field* field) const
+{
+    if (field->kind() == FieldKind::Data)
+        return row >= 0 && m_fieldColumn[field->index()] >= 0 ? m_store->value(row, m_fieldColumn[field->index()])
+                                                              : QVariant();
+    const int savedRow = d->ctxRow;
+    const bool savedBuffer = d->ctxBuffer;
+    d->ctxRow = row;
+    d->ctxBuffer = false;
+    QVariant v;
+    try {
+        v = fieldValue(field);
+    } catch (...) {
+        d->ctxRow = savedRow;
+        d->ctxBuffer = savedBuffer;
+        throw;
+    }
+    d->ctxRow = savedRow;
+    d->ctxBuffer = savedBuffer;
+    return v;
+}
+
+QVariant DataSet::valueAt(int pos, const Field* field)
+{
+    if (pos == m_pos && d->ctxRow == CurrentRow)
+        return fieldValue(field);
+    return storedValue(storageRow(pos), field);
+}
+
+QString DataSet::displayTextAt(int pos, const Field* field)
+{
+    return Field::formatValue(valueAt(pos, field), field->type(), field->displayFormat());
+}
+
+void DataSet::invalidateCalculatedFields()
+{
+    std::fill(d->calcDone.begin(), d->calcDone.end(), false);
+    emit layoutChanged();
+}
+
+QVariant DataSet::calculatedValue(const Field* field, int row) const
+{
+    if (row < 0)
+        return QVariant();
+    // Calculated values may use lookups: recompute when a lookup source changed.
+    quint64 stamp = d->generation;
+    for (Field* f : m_fields) {
+        if (f->kind() == FieldKind::Lookup && f->lookupDataSet() && f->lookupDataSet() != this)
+            stamp = stamp * 1000003u + f->lookupDataSet()->d->generation;
+    }
+    if (stamp != d->calcStamp) {
+        std::fill(d->calcDone.begin(), d->calcDone.end(), false);
+        d->calcStamp = stamp;
+    }
+    if (!d->calcDone[row])
+        const_cast<DataSet*>(this)->computeCalcFields(row);
+    return d->calcStore.value(row, d->calcColumn[field->index()]);
+}
+
+void DataSet::computeCalcFields(int row) const
+{
+    auto* self = const_cast<DataSet*>(this);
+    const State savedState = m_state;
+    const int savedRow = d->ctxRow;
+    const bool savedBuffer = d->ctxBuffer;
+    d->calcBuffer.assign(m_fields.size(), QVariant());
+    if (row < 0) {
+        d->ctxRow = storageRow(m_pos);
+        d->ctxBuffer = true;
+    } else {
+        d->ctxRow = row;
+        d->ctxBuffer = false;
+    }
+    self->m_state = State::CalcFields;
+    try {
+        if (onCalcFields)
+            onCalcFields(*self);
+    } catch (const std::exception& e) {
+        // A calculation that fails leaves its fields empty; grids must go on painting.
+        qWarning("%s: %s", qPrintable(objectName()), e.what());
+    }
+    self->m_state = savedState;
+    d->ctxRow = savedRow;
+    d->ctxBuffer = savedBuffer;
+    if (row >= 0) {
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (d->calcColumn[i] >= 0)
+                d->calcStore.setValue(row, d->calcColumn[i], d->calcBuffer[i]);
+        }
+        d->calcDone[row] = true;
+    }
+}

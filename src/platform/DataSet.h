@@ -1,0 +1,184 @@
+#pragma once
+
+#include "Field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Connection;
+class RowStore;
+
+// A position in a data set that survives sorting; valid until the data set is closed or
+// refreshed.
+using Bookmark = qint64;
+constexpr Bookmark InvalidBookmark = -1;
+
+// Rows read from the database and held in the client: a table read whole by name, or a query
+// whose SQL is a list of lines. Edits are written to the one base table by primary key.
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert,
+        CalcFields
+    };
+    enum LocateOption
+    {
+        CaseInsensitive = 1,
+        PartialKey = 2
+    };
+
+    DataSet(Connection* connection, const QString& name, QObject* parent = nullptr);
+    ~DataSet() override;
+
+    Connection* connection() const { return m_connection; }
+
+    // Table mode: the rows of one table, read whole.
+    void setTableName(const QString& table);
+    QString tableName() const { return m_tableName; }
+    // Query mode: the SQL as a list of lines (joined by line breaks).
+    QStringList& sql() { return m_sql; }
+    void setSql(const QStringList& lines) { m_sql = lines; }
+    QString sqlText() const;
+    // Positional "?" parameters of the SQL.
+    void setParams(const QVariantList& params) { m_params = params; }
+    QVariantList params() const { return m_params; }
+    // The table that edits are written to; taken from the first FROM of the SQL where not set.
+    void setUpdateTable(const QString& table) { m_updateTable = table; }
+    QString updateTable() const;
+
+    // Persistent fields. A data set without declared data fields takes its fields from the rows
+    // that the SQL returns.
+    Field* addField(const QString& name, FieldType type, int size = 0);
+    Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
+                          DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& resultField);
+    Field* addCalculatedField(const QString& name, FieldType type, int size = 0);
+    const QList<Field*>& fields() const { return m_fields; }
+    Field* findField(const QString& name) const; // case-insensitive; nullptr when missing
+    Field* fieldByName(const QString& name) const; // throws DbError when missing
+
+    // Opening and closing. Open throws DbError (and stays closed) when the SQL fails or a
+    // declared data field is missing from the result.
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    // Executes the SQL as a statement that returns no rows; returns the rows affected.
+    int execSql();
+    // Reads the rows anew; the current row stays current where it still exists.
+    void refresh();
+
+    // Navigation.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;
+    int recNo() const; // 1-based; 0 when there is no current row
+    void setRecNo(int recNo);
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark);
+    // Finds the first row whose fields (";"-separated) equal the values; moves there if found.
+    bool locate(const QString& fields, const QVariantList& values, int options = 0);
+    // Client-side sort: "Feld", "Feld DESC", "A,B DESC". Keeps the current row. Empty: the order
+    // in which the rows were read.
+    void setSort(const QString& sort);
+    QString sort() const { return m_sort; }
+
+    // Editing.
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    void append();
+    void insert();
+    void edit(); // on an empty data set this appends
+    void post();
+    void cancel();
+    void remove(); // deletes the current row
+    bool isModified() const { return m_modified; }
+
+    // Events. A handler may throw AbortError (silent refusal) or any error.
+    std::function<void(DataSet&)> onNewRecord;
+    std::function<void(DataSet&)> beforePost;
+    std::function<void(DataSet&)> afterPost;
+    std::function<void(DataSet&)> beforeClose;
+    std::function<void(DataSet&)> afterOpen;
+    std::function<void(DataSet&)> beforeDelete;
+    std::function<void(DataSet&)> onCalcFields;
+    std::function<void(DataSet&)> afterScroll;
+
+    // Reading a row other than the current one, for grids: the value of a field in the row at
+    // position pos (0-based, in the current order).
+    QVariant valueAt(int pos, const Field* field);
+    QString displayTextAt(int pos, const Field* field);
+    int currentPos() const { return m_pos; }
+    // Forgets every computed calculated field, so that the next read computes them again.
+    void invalidateCalculatedFields();
+
+    // Used by Field.
+    QVariant fieldValue(const Field* field) const;
+    void setFieldValue(const Field* field, const QVariant& value);
+    // Rows of this data set whose key fields equal the values (lookup index).
+    int lookupRow(const QStringList& keyFields, const QVariantList& keys) const;
+    QVariant storedValue(int row, const Field* field) const;
+
+signals:
+    void stateChanged();
+    void layoutChanged(); // opened, closed, refreshed, sorted, rows added or removed
+    void rowChanged(int pos); // values of one row changed
+    void scrolled();          // the current row moved
+
+private:
+    friend class Connection;
+    struct Private;
+    void readRows();
+    void buildFieldsFromResult(const class QSqlRecord& record);
+    void mapResultColumns(const class QSqlRecord& record);
+    void applySort();
+    void setPos(int pos);
+    void scrolledTo();
+    int storageRow(int pos) const;
+    int contextRow() const;
+    QVariant calculatedValue(const Field* field, int row) const;
+    void computeCalcFields(int row) const;
+    QVariant lookupValue(const Field* field) const;
+    void writeInsert();
+    void writeUpdate();
+    void checkBrowse(const char* operation);
+    void beginNewRow(int pos);
+    void changed();
+
+    Connection* m_connection;
+    QString m_tableName;
+    QString m_updateTable;
+    QStringList m_sql;
+    QVariantList m_params;
+    QString m_sort;
+    QList<Field*> m_fields;
+    bool m_declared = false; // data fields were declared, not taken from the result
+    State m_state = State::Inactive;
+
+    std::unique_ptr<RowStore> m_store;
+    std::vector<int> m_order; // position -> storage row; -1 marks the row being inserted
+    std::vector<int> m_fieldColumn; // field index -> store column (-1: not a data field)
+    int m_pos = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    std::vector<QVariant> m_buffer; // values of the row being edited, by field index
+    bool m_modified = false;
+    int m_editRow = -1; // storage row being edited; -1 while inserting
+
+    mutable std::unique_ptr<Private> d;
+};

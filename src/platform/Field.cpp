@@ -1,0 +1,276 @@
+#include "Field.h"
+
+#include "DataSet.h"
+#include "Errors.h"
+#include "SqlDialect.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+namespace {
+QString objectNameFor(const DataSet* owner, const QString& fieldName)
+{
+    QString name = owner ? owner->objectName() : QString();
+    for (QChar c : fieldName) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_')
+            name += c;
+    }
+    return name;
+}
+
+// Numbers typed by the user: the workstation's form first ("1.234,5"), then the plain one.
+bool parseNumber(const QString& text, double* value)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    *value = QLocale().toDouble(t, &ok);
+    if (!ok)
+        *value = QLocale::c().toDouble(t, &ok);
+    return ok;
+}
+
+QDateTime parseDateText(const QString& text)
+{
+    const QString t = text.trimmed();
+    QDateTime dt = SqlDialect::parseDateTimeText(t);
+    if (dt.isValid())
+        return dt;
+    for (const char* f : {"dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy", "d.M.yyyy", "dd.MM.yy", "d.M.yy"}) {
+        const QString fmt = QString::fromLatin1(f);
+        dt = QDateTime::fromString(t, fmt);
+        if (dt.isValid()) {
+            // Two-digit years count from 1950 on.
+            if (fmt.endsWith(QLatin1String("yy")) && !fmt.endsWith(QLatin1String("yyyy"))) {
+                int y = dt.date().year() % 100;
+                dt.setDate(QDate(y < 50 ? 2000 + y : 1900 + y, dt.date().month(), dt.date().day()));
+            }
+            return dt;
+        }
+    }
+    return {};
+}
+} // namespace
+
+QStringList splitFieldList(const QString& list)
+{
+    QStringList result;
+    for (const QString& part : list.split(QLatin1Char(';'))) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            result << name;
+    }
+    return result;
+}
+
+Field::Field(DataSet* owner, const QString& fieldName, FieldType type, int size, FieldKind kind)
+    : QObject(owner), m_dataSet(owner), m_fieldName(fieldName), m_type(type), m_size(size), m_kind(kind)
+{
+    setObjectName(objectNameFor(owner, fieldName));
+}
+
+int Field::index() const
+{
+    return int(m_dataSet->fields().indexOf(const_cast<Field*>(this)));
+}
+
+int Field::displayWidth() const
+{
+    if (m_displayWidth > 0)
+        return m_displayWidth;
+    switch (m_type) {
+    case FieldType::String:
+        return m_size > 0 ? qMin(m_size, 64) : 20;
+    case FieldType::Memo:
+        return 20;
+    case FieldType::DateTime:
+        return 18;
+    case FieldType::Boolean:
+        return 5;
+    default:
+        return 10;
+    }
+}
+
+void Field::setLookup(const QString& keyFields, DataSet* lookupDataSet, const QString& lookupKeyFields,
+                      const QString& resultField)
+{
+    m_keyFields = splitFieldList(keyFields);
+    m_lookupDataSet = lookupDataSet;
+    m_lookupKeyFields = splitFieldList(lookupKeyFields);
+    m_lookupResultField = resultField;
+}
+
+QVariant Field::value() const
+{
+    return m_dataSet->fieldValue(this);
+}
+
+void Field::setValue(const QVariant& value)
+{
+    m_dataSet->setFieldValue(this, convert(value));
+}
+
+QVariant Field::convert(const QVariant& value) const
+{
+    if (value.isNull())
+        return QVariant();
+    const bool isText = value.metaType().id() == QMetaType::QString;
+    const QString text = isText ? value.toString() : QString();
+    if (isText && text.trimmed().isEmpty() && m_type != FieldType::String && m_type != FieldType::Memo)
+        return QVariant();
+
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString s = value.metaType().id() == QMetaType::QDateTime
+                              ? formatValue(value, FieldType::DateTime, QString())
+                              : value.toString();
+        if (m_type == FieldType::String && m_size > 0 && s.size() > m_size)
+            throw DbError(tr("Der Wert für das Feld \"%1\" ist zu lang: höchstens %2 Zeichen, eingegeben %3.")
+                              .arg(displayLabel())
+                              .arg(m_size)
+                              .arg(s.size()));
+        return s;
+    }
+    case FieldType::Float: {
+        double d;
+        bool ok = true;
+        if (isText)
+            ok = parseNumber(text, &d);
+        else
+            d = value.toDouble(&ok);
+        if (!ok)
+            throw DbError(tr("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".")
+                              .arg(value.toString(), displayLabel()));
+        return d;
+    }
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc: {
+        double d;
+        bool ok = true;
+        if (isText)
+            ok = parseNumber(text, &d);
+        else
+            d = value.toDouble(&ok);
+        const double lo = m_type == FieldType::SmallInt ? -32768.0 : double(std::numeric_limits<int>::min());
+        const double hi = m_type == FieldType::SmallInt ? 32767.0 : double(std::numeric_limits<int>::max());
+        if (!ok || d != std::floor(d) || d < lo || d > hi)
+            throw DbError(
+                tr("'%1' ist kein gültiger Integerwert für das Feld \"%2\".").arg(value.toString(), displayLabel()));
+        return int(d);
+    }
+    case FieldType::Boolean: {
+        if (isText) {
+            const QString t = text.trimmed().toLower();
+            if (t == QLatin1String("wahr") || t == QLatin1String("true") || t == QLatin1String("1") ||
+                t == QLatin1String("ja"))
+                return true;
+            if (t == QLatin1String("falsch") || t == QLatin1String("false") || t == QLatin1String("0") ||
+                t == QLatin1String("nein"))
+                return false;
+            throw DbError(tr("'%1' ist kein gültiger Wahrheitswert für das Feld \"%2\".").arg(text, displayLabel()));
+        }
+        return value.toBool();
+    }
+    case FieldType::DateTime: {
+        QDateTime dt;
+        if (isText)
+            dt = parseDateText(text);
+        else if (value.metaType().id() == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        else
+            dt = value.toDateTime();
+        if (!dt.isValid())
+            throw DbError(
+                tr("'%1' ist kein gültiges Datum für das Feld \"%2\".").arg(value.toString(), displayLabel()));
+        return QDateTime(dt.date(), dt.time());
+    }
+    case FieldType::Blob:
+        return value.toByteArray();
+    }
+    return value;
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    return v.metaType().id() == QMetaType::Double ? int(std::lround(v.toDouble())) : v.toInt();
+}
+
+bool Field::asBoolean() const
+{
+    return value().toBool();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    if (m_type == FieldType::DateTime || m_type == FieldType::Float)
+        return formatValue(v, m_type, QString());
+    return v.toString();
+}
+
+QDateTime Field::asDateTime() const
+{
+    return value().toDateTime();
+}
+
+QString Field::displayText() const
+{
+    return formatValue(value(), m_type, m_displayFormat);
+}
+
+QString Field::formatValue(const QVariant& value, FieldType type, const QString& displayFormat)
+{
+    if (value.isNull())
+        return {};
+    const QLocale locale;
+    switch (type) {
+    case FieldType::Float:
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc: {
+        const double d = value.toDouble();
+        if (displayFormat.isEmpty()) {
+            if (type != FieldType::Float)
+                return QString::number(value.toLongLong());
+            QString s = locale.toString(d, 'g', 15);
+            return s.remove(locale.groupSeparator());
+        }
+        // "#,##0", "#,##0.00": grouped, with as many decimals as zeros after the point.
+        const qsizetype point = displayFormat.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : int(displayFormat.size() - point - 1);
+        QString s = locale.toString(d, 'f', decimals);
+        if (!displayFormat.contains(QLatin1Char(',')))
+            s.remove(locale.groupSeparator());
+        if (s.startsWith(QLatin1Char('-')) && QString(s).remove(QRegularExpression(QStringLiteral("[-0.,]"))).isEmpty())
+            s.remove(0, 1); // no "-0"
+        return s;
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!displayFormat.isEmpty())
+            return dt.toString(displayFormat);
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+        return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    }
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
+    case FieldType::Blob:
+        return QStringLiteral("(BLOB)");
+    default:
+        return value.toString();
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every message box and question of the program goes through here, so that tests can read the
+// texts and answer the questions.
+class Prompt
+{
+public:
+    virtual ~Prompt() = default;
+    virtual void message(const QString& text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool confirm(const QString& text) = 0;
+
+    // The prompt in force. Until the UI installs its own, messages go to the log stream and
+    // questions are answered No.
+    static Prompt& current();
+    // Installs a prompt (not owned); nullptr restores the default.
+    static void install(Prompt* prompt);
+};
+
+// A prompt that records every text and answers questions from a queue (default No).
+class RecordingPrompt : public Prompt
+{
+public:
+    void message(const QString& text) override { messages << text; }
+    bool confirm(const QString& text) override
+    {
+        questions << text;
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+
+    QStringList messages;
+    QStringList questions;
+    QList<bool> answers;
+};
+
+// Installs a prompt for the life of a scope.
+class ScopedPrompt
+{
+public:
+    explicit ScopedPrompt(Prompt* prompt) { Prompt::install(prompt); }
+    ~ScopedPrompt() { Prompt::install(nullptr); }
+    ScopedPrompt(const ScopedPrompt&) = delete;
+    ScopedPrompt& operator=(const ScopedPrompt&) = delete;
+};

@@ -1,0 +1,242 @@
+#include "RowStore.h"
+
+#include <QDateTime>
+#include <QHash>
+
+class RowStore::Column
+{
+public:
+    virtual ~Column() = default;
+    virtual void resize(int rows) = 0;
+    virtual void reserve(int rows) = 0;
+    virtual QVariant value(int row) const = 0;
+    virtual void set(int row, const QVariant& v) = 0;
+    bool isNull(int row) const { return m_null[row]; }
+    void clear()
+    {
+        m_null.clear();
+        resize(0);
+    }
+
+protected:
+    std::vector<bool> m_null;
+};
+
+namespace {
+class DoubleColumn : public RowStore::Column
+{
+public:
+    void resize(int rows) override
+    {
+        m_values.resize(rows);
+        m_null.resize(rows, true);
+    }
+    void reserve(int rows) override { m_values.reserve(rows); }
+    QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
+    void set(int row, const QVariant& v) override
+    {
+        m_null[row] = v.isNull();
+        m_values[row] = m_null[row] ? 0.0 : v.toDouble();
+    }
+
+private:
+    std::vector<double> m_values;
+};
+
+class IntColumn : public RowStore::Column
+{
+public:
+    explicit IntColumn(bool boolean) : m_boolean(boolean) {}
+    void resize(int rows) override
+    {
+        m_values.resize(rows);
+        m_null.resize(rows, true);
+    }
+    void reserve(int rows) override { m_values.reserve(rows); }
+    QVariant value(int row) const override
+    {
+        if (m_null[row])
+            return QVariant();
+        return m_boolean ? QVariant(m_values[row] != 0) : QVariant(m_values[row]);
+    }
+    void set(int row, const QVariant& v) override
+    {
+        m_null[row] = v.isNull();
+        m_values[row] = m_null[row] ? 0 : (m_boolean ? int(v.toBool()) : v.toInt());
+    }
+
+private:
+    bool m_boolean;
+    std::vector<int> m_values;
+};
+
+// Dates as seconds from 1899-12-30 (the empty date), which covers every date a movement may have.
+class DateTimeColumn : public RowStore::Column
+{
+public:
+    void resize(int rows) override
+    {
+        m_values.resize(rows);
+        m_null.resize(rows, true);
+    }
+    void reserve(int rows) override { m_values.reserve(rows); }
+    QVariant value(int row) const override
+    {
+        if (m_null[row])
+            return QVariant();
+        const qint64 s = m_values[row];
+        const qint64 days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
+        const int secs = int(s - days * 86400);
+        return QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(secs));
+    }
+    void set(int row, const QVariant& v) override
+    {
+        const QDateTime dt = v.toDateTime();
+        m_null[row] = v.isNull() || !dt.isValid();
+        m_values[row] = m_null[row] ? 0 : epoch().daysTo(dt.date()) * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
+    }
+
+private:
+    static QDate epoch() { return QDate(1899, 12, 30); }
+    std::vector<qint64> m_values;
+};
+
+class StringColumn : public RowStore::Column
+{
+public:
+    void resize(int rows) override
+    {
+        m_values.resize(rows);
+        m_null.resize(rows, true);
+    }
+    void reserve(int rows) override { m_values.reserve(rows); }
+    QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
+    void set(int row, const QVariant& v) override
+    {
+        m_null[row] = v.isNull();
+        if (m_null[row]) {
+            m_values[row] = QString();
+            return;
+        }
+        QString s = v.toString();
+        // Short texts repeat a lot (user names, carriers): share one copy.
+        if (s.size() <= 32) {
+            auto it = m_shared.constFind(s);
+            if (it != m_shared.constEnd()) {
+                m_values[row] = *it;
+                return;
+            }
+            if (m_shared.size() < 4096)
+                m_shared.insert(s, s);
+        }
+        m_values[row] = std::move(s);
+    }
+
+private:
+    std::vector<QString> m_values;
+    QHash<QString, QString> m_shared;
+};
+
+class BlobColumn : public RowStore::Column
+{
+public:
+    void resize(int rows) override
+    {
+        m_values.resize(rows);
+        m_null.resize(rows, true);
+    }
+    void reserve(int rows) override { m_values.reserve(rows); }
+    QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
+    void set(int row, const QVariant& v) override
+    {
+        m_null[row] = v.isNull();
+        m_values[row] = m_null[row] ? QByteArray() : v.toByteArray();
+    }
+
+private:
+    std::vector<QByteArray> m_values;
+};
+} // namespace
+
+RowStore::RowStore() = default;
+RowStore::~RowStore() = default;
+
+int RowStore::addColumn(FieldType type)
+{
+    std::unique_ptr<Column> c;
+    switch (type) {
+    case FieldType::Float:
+        c = std::make_unique<DoubleColumn>();
+        break;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        c = std::make_unique<IntColumn>(false);
+        break;
+    case FieldType::Boolean:
+        c = std::make_unique<IntColumn>(true);
+        break;
+    case FieldType::DateTime:
+        c = std::make_unique<DateTimeColumn>();
+        break;
+    case FieldType::Blob:
+        c = std::make_unique<BlobColumn>();
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        c = std::make_unique<StringColumn>();
+        break;
+    }
+    c->resize(m_rows);
+    m_columns.push_back(std::move(c));
+    return int(m_columns.size()) - 1;
+}
+
+void RowStore::reserve(int rows)
+{
+    for (auto& c : m_columns)
+        c->reserve(rows);
+}
+
+void RowStore::resizeRows(int rows)
+{
+    m_rows = rows;
+    for (auto& c : m_columns)
+        c->resize(rows);
+}
+
+int RowStore::appendRow()
+{
+    ++m_rows;
+    for (auto& c : m_columns)
+        c->resize(m_rows);
+    return m_rows - 1;
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    return m_columns[column]->value(row);
+}
+
+bool RowStore::isNull(int row, int column) const
+{
+    return m_columns[column]->isNull(row);
+}
+
+void RowStore::setValue(int row, int column, const QVariant& value)
+{
+    m_columns[column]->set(row, value);
+}
+
+void RowStore::clear()
+{
+    for (auto& c : m_columns)
+        c->clear();
+    m_rows = 0;
+}
+
+void RowStore::reset()
+{
+    m_columns.clear();
+    m_rows = 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Field.h"
+
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// Rows held column by column, each column in its own type, so that a large result costs little
+// more than its values.
+class RowStore
+{
+public:
+    RowStore();
+    ~RowStore();
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+
+    int addColumn(FieldType type);
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return m_rows; }
+    void reserve(int rows);
+
+    // Appends an empty row and returns its number.
+    void resizeRows(int rows);
+    int appendRow();
+    QVariant value(int row, int column) const;
+    bool isNull(int row, int column) const;
+    // The value must already have the column's type (or be null).
+    void setValue(int row, int column, const QVariant& value);
+    void clear();
+    // Drops every column too.
+    void reset();
+
+    class Column;
+
+private:
+    std::vector<std::unique_ptr<Column>> m_columns;
+    int m_rows = 0;
+};

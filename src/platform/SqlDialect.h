@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+enum class Engine
+{
+    Sqlite,  // the embedded file database
+    Postgres // the server database
+};
+
+// Column types as the structure script names them; the dialect turns them into each engine's.
+enum class ColumnType
+{
+    Float,
+    Integer,
+    DateTime,
+    Bit,
+    Image,
+    Text, // with a size: nvarchar(n)
+    Memo, // long text
+    AutoNumber
+};
+
+// What differs between the two engines, kept in one place. Statements that read the same on
+// both engines are written once and need nothing from here.
+class SqlDialect
+{
+public:
+    explicit SqlDialect(Engine engine = Engine::Sqlite) : m_engine(engine) {}
+
+    Engine engine() const { return m_engine; }
+    bool isServer() const { return m_engine == Engine::Postgres; }
+
+    // A table or column name of ours, quoted so that the engine finds it whatever its case.
+    QString quoteIdent(const QString& name) const;
+    // The engine's spelling of a column type; size is used by Text only.
+    QString columnType(ColumnType type, int size = 0) const;
+    // "0"/"1" or "false"/"true": a Boolean literal for the statements of the structure script.
+    QString boolLiteral(bool value) const;
+    // Whole days of a date-and-time expression (cuts the time of day).
+    QString dateOnly(const QString& expr) const;
+    QString yearOf(const QString& expr) const;
+    QString monthOf(const QString& expr) const;
+    // ISO 8601 week number of a date expression.
+    QString isoWeekOf(const QString& expr) const;
+
+    // Canonical text of a date and time as the embedded engine stores it.
+    static QString dateTimeText(const QDateTime& value);
+    // Parses the canonical text (and a bare date); invalid on anything else.
+    static QDateTime parseDateTimeText(QStringView text);
+
+    // A value as it is bound for this engine: dates as canonical text, Booleans as the engine's.
+    QVariant bindValue(const QVariant& value) const;
+
+private:
+    Engine m_engine;
+};
