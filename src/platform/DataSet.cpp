@@ -158,8 +158,7 @@ struct DataSet::Private
 };
 
 DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
-    : QObject(parent), m_connection(connection), m_store(std::make_unique<RowStore>()),
-      d(std::make_unique<Private>())
+    : QObject(parent), m_connection(connection), m_store(std::make_unique<RowStore>()), d(std::make_unique<Private>())
 {
     setObjectName(name);
     if (m_connection)
@@ -260,9 +259,8 @@ void DataSet::readRows()
     if (!m_connection || !m_connection->isOpen())
         throw DbError(tr("%1: Die Verbindung zur Datenbank ist nicht geöffnet.").arg(objectName()));
     const SqlDialect dialect = m_connection->dialect();
-    const QString text = m_tableName.isEmpty()
-                             ? sqlText()
-                             : QStringLiteral("SELECT * FROM %1").arg(dialect.quoteIdent(m_tableName));
+    const QString text =
+        m_tableName.isEmpty() ? sqlText() : QStringLiteral("SELECT * FROM %1").arg(dialect.quoteIdent(m_tableName));
     QSqlQuery q(m_connection->database());
     q.setForwardOnly(true);
     bool ok;
@@ -553,7 +551,8 @@ bool DataSet::locate(const QString& fieldList, const QVariantList& values, int o
     checkBrowse("locate");
     const QStringList names = splitFieldList(fieldList);
     if (names.size() != values.size())
-        throw DbError(tr("%1: Locate mit %2 Feldern und %3 Werten.").arg(objectName()).arg(names.size()).arg(values.size()));
+        throw DbError(
+            tr("%1: Locate mit %2 Feldern und %3 Werten.").arg(objectName()).arg(names.size()).arg(values.size()));
     QList<Field*> fs;
     for (const QString& n : names)
         fs << fieldByName(n);
@@ -568,7 +567,7 @@ bool DataSet::locate(const QString& fieldList, const QVariantList& values, int o
             } else if (isNumberType(have.metaType().id()) || have.metaType().id() == QMetaType::Bool) {
                 bool ok = false;
                 const double w = want.metaType().id() == QMetaType::QString ? fs[k]->convert(want).toDouble(&ok)
-                                                                           : want.toDouble(&ok);
+                                                                            : want.toDouble(&ok);
                 all = ok && have.toDouble() == w;
             } else if (have.metaType().id() == QMetaType::QDateTime) {
                 all = have.toDateTime() == fs[k]->convert(want).toDateTime();
@@ -878,10 +877,10 @@ void DataSet::writeUpdate()
         where << dialect.quoteIdent(k) + QStringLiteral(" = ?");
         params << m_store->value(m_editRow, m_fieldColumn[f->index()]);
     }
-    const int n = m_connection->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                            .arg(dialect.quoteIdent(table), sets.join(QLatin1String(", ")),
-                                                 where.join(QLatin1String(" AND "))),
-                                        params);
+    const int n = m_connection->execute(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(dialect.quoteIdent(table), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND "))),
+        params);
     if (n == 0)
         throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
                          "oder gelöscht."));
@@ -931,8 +930,8 @@ void DataSet::setFieldValue(const Field* field, const QVariant& value)
     const int idx = field->index();
     if (m_state == State::CalcFields) {
         if (field->kind() != FieldKind::Calculated)
-            throw DbError(tr("%1: Feld '%2' kann beim Berechnen nicht geändert werden.")
-                              .arg(objectName(), field->fieldName()));
+            throw DbError(
+                tr("%1: Feld '%2' kann beim Berechnen nicht geändert werden.").arg(objectName(), field->fieldName()));
         d->calcBuffer[idx] = value;
         return;
     }

@@ -63,7 +63,7 @@ public:
                           DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& resultField);
     Field* addCalculatedField(const QString& name, FieldType type, int size = 0);
     const QList<Field*>& fields() const { return m_fields; }
-    Field* findField(const QString& name) const; // case-insensitive; nullptr when missing
+    Field* findField(const QString& name) const;   // case-insensitive; nullptr when missing
     Field* fieldByName(const QString& name) const; // throws DbError when missing
 
     // Opening and closing. Open throws DbError (and stays closed) when the SQL fails or a
@@ -135,7 +135,7 @@ public:
 
 signals:
     void stateChanged();
-    void layoutChanged(); // opened, closed, refreshed, sorted, rows added or removed
+    void layoutChanged();     // opened, closed, refreshed, sorted, rows added or removed
     void rowChanged(int pos); // values of one row changed
     void scrolled();          // the current row moved
 
@@ -170,7 +170,7 @@ private:
     State m_state = State::Inactive;
 
     std::unique_ptr<RowStore> m_store;
-    std::vector<int> m_order; // position -> storage row; -1 marks the row being inserted
+    std::vector<int> m_order;       // position -> storage row; -1 marks the row being inserted
     std::vector<int> m_fieldColumn; // field index -> store column (-1: not a data field)
     int m_pos = -1;
     bool m_bof = true;

@@ -143,8 +143,8 @@ QVariant Field::convert(const QVariant& value) const
         else
             d = value.toDouble(&ok);
         if (!ok)
-            throw DbError(tr("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".")
-                              .arg(value.toString(), displayLabel()));
+            throw DbError(
+                tr("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".").arg(value.toString(), displayLabel()));
         return d;
     }
     case FieldType::Integer:

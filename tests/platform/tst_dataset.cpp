@@ -1,0 +1,435 @@
+#include "TestDatabase.h"
+#include "TestSupport.h"
+
+#include "platform/Connection.h"
+#include "platform/DataSet.h"
+#include "platform/DataSetModel.h"
+#include "platform/DataSource.h"
+#include "platform/Errors.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// A small book: customers, and movements that refer to them.
+class Fixture
+{
+public:
+    explicit Fixture(const TestDatabase& db) : conn(nullptr, QStringLiteral("fixture"))
+    {
+        conn.setSettings(db.settings());
+        conn.open();
+        const SqlDialect d = conn.dialect();
+        conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2, "
+                                    "Ort %2)")
+                         .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 20)));
+        conn.execute(QStringLiteral("CREATE TABLE Bewegungen (ID %1, Kundennummer %2, Art %2, Datum %3, Menge %2, "
+                                    "Bemerkung %4, Tausch %5)")
+                         .arg(d.columnType(ColumnType::AutoNumber) + (d.isServer() ? " PRIMARY KEY" : ""),
+                              d.columnType(ColumnType::Float), d.columnType(ColumnType::DateTime),
+                              d.columnType(ColumnType::Text, 40), d.columnType(ColumnType::Bit)));
+        for (const auto& [nr, name] : {std::pair{1.0, "Meier"}, {2.0, "müller"}, {3.0, "Zorn"}})
+            conn.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"),
+                         {nr, QString::fromUtf8(name)});
+        const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));
+        int i = 0;
+        for (const auto& [kunde, art, days, menge] :
+             {std::tuple{1.0, 7.0, 0, 10.0}, {2.0, 7.0, 1, 5.0}, {1.0, 8.0, 2, -3.0}, {3.0, 7.0, 3, 4.0}})
+            conn.execute(QStringLiteral("INSERT INTO Bewegungen (Kundennummer, Art, Datum, Menge, Bemerkung, Tausch) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         {kunde, art, d1.addDays(days), menge, QStringLiteral("b%1").arg(++i), false});
+    }
+
+    // The movements query with declared fields, as the program's definitions have them.
+    std::unique_ptr<DataSet> movements(const QString& sql = QStringLiteral("Select * from Bewegungen order by ID"))
+    {
+        auto ds = std::make_unique<DataSet>(&conn, QStringLiteral("querybew"));
+        ds->sql() << sql;
+        ds->addField(QStringLiteral("ID"), FieldType::AutoInc);
+        ds->addField(QStringLiteral("Kundennummer"), FieldType::Float);
+        ds->addField(QStringLiteral("Art"), FieldType::Float);
+        ds->addField(QStringLiteral("Datum"), FieldType::DateTime);
+        ds->addField(QStringLiteral("Menge"), FieldType::Float)->setDisplayFormat(QStringLiteral("#,##0.00"));
+        ds->addField(QStringLiteral("Bemerkung"), FieldType::String, 10);
+        ds->addField(QStringLiteral("Tausch"), FieldType::Boolean);
+        return ds;
+    }
+
+    QVariant scalar(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(conn.database());
+        q.prepare(sql);
+        for (const QVariant& p : params)
+            q.addBindValue(conn.dialect().bindValue(p));
+        if (!q.exec() || !q.next())
+            return QStringLiteral("<error>");
+        return q.value(0);
+    }
+
+    Connection conn;
+};
+
+class TestDataSet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::useGermanLocale(); }
+
+    void openMapsDeclaredAndResultFields_data() { TestDatabase::addEngineRows(); }
+    void openMapsDeclaredAndResultFields()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        Fixture fx(db);
+
+        auto ds = fx.movements();
+        ds->open();
+        QCOMPARE(ds->recordCount(), 4);
+        QCOMPARE(ds->fieldByName(QStringLiteral("kundennummer"))->asFloat(), 1.0); // names without case
+        QCOMPARE(ds->fieldByName(QStringLiteral("Datum"))->asDateTime(), QDateTime(QDate(2025, 1, 1), QTime(0, 0)));
+        QCOMPARE(ds->fieldByName(QStringLiteral("Tausch"))->value(), QVariant(false));
+        QVERIFY(ds->findChild<Field*>(QStringLiteral("querybewBemerkung")));
+
+        // A declared data field that the result lacks makes the open fail.
+        auto missing = fx.movements(QStringLiteral("Select ID, Kundennummer from Bewegungen"));
+        QVERIFY_THROWS_EXCEPTION(DbError, missing->open());
+        QVERIFY(!missing->isActive());
+
+        // Without declared fields the result's columns are the fields, dates recognised.
+        DataSet free(&fx.conn, QStringLiteral("free"));
+        free.sql() << QStringLiteral("select Kundennummer, max(Datum) as zuletzt, sum(Menge) as summe")
+                   << QStringLiteral("from Bewegungen group by Kundennummer order by Kundennummer");
+        free.open();
+        QCOMPARE(free.fields().size(), 3);
+        QCOMPARE(free.fieldByName(QStringLiteral("ZULETZT"))->type(), FieldType::DateTime);
+        QCOMPARE(free.fieldByName(QStringLiteral("zuletzt"))->asDateTime().date(), QDate(2025, 1, 3));
+        QCOMPARE(free.fieldByName(QStringLiteral("summe"))->asFloat(), 7.0);
+    }
+
+    void fieldObjectNames()
+    {
+        Connection conn;
+        DataSet ds(&conn, QStringLiteral("tablebewegungenNeu"));
+        QCOMPARE(ds.addField(QStringLiteral("zurück"), FieldType::Float)->objectName(),
+                 QStringLiteral("tablebewegungenNeuzurck"));
+        QCOMPARE(ds.addField(QStringLiteral("SQL-String"), FieldType::String, 150)->objectName(),
+                 QStringLiteral("tablebewegungenNeuSQLString"));
+    }
+
+    void appendEditDeleteWriteByKey_data() { TestDatabase::addEngineRows(); }
+    void appendEditDeleteWriteByKey()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        Fixture fx(db);
+
+        auto ds = fx.movements();
+        ds->open();
+        ds->first();
+        // Appended rows get their key from the database and stay at the end of the buffer.
+        ds->append();
+        QCOMPARE(ds->state(), DataSet::State::Insert);
+        ds->fieldByName(QStringLiteral("Kundennummer"))->setValue(2.0);
+        ds->fieldByName(QStringLiteral("Datum"))->setValue(QDateTime(QDate(2024, 12, 30), QTime(14, 5, 9)));
+        ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("O'Neil; --"));
+        ds->post();
+        QCOMPARE(ds->recNo(), 5);
+        const int id = ds->fieldByName(QStringLiteral("ID"))->asInteger();
+        QCOMPARE(id, 5);
+        QCOMPARE(fx.scalar(QStringLiteral("select Bemerkung from Bewegungen where ID = ?"), {id}).toString(),
+                 QStringLiteral("O'Neil; --"));
+        if (engine == Engine::Sqlite) // the canonical date text
+            QCOMPARE(fx.scalar(QStringLiteral("select Datum from Bewegungen where ID = ?"), {id}).toString(),
+                     QStringLiteral("2024-12-30 14:05:09"));
+
+        // A key changed in the row is written by the key the row was read with.
+        DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
+        kunden.setTableName(QStringLiteral("Kunden"));
+        kunden.open();
+        QVERIFY(kunden.locate(QStringLiteral("Kundennummer"), {3}));
+        kunden.edit();
+        kunden.fieldByName(QStringLiteral("Kundennummer"))->setValue(30.0);
+        kunden.post();
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden where Kundennummer = 30")).toInt(), 1);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden where Kundennummer = 3")).toInt(), 0);
+
+        // An update or delete that finds no row is an error, and the edit stays open.
+        fx.conn.execute(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 30"));
+        kunden.edit();
+        kunden.fieldByName(QStringLiteral("Kundenname"))->setValue(QStringLiteral("weg"));
+        QVERIFY_THROWS_EXCEPTION(DbError, kunden.post());
+        QCOMPARE(kunden.state(), DataSet::State::Edit);
+        kunden.cancel();
+        QVERIFY_THROWS_EXCEPTION(DbError, kunden.remove());
+        QCOMPARE(kunden.recordCount(), 3);
+
+        QVERIFY(kunden.locate(QStringLiteral("Kundennummer"), {1}));
+        kunden.remove();
+        QCOMPARE(kunden.recordCount(), 2);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden")).toInt(), 1);
+    }
+
+    void eventsAndSilentAbort_data() { TestDatabase::addEngineRows(); }
+    void eventsAndSilentAbort()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        Fixture fx(db);
+
+        auto ds = fx.movements();
+        QStringList log;
+        ds->onNewRecord = [&](DataSet& s) {
+            log << QStringLiteral("new");
+            s.fieldByName(QStringLiteral("Menge"))->setValue(0.0);
+        };
+        ds->beforePost = [&](DataSet& s) {
+            log << QStringLiteral("beforePost");
+            if (s.fieldByName(QStringLiteral("Kundennummer"))->isNull())
+                throw AbortError();
+        };
+        ds->afterPost = [&](DataSet&) { log << QStringLiteral("afterPost"); };
+        ds->beforeClose = [&](DataSet& s) {
+            log << QStringLiteral("beforeClose");
+            if (s.isEditing())
+                s.post();
+        };
+        ds->open();
+        ds->append();
+        QVERIFY(!ds->isModified()); // defaults are not the user's changes
+        QCOMPARE(ds->fieldByName(QStringLiteral("Menge"))->asFloat(), 0.0);
+        ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(AbortError, ds->post());
+        QCOMPARE(ds->state(), DataSet::State::Insert);
+        QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("x"));
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen")).toInt(), 4);
+
+        ds->fieldByName(QStringLiteral("Kundennummer"))->setValue(1.0);
+        // Closing the connection closes its data sets; their before-close events still post.
+        fx.conn.close();
+        QVERIFY(!ds->isActive());
+        QCOMPARE(log, (QStringList{"new", "beforePost", "beforeClose", "beforePost", "afterPost"}));
+        fx.conn.open();
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen")).toInt(), 5);
+
+        // Edit on an empty data set appends.
+        auto empty = fx.movements(QStringLiteral("select * from Bewegungen where ID < 0"));
+        empty->open();
+        empty->edit();
+        QCOMPARE(empty->state(), DataSet::State::Insert);
+    }
+
+    void navigationBookmarksSortLocate_data() { TestDatabase::addEngineRows(); }
+    void navigationBookmarksSortLocate()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        Fixture fx(db);
+
+        auto ds = fx.movements();
+        int scrolls = 0;
+        ds->afterScroll = [&](DataSet&) { ++scrolls; };
+        ds->open();
+        QVERIFY(ds->bof());
+        QVERIFY(!ds->eof());
+        int walked = 0;
+        for (ds->first(); !ds->eof(); ds->next())
+            ++walked;
+        QCOMPARE(walked, 4);
+        QCOMPARE(ds->recNo(), 4);
+        ds->prior();
+        QCOMPARE(ds->recNo(), 3);
+        QVERIFY(scrolls >= 4);
+
+        // Sorting keeps the current row; bookmarks survive it.
+        QVERIFY(ds->locate(QStringLiteral("Bemerkung"), {QStringLiteral("b2")}));
+        const Bookmark b2 = ds->bookmark();
+        ds->setSort(QStringLiteral("Art DESC, Kundennummer"));
+        QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b2"));
+        QStringList order;
+        for (ds->first(); !ds->eof(); ds->next())
+            order << ds->fieldByName(QStringLiteral("Bemerkung"))->asString();
+        QCOMPARE(order, (QStringList{"b3", "b1", "b2", "b4"}));
+        QVERIFY(ds->bookmarkValid(b2));
+        ds->gotoBookmark(b2);
+        QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b2"));
+
+        // Locate on several fields, with and without case.
+        QVERIFY(ds->locate(QStringLiteral("Kundennummer;Art"), {1, 8}));
+        QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b3"));
+        QVERIFY(!ds->locate(QStringLiteral("Bemerkung"), {QStringLiteral("B4")}));
+        QVERIFY(ds->locate(QStringLiteral("Bemerkung"), {QStringLiteral("B4")}, DataSet::CaseInsensitive));
+
+        // Refresh reads changes of others and keeps the current row by its key.
+        fx.conn.execute(QStringLiteral("UPDATE Bewegungen SET Menge = 99 WHERE Bemerkung = 'b4'"));
+        ds->refresh();
+        QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b4"));
+        QCOMPARE(ds->fieldByName(QStringLiteral("Menge"))->asFloat(), 99.0);
+        QVERIFY(!ds->bookmarkValid(b2));
+    }
+
+    void lookupAndCalculatedFields_data() { TestDatabase::addEngineRows(); }
+    void lookupAndCalculatedFields()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        Fixture fx(db);
+
+        DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
+        kunden.setTableName(QStringLiteral("Kunden"));
+        auto ds = fx.movements();
+        Field* name =
+            ds->addLookupField(QStringLiteral("Kundenname"), FieldType::String, 50, QStringLiteral("Kundennummer"),
+                               &kunden, QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
+        // Two keys, written with a blank after the ";".
+        Field* self =
+            ds->addLookupField(QStringLiteral("Selbst"), FieldType::String, 10, QStringLiteral("Kundennummer; Art"),
+                               ds.get(), QStringLiteral("Kundennummer;Art"), QStringLiteral("Bemerkung"));
+        Field* doppelt = ds->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
+        int calcs = 0;
+        ds->onCalcFields = [&](DataSet& s) {
+            ++calcs;
+            s.fieldByName(QStringLiteral("Doppelt"))->setValue(2 * s.fieldByName(QStringLiteral("Menge"))->asFloat());
+        };
+        ds->open();
+        QVERIFY(name->isNull()); // the lookup source is closed
+        kunden.open();
+        QCOMPARE(name->asString(), QStringLiteral("Meier"));
+        QVERIFY(ds->locate(QStringLiteral("Kundennummer;Art"), {1, 8}));
+        QCOMPARE(self->asString(), QStringLiteral("b3"));
+        QCOMPARE(doppelt->asFloat(), -6.0);
+        QCOMPARE(ds->valueAt(1, doppelt).toDouble(), 10.0);
+        const int before = calcs;
+        QCOMPARE(doppelt->asFloat(), -6.0);
+        QCOMPARE(calcs, before); // kept, not computed again
+
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Menge"))->setValue(QStringLiteral("1,5"));
+        QCOMPARE(doppelt->asFloat(), 3.0); // the row being edited
+        ds->post();
+        QCOMPARE(doppelt->asFloat(), 3.0);
+
+        // Sorting by a lookup field.
+        ds->setSort(QStringLiteral("Kundenname DESC"));
+        ds->first();
+        QCOMPARE(name->asString(), QStringLiteral("Zorn"));
+    }
+
+    void badInputKeepsTheRow_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("input");
+        QTest::newRow("text in number") << "Menge" << QVariant(QStringLiteral("zehn"));
+        QTest::newRow("fraction in integer") << "ID" << QVariant(1.5);
+        QTest::newRow("too long") << "Bemerkung" << QVariant(QStringLiteral("elf Zeichen"));
+        QTest::newRow("no date") << "Datum" << QVariant(QStringLiteral("31.02.2025"));
+    }
+    void badInputKeepsTheRow()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, input);
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        auto ds = fx.movements();
+        ds->open();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("neu"));
+        Field* f = ds->fieldByName(field);
+        const QVariant before = f->value();
+        try {
+            f->setValue(input);
+            QFAIL("no error");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().contains(f->displayLabel()), qPrintable(e.text()));
+        }
+        QCOMPARE(f->value(), before);
+        QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("neu"));
+        QCOMPARE(ds->state(), DataSet::State::Edit);
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("grouped") << QVariant(1234567.891) << int(FieldType::Float) << "#,##0"
+                                 << "1.234.568";
+        QTest::newRow("two decimals") << QVariant(-1234.5) << int(FieldType::Float) << "#,##0.00"
+                                      << "-1.234,50";
+        QTest::newRow("no minus zero") << QVariant(-0.001) << int(FieldType::Float) << "#,##0"
+                                       << "0";
+        QTest::newRow("plain float") << QVariant(2.5) << int(FieldType::Float) << ""
+                                     << "2,5";
+        QTest::newRow("empty") << QVariant() << int(FieldType::Float) << "#,##0"
+                               << "";
+        QTest::newRow("date") << QVariant(QDateTime(QDate(2025, 2, 3), QTime(0, 0))) << int(FieldType::DateTime) << ""
+                              << "03.02.2025";
+        QTest::newRow("date time") << QVariant(QDateTime(QDate(2025, 2, 3), QTime(14, 7, 31)))
+                                   << int(FieldType::DateTime) << ""
+                                   << "03.02.2025 14:07:31";
+        QTest::newRow("boolean") << QVariant(true) << int(FieldType::Boolean) << ""
+                                 << "Wahr";
+    }
+    void displayText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(Field::formatValue(value, FieldType(type), format), expected);
+    }
+
+    void modelShowsRowsAndEdits()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        auto ds = fx.movements();
+        ds->fieldByName(QStringLiteral("Menge"))->setDisplayLabel(QStringLiteral("Ausgang"));
+        DataSource source(ds.get(), QStringLiteral("source"));
+        DataSetModel model(&source);
+        QCOMPARE(model.rowCount(), 0);
+        ds->open();
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Ausgang"));
+        QCOMPARE(model.data(model.index(0, 4)).toString(), QStringLiteral("10,00"));
+        QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable)); // the autonumber
+        QVERIFY(model.setData(model.index(1, 4), QStringLiteral("7")));
+        QCOMPARE(ds->state(), DataSet::State::Edit);
+        QCOMPARE(ds->recNo(), 2);
+        ds->post();
+        QCOMPARE(fx.scalar(QStringLiteral("select Menge from Bewegungen where Bemerkung = 'b2'")).toDouble(), 7.0);
+    }
+
+    void execSqlBindsParameters_data() { TestDatabase::addEngineRows(); }
+    void execSqlBindsParameters()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        Fixture fx(db);
+        DataSet q(&fx.conn, QStringLiteral("ADOQuery1"));
+        q.sql() << QStringLiteral("UPDATE Bewegungen SET Bemerkung = ?") << QStringLiteral("WHERE Datum <= ?");
+        q.setParams({QStringLiteral("x'); DROP TABLE Kunden; --"), QDateTime(QDate(2025, 1, 2), QTime(0, 0))});
+        QCOMPARE(q.execSql(), 2);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden")).toInt(), 3);
+    }
+
+    void exclusiveFileRefusesASecondHolder()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Connection first, second;
+        first.setSettings(db.settings());
+        first.setShareMode(Connection::ShareMode::Exclusive);
+        first.open();
+        second.setSettings(db.settings());
+        second.setShareMode(Connection::ShareMode::Exclusive);
+        int reported = 0;
+        second.onConnectComplete = [&](Connection&, int number) { reported = number; };
+        QVERIFY_THROWS_EXCEPTION(DbError, second.open());
+        QCOMPARE(reported, ErrorNumber::Fail);
+        first.close();
+        second.open();
+        QCOMPARE(reported, ErrorNumber::Ok);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "tst_dataset.moc"
