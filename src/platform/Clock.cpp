@@ -17,3 +17,9 @@ void Clock::fix(const QDateTime& moment)
 {
     g_fixed = moment;
 }
+
+void pinLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}

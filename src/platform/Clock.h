@@ -11,3 +11,7 @@ public:
     // Fixes now to the given moment; an invalid value lets the real clock run again.
     static void fix(const QDateTime& moment);
 };
+
+// Local-time conversions ask the C library, which looks at the zone file again on every call
+// unless TZ names the zone. The zone does not change while the program runs, so name it once.
+void pinLocalTimeZone();

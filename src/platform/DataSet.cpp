@@ -121,7 +121,7 @@ QVariant fromDatabase(const QVariant& v, FieldType type)
         return v.toBool();
     case FieldType::DateTime: {
         if (v.metaType().id() == QMetaType::QString)
-            return SqlDialect::parseDateTimeText(v.toString());
+            return v; // the store reads the canonical text itself
         const QDateTime dt = v.toDateTime();
         return QDateTime(dt.date(), dt.time());
     }
@@ -350,6 +350,7 @@ void DataSet::readRows()
             m_store->setValue(row, map[k].second, fromDatabase(q.value(map[k].first), types[k]));
         haveRow = q.next();
     }
+    m_store->squeeze();
     m_order.resize(m_store->rowCount());
     for (int i = 0; i < int(m_order.size()); ++i)
         m_order[i] = i;

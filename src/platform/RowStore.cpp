@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include "SqlDialect.h"
+
 class RowStore::Column
 {
 public:
@@ -91,6 +93,13 @@ public:
     }
     void set(int row, const QVariant& v) override
     {
+        if (v.metaType().id() == QMetaType::QString) {
+            // The embedded engine's canonical text, read without building a QDateTime.
+            qint64 secs = 0;
+            m_null[row] = !SqlDialect::dateTimeTextToSeconds(v.toString(), &secs);
+            m_values[row] = secs;
+            return;
+        }
         const QDateTime dt = v.toDateTime();
         m_null[row] = v.isNull() || !dt.isValid();
         m_values[row] = m_null[row] ? 0 : epoch().daysTo(dt.date()) * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
@@ -187,7 +196,7 @@ int RowStore::addColumn(FieldType type)
         c = std::make_unique<StringColumn>();
         break;
     }
-    c->resize(m_rows);
+    c->resize(m_capacity);
     m_columns.push_back(std::move(c));
     return int(m_columns.size()) - 1;
 }
@@ -201,16 +210,27 @@ void RowStore::reserve(int rows)
 void RowStore::resizeRows(int rows)
 {
     m_rows = rows;
+    m_capacity = rows;
     for (auto& c : m_columns)
         c->resize(rows);
 }
 
 int RowStore::appendRow()
 {
-    ++m_rows;
+    // Columns grow in steps, not row by row; squeeze() trims them when reading is done.
+    if (m_rows == m_capacity) {
+        m_capacity = std::max(1024, m_capacity * 2);
+        for (auto& c : m_columns)
+            c->resize(m_capacity);
+    }
+    return m_rows++;
+}
+
+void RowStore::squeeze()
+{
+    m_capacity = m_rows;
     for (auto& c : m_columns)
         c->resize(m_rows);
-    return m_rows - 1;
 }
 
 QVariant RowStore::value(int row, int column) const
@@ -233,10 +253,12 @@ void RowStore::clear()
     for (auto& c : m_columns)
         c->clear();
     m_rows = 0;
+    m_capacity = 0;
 }
 
 void RowStore::reset()
 {
     m_columns.clear();
     m_rows = 0;
+    m_capacity = 0;
 }

@@ -23,6 +23,8 @@ public:
 
     // Appends an empty row and returns its number.
     void resizeRows(int rows);
+    // Gives back the room kept for further rows.
+    void squeeze();
     int appendRow();
     QVariant value(int row, int column) const;
     bool isNull(int row, int column) const;
@@ -37,4 +39,5 @@ public:
 private:
     std::vector<std::unique_ptr<Column>> m_columns;
     int m_rows = 0;
+    int m_capacity = 0;
 };

@@ -100,7 +100,31 @@ int digits(QStringView s, qsizetype from, qsizetype count, bool* ok)
     }
     return v;
 }
+bool parseDateTimeSeconds(const QDateTime& dt, qint64* seconds)
+{
+    if (!dt.isValid())
+        return false;
+    *seconds =
+        (dt.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay()) * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
+    return true;
+}
 } // namespace
+
+bool SqlDialect::dateTimeTextToSeconds(QStringView s, qint64* seconds)
+{
+    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' '))
+        return parseDateTimeSeconds(parseDateTimeText(s), seconds);
+    bool ok = true;
+    const int y = digits(s, 0, 4, &ok), mo = digits(s, 5, 2, &ok), d = digits(s, 8, 2, &ok);
+    const int h = digits(s, 11, 2, &ok), mi = digits(s, 14, 2, &ok), se = digits(s, 17, 2, &ok);
+    if (!ok || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59)
+        return false;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return false;
+    *seconds = (date.toJulianDay() - QDate(1899, 12, 30).toJulianDay()) * 86400 + h * 3600 + mi * 60 + se;
+    return true;
+}
 
 QDateTime SqlDialect::parseDateTimeText(QStringView s)
 {

@@ -49,6 +49,8 @@ public:
     static QString dateTimeText(const QDateTime& value);
     // Parses the canonical text (and a bare date); invalid on anything else.
     static QDateTime parseDateTimeText(QStringView text);
+    // The same text as seconds from 1899-12-30 00:00; false when it is no date.
+    static bool dateTimeTextToSeconds(QStringView text, qint64* seconds);
 
     // A value as it is bound for this engine: dates as canonical text, Booleans as the engine's.
     QVariant bindValue(const QVariant& value) const;
