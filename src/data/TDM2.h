@@ -4,7 +4,11 @@
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
+#include <utility>
+#include <vector>
 
 // The data module: the connections to the main database and to the workstation's settings file,
 // the shared data sets with their persistent fields, their data sources, and the posting rules
@@ -69,4 +73,32 @@ private:
     // Builds the components from their definition (the module's form file).
     void createComponents();
     void bindEvents();
+
+    // Not posting rules: they keep the running balances of tablebewegungen current, so that
+    // tablebewegungenCalcFields needs no statement per row.
+    void tablebewegungenAfterOpen(DataSet& dataSet);
+    void tablebewegungenAfterPost(DataSet& dataSet);
+    void tablebewegungenBeforeDelete(DataSet& dataSet);
+
+    void loadRunningBalances();
+
+    // Per customer and kind, the dates that have movements in ascending order, each with the sum
+    // of Buchungssaldo up to and including that date.
+    struct BalanceStep
+    {
+        qint64 moment; // milliseconds counted from a fixed day, free of time zones
+        double balance;
+    };
+    QHash<std::pair<double, double>, std::vector<BalanceStep>> m_balances;
+    // The customers and kinds that were loaded; m_balanceAll: every one.
+    QSet<double> m_balanceCustomers;
+    QSet<double> m_balanceKinds;
+    bool m_balanceAll = true;
+    enum class BalanceCache
+    {
+        Stale,
+        Loaded,
+        Failed // the statement failed: the balances stay empty until the next open or post
+    };
+    BalanceCache m_balanceCache = BalanceCache::Stale;
 };
