@@ -763,27 +763,10 @@ void DataSet::remove()
         throw DbError(tr("%1: Die Datenmenge ist leer; es gibt nichts zu löschen.").arg(objectName()));
     if (beforeDelete)
         beforeDelete(*this);
-    const QString table = updateTable();
-    const QStringList keys = table.isEmpty() ? QStringList() : m_connection->primaryKey(table);
-    if (keys.isEmpty())
-        throw DbError(tr("%1: Ohne Primärschlüssel kann der Datensatz nicht gelöscht werden.").arg(objectName()));
-    const SqlDialect dialect = m_connection->dialect();
-    QStringList where;
+    const QString table = writableTable();
     QVariantList params;
-    const int row = storageRow(m_pos);
-    for (const QString& k : keys) {
-        Field* f = findField(k);
-        if (!f || m_fieldColumn[f->index()] < 0)
-            throw DbError(tr("%1: Das Schlüsselfeld '%2' fehlt.").arg(objectName(), k));
-        where << dialect.quoteIdent(k) + QStringLiteral(" = ?");
-        params << m_store->value(row, m_fieldColumn[f->index()]);
-    }
-    const int n = m_connection->execute(
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(dialect.quoteIdent(table), where.join(QLatin1String(" AND "))),
-        params);
-    if (n == 0)
-        throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
-                         "oder gelöscht."));
+    const QString where = keyCondition(table, storageRow(m_pos), params);
+    writeRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_connection->dialect().quoteIdent(table), where), params);
     m_order.erase(m_order.begin() + m_pos);
     if (m_pos >= int(m_order.size()))
         m_pos = int(m_order.size()) - 1;
@@ -793,24 +776,60 @@ void DataSet::remove()
     scrolledTo();
 }
 
-void DataSet::writeInsert()
+QString DataSet::writableTable() const
 {
     const QString table = updateTable();
     if (table.isEmpty() || !m_connection)
         throw DbError(tr("%1: Die Datenmenge kann nicht gespeichert werden.").arg(objectName()));
-    const SqlDialect dialect = m_connection->dialect();
+    return table;
+}
+
+std::vector<int> DataSet::writableFields(const QString& table) const
+{
     const QStringList columns = m_connection->columns(table);
-    auto hasColumn = [&](const QString& n) {
-        return std::any_of(columns.begin(), columns.end(),
-                           [&](const QString& c) { return c.compare(n, Qt::CaseInsensitive) == 0; });
-    };
+    std::vector<int> result;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fieldColumn[i] >= 0 && columns.contains(m_fields[i]->fieldName(), Qt::CaseInsensitive))
+            result.push_back(i);
+    }
+    return result;
+}
+
+QString DataSet::keyCondition(const QString& table, int row, QVariantList& params) const
+{
+    // The row is found by the key it had when it was read, so a changed key is written too.
+    const QStringList keys = m_connection->primaryKey(table);
+    if (keys.isEmpty())
+        throw DbError(tr("%1: Ohne Primärschlüssel kann der Datensatz nicht gespeichert oder gelöscht werden.")
+                          .arg(objectName()));
+    const SqlDialect dialect = m_connection->dialect();
+    QStringList where;
+    for (const QString& k : keys) {
+        Field* f = findField(k);
+        if (!f || m_fieldColumn[f->index()] < 0)
+            throw DbError(tr("%1: Das Schlüsselfeld '%2' fehlt.").arg(objectName(), k));
+        where << dialect.quoteIdent(k) + QStringLiteral(" = ?");
+        params << m_store->value(row, m_fieldColumn[f->index()]);
+    }
+    return where.join(QLatin1String(" AND "));
+}
+
+void DataSet::writeRow(const QString& sql, const QVariantList& params)
+{
+    if (m_connection->execute(sql, params) == 0)
+        throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
+                         "oder gelöscht."));
+}
+
+void DataSet::writeInsert()
+{
+    const QString table = writableTable();
+    const SqlDialect dialect = m_connection->dialect();
     QStringList names, marks;
     QVariantList params;
     Field* autoField = nullptr;
-    for (int i = 0; i < m_fields.size(); ++i) {
+    for (int i : writableFields(table)) {
         Field* f = m_fields[i];
-        if (m_fieldColumn[i] < 0 || !hasColumn(f->fieldName()))
-            continue;
         if (f->type() == FieldType::AutoInc) {
             autoField = f;
             continue;
@@ -843,48 +862,23 @@ void DataSet::writeInsert()
 
 void DataSet::writeUpdate()
 {
-    const QString table = updateTable();
-    if (table.isEmpty() || !m_connection)
-        throw DbError(tr("%1: Die Datenmenge kann nicht gespeichert werden.").arg(objectName()));
+    const QString table = writableTable();
     const SqlDialect dialect = m_connection->dialect();
-    const QStringList columns = m_connection->columns(table);
-    auto hasColumn = [&](const QString& n) {
-        return std::any_of(columns.begin(), columns.end(),
-                           [&](const QString& c) { return c.compare(n, Qt::CaseInsensitive) == 0; });
-    };
     QStringList sets;
     QVariantList params;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        Field* f = m_fields[i];
-        if (m_fieldColumn[i] < 0 || !hasColumn(f->fieldName()))
-            continue;
+    for (int i : writableFields(table)) {
         const QVariant old = m_store->value(m_editRow, m_fieldColumn[i]);
         if (old == m_buffer[i] && old.isNull() == m_buffer[i].isNull())
             continue;
-        sets << dialect.quoteIdent(f->fieldName()) + QStringLiteral(" = ?");
+        sets << dialect.quoteIdent(m_fields[i]->fieldName()) + QStringLiteral(" = ?");
         params << m_buffer[i];
     }
     if (sets.isEmpty())
         return;
-    // The row is found by the key it had when it was read, so a changed key is written too.
-    const QStringList keys = m_connection->primaryKey(table);
-    if (keys.isEmpty())
-        throw DbError(tr("%1: Ohne Primärschlüssel kann der Datensatz nicht gespeichert werden.").arg(objectName()));
-    QStringList where;
-    for (const QString& k : keys) {
-        Field* f = findField(k);
-        if (!f || m_fieldColumn[f->index()] < 0)
-            throw DbError(tr("%1: Das Schlüsselfeld '%2' fehlt.").arg(objectName(), k));
-        where << dialect.quoteIdent(k) + QStringLiteral(" = ?");
-        params << m_store->value(m_editRow, m_fieldColumn[f->index()]);
-    }
-    const int n = m_connection->execute(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(dialect.quoteIdent(table), sets.join(QLatin1String(", ")), where.join(QLatin1String(" AND "))),
-        params);
-    if (n == 0)
-        throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
-                         "oder gelöscht."));
+    const QString where = keyCondition(table, m_editRow, params);
+    writeRow(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                 .arg(dialect.quoteIdent(table), sets.join(QLatin1String(", ")), where),
+             params);
 }
 
 // ---- field values -------------------------------------------------------------------------

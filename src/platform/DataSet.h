@@ -153,6 +153,10 @@ private:
     QVariant calculatedValue(const Field* field, int row) const;
     void computeCalcFields(int row) const;
     QVariant lookupValue(const Field* field) const;
+    QString writableTable() const;
+    std::vector<int> writableFields(const QString& table) const;
+    QString keyCondition(const QString& table, int row, QVariantList& params) const;
+    void writeRow(const QString& sql, const QVariantList& params);
     void writeInsert();
     void writeUpdate();
     void checkBrowse(const char* operation);

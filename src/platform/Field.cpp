@@ -32,6 +32,15 @@ bool parseNumber(const QString& text, double* value)
     return ok;
 }
 
+bool toNumber(const QVariant& value, double* number)
+{
+    if (value.metaType().id() == QMetaType::QString)
+        return parseNumber(value.toString(), number);
+    bool ok = false;
+    *number = value.toDouble(&ok);
+    return ok;
+}
+
 QDateTime parseDateText(const QString& text)
 {
     const QString t = text.trimmed();
@@ -137,11 +146,7 @@ QVariant Field::convert(const QVariant& value) const
     }
     case FieldType::Float: {
         double d;
-        bool ok = true;
-        if (isText)
-            ok = parseNumber(text, &d);
-        else
-            d = value.toDouble(&ok);
+        const bool ok = toNumber(value, &d);
         if (!ok)
             throw DbError(
                 tr("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".").arg(value.toString(), displayLabel()));
@@ -151,11 +156,7 @@ QVariant Field::convert(const QVariant& value) const
     case FieldType::SmallInt:
     case FieldType::AutoInc: {
         double d;
-        bool ok = true;
-        if (isText)
-            ok = parseNumber(text, &d);
-        else
-            d = value.toDouble(&ok);
+        const bool ok = toNumber(value, &d);
         const double lo = m_type == FieldType::SmallInt ? -32768.0 : double(std::numeric_limits<int>::min());
         const double hi = m_type == FieldType::SmallInt ? 32767.0 : double(std::numeric_limits<int>::max());
         if (!ok || d != std::floor(d) || d < lo || d > hi)

@@ -25,7 +25,8 @@ protected:
 };
 
 namespace {
-class DoubleColumn : public RowStore::Column
+// One vector of values beside the null flags.
+template <typename T> class VectorColumn : public RowStore::Column
 {
 public:
     void resize(int rows) override
@@ -34,27 +35,26 @@ public:
         m_null.resize(rows, true);
     }
     void reserve(int rows) override { m_values.reserve(rows); }
+
+protected:
+    std::vector<T> m_values;
+};
+
+class DoubleColumn : public VectorColumn<double>
+{
+public:
     QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
     void set(int row, const QVariant& v) override
     {
         m_null[row] = v.isNull();
         m_values[row] = m_null[row] ? 0.0 : v.toDouble();
     }
-
-private:
-    std::vector<double> m_values;
 };
 
-class IntColumn : public RowStore::Column
+class IntColumn : public VectorColumn<int>
 {
 public:
     explicit IntColumn(bool boolean) : m_boolean(boolean) {}
-    void resize(int rows) override
-    {
-        m_values.resize(rows);
-        m_null.resize(rows, true);
-    }
-    void reserve(int rows) override { m_values.reserve(rows); }
     QVariant value(int row) const override
     {
         if (m_null[row])
@@ -69,19 +69,12 @@ public:
 
 private:
     bool m_boolean;
-    std::vector<int> m_values;
 };
 
 // Dates as seconds from 1899-12-30 (the empty date), which covers every date a movement may have.
-class DateTimeColumn : public RowStore::Column
+class DateTimeColumn : public VectorColumn<qint64>
 {
 public:
-    void resize(int rows) override
-    {
-        m_values.resize(rows);
-        m_null.resize(rows, true);
-    }
-    void reserve(int rows) override { m_values.reserve(rows); }
     QVariant value(int row) const override
     {
         if (m_null[row])
@@ -107,18 +100,11 @@ public:
 
 private:
     static QDate epoch() { return QDate(1899, 12, 30); }
-    std::vector<qint64> m_values;
 };
 
-class StringColumn : public RowStore::Column
+class StringColumn : public VectorColumn<QString>
 {
 public:
-    void resize(int rows) override
-    {
-        m_values.resize(rows);
-        m_null.resize(rows, true);
-    }
-    void reserve(int rows) override { m_values.reserve(rows); }
     QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
     void set(int row, const QVariant& v) override
     {
@@ -141,29 +127,18 @@ public:
         m_values[row] = std::move(s);
     }
 
-private:
-    std::vector<QString> m_values;
     QHash<QString, QString> m_shared;
 };
 
-class BlobColumn : public RowStore::Column
+class BlobColumn : public VectorColumn<QByteArray>
 {
 public:
-    void resize(int rows) override
-    {
-        m_values.resize(rows);
-        m_null.resize(rows, true);
-    }
-    void reserve(int rows) override { m_values.reserve(rows); }
     QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
     void set(int row, const QVariant& v) override
     {
         m_null[row] = v.isNull();
         m_values[row] = m_null[row] ? QByteArray() : v.toByteArray();
     }
-
-private:
-    std::vector<QByteArray> m_values;
 };
 } // namespace
 
