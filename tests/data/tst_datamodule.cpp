@@ -1,0 +1,402 @@
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "data/Globals.h"
+#include "data/TDM2.h"
+#include "data/TDatabaseChecker.h"
+#include "platform/Errors.h"
+
+#include <QtTest>
+
+namespace {
+
+QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+// The data module on a new database that the structure script has built.
+class Module
+{
+public:
+    explicit Module(const TestDatabase& db)
+    {
+        IsSqlServer = db.engine() == Engine::Postgres;
+        dm.ADOConnection1->setSettings(db.settings());
+        dm.ADOConnection1->open();
+        TDatabaseChecker(dm).datenbankcheck();
+    }
+
+    int exec(const QString& sql, const QVariantList& params = {}) { return dm.ADOConnection1->execute(sql, params); }
+
+    void addCustomer(double number, const QString& name, const QString& email = {})
+    {
+        exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname, Email, ZusatzInfo1) VALUES (?, ?, ?, ?)"),
+             {number, name, email, QStringLiteral("Info %1").arg(name)});
+    }
+    void addKind(double number, const QString& name, const QVariant& value = QVariant())
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert) VALUES (?, ?, ?)"),
+             {number, name, value});
+    }
+    void addMovement(double customer, double kind, const QDateTime& datum, const QVariant& geliefert,
+                     const QVariant& zurueck, const QString& spediteur = {})
+    {
+        exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                            "zurück, Spediteur) VALUES (?, ?, ?, ?, ?, ?)"),
+             {customer, kind, datum, geliefert, zurueck, spediteur.isEmpty() ? QVariant() : QVariant(spediteur)});
+    }
+
+    TDM2 dm;
+};
+
+QVariant value(DataSet* dataSet, const char* field)
+{
+    return dataSet->fieldByName(QString::fromUtf8(field))->value();
+}
+
+} // namespace
+
+class tst_DataModule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void componentsByName();
+    void queriesOnNewDatabase_data() { TestDatabase::addEngineRows(); }
+    void queriesOnNewDatabase();
+    void entryListShowsLatest20_data() { TestDatabase::addEngineRows(); }
+    void entryListShowsLatest20();
+    void lookupsFollowTheirSources_data() { TestDatabase::addEngineRows(); }
+    void lookupsFollowTheirSources();
+    void declaredFieldsMustBeInResult_data() { TestDatabase::addEngineRows(); }
+    void declaredFieldsMustBeInResult();
+    void companyRecordOffersOnlyItsFields_data() { TestDatabase::addEngineRows(); }
+    void companyRecordOffersOnlyItsFields();
+    void badInputKeepsTheRow_data();
+    void badInputKeepsTheRow();
+};
+
+void tst_DataModule::initTestCase()
+{
+    TestSupport::useGermanLocale();
+}
+
+// Other windows, the report layouts and the posting rules find the components by these names.
+void tst_DataModule::componentsByName()
+{
+    TDM2 dm;
+    QCOMPARE(dm.objectName(), QStringLiteral("DM2"));
+    Connection* main = dm.findChild<Connection*>(QStringLiteral("ADOConnection1"));
+    Connection* local = dm.findChild<Connection*>(QStringLiteral("localconnect"));
+    QVERIFY(main && local && main == dm.ADOConnection1 && local == dm.localconnect);
+
+    const QStringList dataSets = {"tablePalettenarten",  "tablekunden",       "tablebewegungenNeu",
+                                  "updateBuchungssaldo", "tableSummen",       "tablebewegungen",
+                                  "ADOQuery1",           "tablesysdat",       "tableleergut",
+                                  "queryStatistik",      "querySaldoVortrag", "querylocalsysdat",
+                                  "tablelocalsysdat",    "querySpediteur",    "queryBestandsBewegungen",
+                                  "queryDBVersion"};
+    QStringList names;
+    for (DataSet* ds : dm.findChildren<DataSet*>(QString(), Qt::FindDirectChildrenOnly)) {
+        names << ds->objectName();
+        QVERIFY2(!ds->isActive(), qPrintable(ds->objectName()));
+        const bool onLocal = ds->objectName().endsWith(QLatin1String("localsysdat"));
+        QVERIFY2(ds->connection() == (onLocal ? local : main), qPrintable(ds->objectName()));
+    }
+    QCOMPARE(names, dataSets);
+
+    const QList<std::pair<const char*, const char*>> sources = {{"sourcePalettenarten", "tablePalettenarten"},
+                                                                {"sourcekunden", "tablekunden"},
+                                                                {"sourceBewegungenNeu", "tablebewegungenNeu"},
+                                                                {"SourceSummen", "tableSummen"},
+                                                                {"sourcebewegungen", "tablebewegungen"},
+                                                                {"sourcesysdat", "tablesysdat"},
+                                                                {"sourceleergut", "tableleergut"},
+                                                                {"sourceStatistik", "queryStatistik"},
+                                                                {"sourceSaldoVortrag", "querySaldoVortrag"},
+                                                                {"sourcelocalsysdat", "tablelocalsysdat"},
+                                                                {"sourceSpediteur", "querySpediteur"},
+                                                                {"sourceBestandsBewegungen", "queryBestandsBewegungen"},
+                                                                {"sourceDBVersion", "queryDBVersion"}};
+    QCOMPARE(dm.findChildren<DataSource*>().size(), sources.size());
+    for (const auto& [source, dataSet] : sources) {
+        const auto* ds = dm.findChild<DataSource*>(QString::fromLatin1(source));
+        QVERIFY2(ds && ds->dataSet() && ds->dataSet()->objectName() == QLatin1String(dataSet), source);
+    }
+
+    const Field* zurueck = dm.findChild<Field*>(QStringLiteral("tablebewegungenNeuzurck"));
+    QVERIFY(zurueck && zurueck->fieldName() == QStringLiteral("zurück"));
+    QCOMPARE(zurueck->displayLabel(), QStringLiteral("Eingang"));
+    const Field* sqlString = dm.findChild<Field*>(QStringLiteral("tablelocalsysdatSQLString"));
+    QVERIFY(sqlString && sqlString->fieldName() == QStringLiteral("SQL-String"));
+    // The duplicate action copies every field of the entry list but its first.
+    const Field* id = dm.tablebewegungenNeu->fields().first();
+    QVERIFY(id->fieldName() == QLatin1String("ID") && id->isReadOnly());
+}
+
+// Every query's text runs on both engines and returns the columns its fields expect.
+void tst_DataModule::queriesOnNewDatabase()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Alpha"), QStringLiteral("alpha@example.org"));
+    m.addCustomer(2, QStringLiteral("Beta"));
+    m.addKind(1, QStringLiteral("Europalette"), 12.5);
+    m.addKind(2, QStringLiteral("Gitterbox"));
+    m.addMovement(1, 1, day(2025, 1, 2), 10.0, 4.0, QStringLiteral("Spedition Kühne"));
+    m.addMovement(1, 1, day(2025, 1, 9), 5.0, 0.0, QStringLiteral("Bahn"));
+    m.addMovement(2, 1, day(2025, 1, 2), 3.0, 3.0, QStringLiteral("Bahn"));
+    m.addMovement(1, 2, day(2025, 1, 5), 7.0, 2.0);
+    m.addMovement(2, 2, day(2025, 1, 9), QVariant(), 1.0);
+
+    // Every movement's balance from its quantities; an empty quantity gives an empty balance.
+    QCOMPARE(m.dm.updateBuchungssaldo->execSql(), 5);
+
+    DataSet* sums = m.dm.tableSummen;
+    sums->open();
+    QCOMPARE(sums->recordCount(), 4);
+    QVERIFY(sums->locate(QStringLiteral("Kundennummer;Palettenart_Referenz"), {1, 1}));
+    QCOMPARE(value(sums, "SummeGeliefert").toDouble(), 15.0);
+    QCOMPARE(value(sums, "SummeZurueck").toDouble(), 4.0);
+    QCOMPARE(value(sums, "Saldo").toDouble(), 11.0);
+    QCOMPARE(value(sums, "zuletzt").toDateTime(), day(2025, 1, 9));
+    QCOMPARE(value(sums, "Email").toString(), QStringLiteral("alpha@example.org"));
+    QVERIFY(sums->locate(QStringLiteral("Kundennummer;Palettenart_Referenz"), {2, 2}));
+    QVERIFY(value(sums, "Saldo").isNull());
+
+    DataSet* perKind = m.dm.tableleergut;
+    perKind->open();
+    QCOMPARE(perKind->recordCount(), 2);
+    QVERIFY(perKind->locate(QStringLiteral("Palettenart_Referenz"), {1}));
+    QCOMPARE(value(perKind, "Palettenart").toString(), QStringLiteral("Europalette"));
+    QCOMPARE(value(perKind, "Geliefert").toDouble(), 18.0);
+    QCOMPARE(value(perKind, "Zurueck").toDouble(), 7.0);
+    QCOMPARE(value(perKind, "Saldo").toDouble(), 11.0);
+
+    DataSet* carried = m.dm.querySaldoVortrag;
+    carried->open();
+    QCOMPARE(carried->recordCount(), 4);
+    QVERIFY(carried->locate(QStringLiteral("Kundennummer;Palettenart_Referenz"), {1, 2}));
+    QCOMPARE(value(carried, "Summegeliefert").toDouble(), 7.0);
+    QCOMPARE(value(carried, "Summezurueck").toDouble(), 2.0);
+    QCOMPARE(value(carried, "Saldovortrag").toDouble(), 5.0);
+    QCOMPARE(value(carried, "Kundenname").toString(), QStringLiteral("Alpha"));
+    QCOMPARE(value(carried, "Palettenart").toString(), QStringLiteral("Gitterbox"));
+
+    DataSet* carriers = m.dm.querySpediteur;
+    carriers->open();
+    QStringList names;
+    for (carriers->first(); !carriers->eof(); carriers->next()) {
+        if (!value(carriers, "Spediteur").isNull())
+            names << value(carriers, "Spediteur").toString();
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("Bahn"), QStringLiteral("Spedition Kühne")}));
+
+    m.dm.queryStatistik->open();
+    QVERIFY(m.dm.queryStatistik->findField(QStringLiteral("Saldo")));
+    for (DataSet* ds : {m.dm.tablePalettenarten, m.dm.tablekunden, m.dm.tablebewegungen, m.dm.tablesysdat,
+                        m.dm.queryBestandsBewegungen, m.dm.queryDBVersion, m.dm.ADOQuery1}) {
+        try {
+            ds->open();
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(ds->objectName() + QLatin1String(": ") + e.text()));
+        }
+    }
+    QCOMPARE(value(m.dm.ADOQuery1, "lfd").toDouble(), 16.0);
+}
+
+void tst_DataModule::entryListShowsLatest20()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Alpha"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    // 25 movements on 8 dates, not written in date order; IDs follow the order of writing.
+    struct Written
+    {
+        int id;
+        QDateTime datum;
+    };
+    QList<Written> written;
+    for (int i = 0; i < 25; ++i) {
+        const QDateTime datum = day(2025, 3, 1).addDays((i * 5) % 8);
+        m.addMovement(1, 1, datum, 1.0, 0.0);
+        written.append({i + 1, datum});
+    }
+    std::sort(written.begin(), written.end(),
+              [](const Written& a, const Written& b) { return a.datum != b.datum ? a.datum > b.datum : a.id > b.id; });
+
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    entry->open();
+    QCOMPARE(entry->recordCount(), 20);
+    int pos = 0;
+    for (entry->first(); !entry->eof(); entry->next(), ++pos) {
+        QCOMPARE(value(entry, "ID").toInt(), written[pos].id);
+        QCOMPARE(value(entry, "Datum").toDateTime(), written[pos].datum);
+    }
+}
+
+void tst_DataModule::lookupsFollowTheirSources()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Alpha"));
+    m.addKind(1, QStringLiteral("Europalette"), 12.5);
+    m.addKind(2, QStringLiteral("Gitterbox"));
+    m.addMovement(1, 1, day(2025, 1, 2), 10.0, 4.0);
+    m.dm.updateBuchungssaldo->execSql();
+
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    DataSet* list = m.dm.tablebewegungen;
+    DataSet* sums = m.dm.tableSummen;
+    m.dm.querySaldoVortrag->open();
+    // A customer and kind that the carried-forward sums do not hold.
+    m.addMovement(1, 2, day(2025, 1, 3), 1.0, 0.0);
+    entry->setSort(QStringLiteral("ID"));
+    list->setSort(QStringLiteral("ID"));
+    for (DataSet* ds : {entry, list, sums})
+        ds->open();
+
+    QVERIFY(value(entry, "Kundenname").isNull());
+    QVERIFY(value(entry, "Palettenart").isNull());
+    QVERIFY(value(list, "KundenName").isNull());
+    QVERIFY(value(sums, "LeergutWert").isNull());
+    QVERIFY(value(sums, "ZusatzInfo1").isNull());
+
+    m.dm.tablekunden->open();
+    m.dm.tablePalettenarten->open();
+    QCOMPARE(value(entry, "Kundenname").toString(), QStringLiteral("Alpha"));
+    QCOMPARE(value(entry, "Palettenart").toString(), QStringLiteral("Europalette"));
+    QCOMPARE(value(list, "KundenName").toString(), QStringLiteral("Alpha"));
+    QCOMPARE(value(list, "Palettenart").toString(), QStringLiteral("Europalette"));
+    QCOMPARE(value(sums, "LeergutWert").toDouble(), 12.5);
+    QCOMPARE(value(sums, "ZusatzInfo1").toString(), QStringLiteral("Info Alpha"));
+
+    QCOMPARE(value(list, "Saldovortrag").toDouble(), 6.0);
+    QCOMPARE(value(list, "Summegeliefert").toDouble(), 10.0);
+    QCOMPARE(value(list, "Summezurueck").toDouble(), 4.0);
+    list->next();
+    QCOMPARE(value(list, "Palettenart").toString(), QStringLiteral("Gitterbox"));
+    QVERIFY(value(list, "Saldovortrag").isNull());
+    QVERIFY(value(list, "Summegeliefert").isNull());
+    QVERIFY(value(list, "Summezurueck").isNull());
+}
+
+void tst_DataModule::declaredFieldsMustBeInResult()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.exec(QStringLiteral("INSERT INTO sysdat (NameK) VALUES (?)"), {QStringLiteral("xxx")});
+
+    // The scratch query opens only on a sum returned as lfd, but executes anything.
+    DataSet* scratch = m.dm.ADOQuery1;
+    scratch->setSql({QStringLiteral("select count(*) as anzahl from leergutbewegungen")});
+    QVERIFY_THROWS_EXCEPTION(DbError, scratch->open());
+    QVERIFY(!scratch->isActive());
+    scratch->setSql({QStringLiteral("UPDATE sysdat SET Ort = ?")});
+    scratch->setParams({QStringLiteral("Bremen")});
+    QCOMPARE(scratch->execSql(), 1);
+
+    // A column of the company record that no routine reads is still required.
+    DataSet* sysdat = m.dm.tablesysdat;
+    sysdat->open();
+    sysdat->close();
+    m.exec(QStringLiteral("ALTER TABLE sysdat DROP COLUMN Waehrung"));
+    QVERIFY_THROWS_EXCEPTION(DbError, sysdat->open());
+    QVERIFY(!sysdat->isActive());
+}
+
+void tst_DataModule::companyRecordOffersOnlyItsFields()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.exec(QStringLiteral("INSERT INTO sysdat (NameK, BuchungsJahr, Email) VALUES (?, ?, ?)"),
+           {QStringLiteral("xxx"), 2015, QStringLiteral("firma@example.org")});
+    DataSet* sysdat = m.dm.tablesysdat;
+    sysdat->open();
+
+    QCOMPARE(value(sysdat, "BuchungsJahr").toInt(), 2015);
+    QCOMPARE(value(sysdat, "Email").toString(), QStringLiteral("firma@example.org"));
+    for (const char* hidden : {"grafik", "kopflinksoben", "Anfangssaldo", "Passwort", "MSN1"})
+        QVERIFY2(!sysdat->findField(QString::fromLatin1(hidden)), hidden);
+
+    const QStringList columns = m.dm.ADOConnection1->columns(QStringLiteral("sysdat"));
+    QSet<QString> seen;
+    for (const Field* f : sysdat->fields()) {
+        const QString name = f->fieldName().toLower();
+        QVERIFY2(!seen.contains(name), qPrintable(name));
+        seen.insert(name);
+        QVERIFY2(columns.contains(f->fieldName(), Qt::CaseInsensitive), qPrintable(f->fieldName()));
+    }
+    QVERIFY(sysdat->fields().size() < columns.size());
+}
+
+void tst_DataModule::badInputKeepsTheRow_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QString>("inMessage");
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        QTest::newRow(e + " Bemerkung too long")
+            << engine << QStringLiteral("Bemerkung") << QVariant(QString(51, QLatin1Char('x'))) << QStringLiteral("50");
+        QTest::newRow(e + " Kennzeichen too long")
+            << engine << QStringLiteral("Kennzeichen") << QVariant(QStringLiteral("HB-XY 1234 / Anhänger 5678"))
+            << QStringLiteral("25");
+        QTest::newRow(e + " text in Ausgang")
+            << engine << QStringLiteral("geliefert") << QVariant(QStringLiteral("zehn")) << QStringLiteral("Ausgang");
+        QTest::newRow(e + " fraction in KW")
+            << engine << QStringLiteral("KW") << QVariant(QStringLiteral("1,5")) << QStringLiteral("KW");
+        QTest::newRow(e + " no such date")
+            << engine << QStringLiteral("Datum") << QVariant(QStringLiteral("31.02.2025")) << QStringLiteral("Datum");
+    }
+}
+
+void tst_DataModule::badInputKeepsTheRow()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, field);
+    QFETCH(QVariant, input);
+    QFETCH(QString, inMessage);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Alpha"));
+    m.addKind(1, QStringLiteral("Europalette"));
+
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    entry->open();
+    entry->append();
+    entry->fieldByName(QStringLiteral("Kundennummer"))->setValue(1);
+    entry->fieldByName(QStringLiteral("Palettenart_Referenz"))->setValue(1);
+    entry->fieldByName(QStringLiteral("geliefert"))->setValue(QStringLiteral("12,5"));
+    entry->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("vorher"));
+    const QVariant before = entry->fieldByName(field)->value();
+
+    try {
+        entry->fieldByName(field)->setValue(input);
+        QFAIL("the value was taken");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().contains(inMessage), qPrintable(e.text()));
+    }
+    QCOMPARE(entry->fieldByName(field)->value(), before);
+    QCOMPARE(entry->state(), DataSet::State::Insert);
+
+    entry->post();
+    entry->close();
+    entry->open();
+    QCOMPARE(entry->recordCount(), 1);
+    QCOMPARE(value(entry, "geliefert").toDouble(), 12.5);
+    QCOMPARE(value(entry, "Bemerkung").toString(), QStringLiteral("vorher"));
+}
+
+QTEST_GUILESS_MAIN(tst_DataModule)
+#include "tst_datamodule.moc"

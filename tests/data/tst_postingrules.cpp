@@ -1,0 +1,632 @@
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "data/Globals.h"
+#include "data/TDM2.h"
+#include "data/TDatabaseChecker.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+const QString KindMessage = QStringLiteral("Sie müssen eine Leergutart festlegen");
+const QString CustomerMessage = QStringLiteral("Sie müssen einen Kunden auswählen");
+
+QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+
+// The data module on a new database that the structure script has built, with a prompt that
+// records the messages.
+class Module
+{
+public:
+    explicit Module(const TestDatabase& db) : m_prompt(&prompt)
+    {
+        IsSqlServer = db.engine() == Engine::Postgres;
+        dm.ADOConnection1->setSettings(db.settings());
+        dm.ADOConnection1->open();
+        TDatabaseChecker(dm).datenbankcheck();
+    }
+
+    int exec(const QString& sql, const QVariantList& params = {}) { return dm.ADOConnection1->execute(sql, params); }
+
+    void addCustomer(double number, const QString& name)
+    {
+        exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"), {number, name});
+    }
+    void addKind(double number, const QString& name, const QVariant& value = QVariant())
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert) VALUES (?, ?, ?)"),
+             {number, name, value});
+    }
+    void addMovement(const QVariant& customer, const QVariant& kind, const QVariant& datum, const QVariant& geliefert,
+                     const QVariant& zurueck)
+    {
+        // Stored as updateBuchungssaldo leaves it: empty when a quantity is empty.
+        const QVariant saldo =
+            geliefert.isNull() || zurueck.isNull() ? QVariant() : QVariant(geliefert.toDouble() - zurueck.toDouble());
+        exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                            "zurück, Buchungssaldo) VALUES (?, ?, ?, ?, ?, ?)"),
+             {customer, kind, datum, geliefert, zurueck, saldo});
+    }
+
+    // Rows as the database holds them, field names in lower case.
+    QList<QVariantMap> rows(const QString& sql, const QVariantList& params = {})
+    {
+        DataSet probe(dm.ADOConnection1, QStringLiteral("probe"));
+        probe.setSql({sql});
+        probe.setParams(params);
+        probe.open();
+        QList<QVariantMap> result;
+        for (probe.first(); !probe.eof(); probe.next()) {
+            QVariantMap row;
+            for (const Field* f : probe.fields())
+                row.insert(f->fieldName().toLower(), f->value());
+            result << row;
+        }
+        return result;
+    }
+    int count(const QString& table)
+    {
+        return rows(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table))
+            .first()
+            .value(QStringLiteral("n"))
+            .toInt();
+    }
+
+    RecordingPrompt prompt;
+    TDM2 dm;
+
+private:
+    ScopedPrompt m_prompt;
+};
+
+QVariant value(DataSet* dataSet, const char* field)
+{
+    return dataSet->fieldByName(QString::fromUtf8(field))->value();
+}
+
+void set(DataSet* dataSet, const char* field, const QVariant& v)
+{
+    dataSet->fieldByName(QString::fromUtf8(field))->setValue(v);
+}
+
+} // namespace
+
+class tst_PostingRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void entryRowNeedsKindThenCustomer_data() { TestDatabase::addEngineRows(); }
+    void entryRowNeedsKindThenCustomer();
+    void newEntryRowDefaults_data() { TestDatabase::addEngineRows(); }
+    void newEntryRowDefaults();
+    void emptyQuantitiesBecomeZero_data();
+    void emptyQuantitiesBecomeZero();
+    void periodStamps_data();
+    void periodStamps();
+    void auditFields_data() { TestDatabase::addEngineRows(); }
+    void auditFields();
+    void movementsListKeepsStoredBalance_data() { TestDatabase::addEngineRows(); }
+    void movementsListKeepsStoredBalance();
+    void newKindStartsWithZeros_data() { TestDatabase::addEngineRows(); }
+    void newKindStartsWithZeros();
+    void ownStockChangeLog_data() { TestDatabase::addEngineRows(); }
+    void ownStockChangeLog();
+    void balanceRowValue_data() { TestDatabase::addEngineRows(); }
+    void balanceRowValue();
+    void closingEntryListPostsPendingRow_data();
+    void closingEntryListPostsPendingRow();
+    void companyRecordClose_data() { TestDatabase::addEngineRows(); }
+    void companyRecordClose();
+    void runningBalanceEqualsSumUpToDate_data() { TestDatabase::addEngineRows(); }
+    void runningBalanceEqualsSumUpToDate();
+};
+
+void tst_PostingRules::initTestCase()
+{
+    TestSupport::useGermanLocale();
+}
+
+void tst_PostingRules::cleanup()
+{
+    Clock::fix(QDateTime());
+    WindowsUser.clear();
+}
+
+void tst_PostingRules::entryRowNeedsKindThenCustomer()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    entry->open();
+    entry->append();
+
+    QVERIFY_THROWS_EXCEPTION(AbortError, entry->post());
+    QCOMPARE(m.prompt.messages, QStringList{KindMessage});
+    QCOMPARE(entry->state(), DataSet::State::Insert);
+
+    set(entry, "Palettenart_Referenz", 1);
+    QVERIFY_THROWS_EXCEPTION(AbortError, entry->post());
+    QCOMPARE(m.prompt.messages, (QStringList{KindMessage, CustomerMessage}));
+    QCOMPARE(entry->state(), DataSet::State::Insert);
+    QCOMPARE(value(entry, "Palettenart_Referenz").toDouble(), 1.0); // the user's input stays
+    QCOMPARE(m.count(QStringLiteral("LeergutBewegungen")), 0);
+
+    set(entry, "Kundennummer", 1);
+    entry->post();
+    QCOMPARE(m.prompt.messages.size(), 2);
+    QCOMPARE(m.count(QStringLiteral("LeergutBewegungen")), 1);
+}
+
+void tst_PostingRules::newEntryRowDefaults()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    WindowsUser = QStringLiteral("erika");
+    const QDateTime started = at(2025, 2, 3, 14, 7, 31);
+    Clock::fix(started);
+
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    entry->open();
+    entry->append();
+    set(entry, "Kundennummer", 1);
+    set(entry, "Palettenart_Referenz", 1);
+    entry->post();
+
+    const QVariantMap row = m.rows(QStringLiteral("SELECT * FROM LeergutBewegungen")).first();
+    QCOMPARE(row.value(QStringLiteral("datum")).toDateTime(), at(2025, 2, 3));
+    QCOMPARE(row.value(QStringLiteral("jahr")).toInt(), 2025);
+    QCOMPARE(row.value(QStringLiteral("monat")).toInt(), 2);
+    QCOMPARE(row.value(QStringLiteral("kw")).toInt(), 6);
+    for (const char* zero : {"geliefert", "zurück", "buchungssaldo"}) {
+        const QVariant v = row.value(QString::fromUtf8(zero));
+        QVERIFY2(!v.isNull() && v.toDouble() == 0, zero);
+    }
+    QCOMPARE(row.value(QStringLiteral("tausch")).isNull(), false);
+    QCOMPARE(row.value(QStringLiteral("tausch")).toBool(), false);
+    QCOMPARE(row.value(QStringLiteral("erstelltam")).toDateTime(), started);
+    QCOMPARE(row.value(QStringLiteral("erstelltbenutzer")).toString(), QStringLiteral("erika"));
+}
+
+void tst_PostingRules::emptyQuantitiesBecomeZero_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QVariant>("geliefert");
+    QTest::addColumn<QVariant>("zurueck");
+    QTest::addColumn<double>("storedGeliefert");
+    QTest::addColumn<double>("storedZurueck");
+    QTest::addColumn<double>("saldo");
+    const QVariant empty;
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        QTest::newRow(e + " 10/empty") << engine << QVariant(10.0) << empty << 10.0 << 0.0 << 10.0;
+        QTest::newRow(e + " empty/7") << engine << empty << QVariant(7.0) << 0.0 << 7.0 << -7.0;
+        QTest::newRow(e + " empty/empty") << engine << empty << empty << 0.0 << 0.0 << 0.0;
+        QTest::newRow(e + " 2.5/4") << engine << QVariant(2.5) << QVariant(4.0) << 2.5 << 4.0 << -1.5;
+    }
+}
+
+void tst_PostingRules::emptyQuantitiesBecomeZero()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QVariant, geliefert);
+    QFETCH(QVariant, zurueck);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    entry->open();
+    entry->append();
+    set(entry, "Kundennummer", 1);
+    set(entry, "Palettenart_Referenz", 1);
+    set(entry, "geliefert", geliefert);
+    set(entry, "zurück", zurueck);
+    entry->post();
+
+    const QVariantMap row = m.rows(QStringLiteral("SELECT * FROM LeergutBewegungen")).first();
+    QTEST(row.value(QStringLiteral("geliefert")).toDouble(), "storedGeliefert");
+    QTEST(row.value(QStringLiteral("zurück")).toDouble(), "storedZurueck");
+    QTEST(row.value(QStringLiteral("buchungssaldo")).toDouble(), "saldo");
+    QVERIFY(!row.value(QStringLiteral("geliefert")).isNull());
+    QVERIFY(!row.value(QStringLiteral("zurück")).isNull());
+}
+
+void tst_PostingRules::periodStamps_data()
+{
+    QTest::addColumn<bool>("entryList");
+    QTest::addColumn<QDate>("datum");
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<int>("monat");
+    QTest::addColumn<int>("kw");
+    for (bool entryList : {true, false}) {
+        const QByteArray list = entryList ? "entry list " : "movements list ";
+        QTest::newRow(list + "2021-01-01, week 53 of the year before")
+            << entryList << QDate(2021, 1, 1) << 2021 << 1 << 53;
+        QTest::newRow(list + "2024-12-30, week 1 of the year after")
+            << entryList << QDate(2024, 12, 30) << 2024 << 12 << 1;
+        QTest::newRow(list + "2023-01-01, a Sunday") << entryList << QDate(2023, 1, 1) << 2023 << 1 << 52;
+        QTest::newRow(list + "2025-06-16") << entryList << QDate(2025, 6, 16) << 2025 << 6 << 25;
+        QTest::newRow(list + "empty date") << entryList << QDate() << 1899 << 12 << 52;
+    }
+}
+
+// Plain date arithmetic: the embedded engine suffices.
+void tst_PostingRules::periodStamps()
+{
+    QFETCH(bool, entryList);
+    QFETCH(QDate, datum);
+    TEST_DATABASE(db, Engine::Sqlite);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.addMovement(1, 1, at(2000, 5, 5), 1.0, 1.0);
+
+    DataSet* list = entryList ? m.dm.tablebewegungenNeu : m.dm.tablebewegungen;
+    list->open();
+    list->edit();
+    set(list, "Datum", datum.isValid() ? QVariant(QDateTime(datum, QTime(0, 0))) : QVariant());
+    list->post();
+
+    const QVariantMap row = m.rows(QStringLiteral("SELECT Jahr, Monat, KW FROM LeergutBewegungen")).first();
+    QTEST(row.value(QStringLiteral("jahr")).toInt(), "jahr");
+    QTEST(row.value(QStringLiteral("monat")).toInt(), "monat");
+    QTEST(row.value(QStringLiteral("kw")).toInt(), "kw");
+}
+
+void tst_PostingRules::auditFields()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    entry->open();
+
+    const QDateTime started = at(2025, 2, 3, 9, 0, 0);
+    const QDateTime saved = at(2025, 2, 3, 9, 4, 12);
+    const QDateTime changed = at(2025, 3, 1, 17, 30, 0);
+    WindowsUser = QStringLiteral("anna");
+    Clock::fix(started);
+    entry->append();
+    set(entry, "Kundennummer", 1);
+    set(entry, "Palettenart_Referenz", 1);
+    Clock::fix(saved);
+    entry->post();
+
+    const QString sql = QStringLiteral("SELECT ErstelltAm, ErstelltBenutzer, GeaendertAm, GeaendertBenutzer "
+                                       "FROM LeergutBewegungen");
+    QVariantMap row = m.rows(sql).first();
+    QCOMPARE(row.value(QStringLiteral("erstelltam")).toDateTime(), started);
+    QCOMPARE(row.value(QStringLiteral("geaendertam")).toDateTime(), saved);
+    QCOMPARE(row.value(QStringLiteral("erstelltbenutzer")).toString(), QStringLiteral("anna"));
+    QCOMPARE(row.value(QStringLiteral("geaendertbenutzer")).toString(), QStringLiteral("anna"));
+
+    WindowsUser = QStringLiteral("bert");
+    Clock::fix(changed);
+    entry->edit();
+    set(entry, "Bemerkung", QStringLiteral("nachgezählt"));
+    entry->post();
+
+    row = m.rows(sql).first();
+    QCOMPARE(row.value(QStringLiteral("erstelltam")).toDateTime(), started);
+    QCOMPARE(row.value(QStringLiteral("erstelltbenutzer")).toString(), QStringLiteral("anna"));
+    QCOMPARE(row.value(QStringLiteral("geaendertam")).toDateTime(), changed);
+    QCOMPARE(row.value(QStringLiteral("geaendertbenutzer")).toString(), QStringLiteral("bert"));
+}
+
+// The movements list refuses nothing and leaves Buchungssaldo, and with it the running balances,
+// as stored until updateBuchungssaldo recomputes them.
+void tst_PostingRules::movementsListKeepsStoredBalance()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addMovement(1, 1, at(2025, 1, 10), 10.0, 3.0);
+    m.addMovement(QVariant(), 1, at(2025, 1, 11), 1.0, 0.0);
+    WindowsUser = QStringLiteral("carl");
+    Clock::fix(at(2025, 2, 1, 8, 0, 0));
+
+    DataSet* list = m.dm.tablebewegungen;
+    list->setSort(QStringLiteral("ID"));
+    list->open();
+    QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 7.0);
+    list->edit();
+    set(list, "geliefert", 20.0);
+    set(list, "zurück", QVariant());
+    list->post();
+    list->next();
+    list->edit(); // no customer: still saved
+    set(list, "geliefert", QVariant());
+    list->post();
+    QVERIFY(m.prompt.messages.isEmpty());
+
+    const QList<QVariantMap> rows = m.rows(QStringLiteral("SELECT * FROM LeergutBewegungen ORDER BY ID"));
+    QCOMPARE(rows[0].value(QStringLiteral("geliefert")).toDouble(), 20.0);
+    QCOMPARE(rows[0].value(QStringLiteral("zurück")).isNull(), false);
+    QCOMPARE(rows[0].value(QStringLiteral("zurück")).toDouble(), 0.0);
+    QCOMPARE(rows[0].value(QStringLiteral("buchungssaldo")).toDouble(), 7.0);
+    QCOMPARE(rows[0].value(QStringLiteral("geaendertbenutzer")).toString(), QStringLiteral("carl"));
+    QCOMPARE(rows[0].value(QStringLiteral("kw")).toInt(), 2);
+    QCOMPARE(rows[1].value(QStringLiteral("geliefert")).isNull(), false);
+    QVERIFY(rows[0].value(QStringLiteral("erstelltam")).isNull());
+
+    list->first();
+    QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 7.0);
+    m.dm.updateBuchungssaldo->execSql();
+    list->refresh();
+    list->first();
+    QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 20.0);
+}
+
+void tst_PostingRules::newKindStartsWithZeros()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    DataSet* kinds = m.dm.tablePalettenarten;
+    kinds->open();
+    kinds->append();
+    set(kinds, "Palettenart_Referenz", 7);
+    set(kinds, "Palettenart", QStringLiteral("Gitterbox"));
+    kinds->post();
+
+    const QVariantMap row = m.rows(QStringLiteral("SELECT * FROM Palettenarten")).first();
+    for (const char* name : {"leergutwert", "eigenbestandmenge", "eigenbestandbetrag", "verliehen", "verfuegbar"}) {
+        const QVariant v = row.value(QString::fromLatin1(name));
+        QVERIFY2(!v.isNull() && v.toDouble() == 0, name);
+    }
+}
+
+void tst_PostingRules::ownStockChangeLog()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.addKind(2, QStringLiteral("Gitterbox"));
+    WindowsUser = QStringLiteral("dora");
+    m.dm.tablePalettenarten->open();
+    QVERIFY(m.dm.tablePalettenarten->locate(QStringLiteral("Palettenart_Referenz"), {2}));
+
+    DataSet* stock = m.dm.queryBestandsBewegungen;
+    stock->open();
+    Clock::fix(at(2025, 2, 3, 14, 7, 31));
+    stock->append();
+    QCOMPARE(value(stock, "Palettenart_Referenz").toDouble(), 2.0);
+    QCOMPARE(value(stock, "Datum").toDateTime(), at(2025, 2, 3));
+    QCOMPARE(value(stock, "Menge").toDouble(), 1.0);
+    QCOMPARE(value(stock, "Betrag").toDouble(), 0.0);
+    Clock::fix(at(2025, 2, 3, 14, 9, 0));
+    stock->post();
+
+    const QString created = QStringLiteral("NEU: 03.02.2025 14:07:31 dora\r\n");
+    const QString saved = QStringLiteral("AEN: 03.02.2025 14:09:00 dora\r\n");
+    const QString sql = QStringLiteral("SELECT Protokoll FROM LeergutEigenbestand");
+    QCOMPARE(m.rows(sql).first().value(QStringLiteral("protokoll")).toString(), created + saved);
+
+    // At exactly midnight the time is left out; a change pending at close is saved with its line.
+    Clock::fix(at(2025, 2, 4));
+    stock->edit();
+    set(stock, "Bemerkung", QStringLiteral("Inventur"));
+    stock->close();
+    QVERIFY(m.prompt.messages.isEmpty());
+    QCOMPARE(m.rows(sql).first().value(QStringLiteral("protokoll")).toString(),
+             created + saved + QStringLiteral("AEN: 04.02.2025 dora\r\n"));
+}
+
+void tst_PostingRules::balanceRowValue()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"), 2.5);
+    m.addKind(2, QStringLiteral("ohne Wert"));
+    m.addMovement(1, 1, at(2025, 1, 1), 6.0, 2.0);
+    m.addMovement(1, 2, at(2025, 1, 1), 3.0, 0.0);
+
+    DataSet* sums = m.dm.tableSummen;
+    sums->setSort(QStringLiteral("Palettenart_Referenz"));
+    sums->open();
+    m.dm.tablePalettenarten->open();
+    sums->first();
+    QCOMPARE(value(sums, "Betrag").toDouble(), 10.0);
+    sums->next();
+    QVERIFY(value(sums, "LeergutWert").isNull());
+    QCOMPARE(value(sums, "Betrag").isNull(), false);
+    QCOMPARE(value(sums, "Betrag").toDouble(), 0.0);
+
+    // Without the kinds there is no value to multiply with.
+    m.dm.tablePalettenarten->close();
+    sums->first();
+    QCOMPARE(value(sums, "Betrag").toDouble(), 0.0);
+}
+
+void tst_PostingRules::closingEntryListPostsPendingRow_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QVariant>("customer");
+    QTest::addColumn<QString>("message"); // "*": the database's own text
+    QTest::addColumn<int>("stored");
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        QTest::newRow(e + " complete row is saved") << engine << QVariant(1.0) << QString() << 1;
+        QTest::newRow(e + " no customer") << engine << QVariant() << CustomerMessage << 0;
+        QTest::newRow(e + " unknown customer") << engine << QVariant(99.0) << QStringLiteral("*") << 0;
+    }
+}
+
+void tst_PostingRules::closingEntryListPostsPendingRow()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QVariant, customer);
+    QFETCH(QString, message);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+
+    DataSet* entry = m.dm.tablebewegungenNeu;
+    entry->open();
+    entry->append();
+    set(entry, "Palettenart_Referenz", 1);
+    set(entry, "Kundennummer", customer);
+    entry->close();
+
+    QVERIFY(!entry->isActive());
+    QTEST(m.count(QStringLiteral("LeergutBewegungen")), "stored");
+    if (message.isEmpty()) {
+        QVERIFY(m.prompt.messages.isEmpty());
+    } else if (message == QLatin1String("*")) {
+        QCOMPARE(m.prompt.messages.size(), 1);
+        QVERIFY(!m.prompt.messages.first().isEmpty());
+        QVERIFY(m.prompt.messages.first() != KindMessage && m.prompt.messages.first() != CustomerMessage);
+    } else {
+        QCOMPARE(m.prompt.messages, QStringList{message});
+    }
+}
+
+void tst_PostingRules::companyRecordClose()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.exec(QStringLiteral("INSERT INTO sysdat (NameK, BuchungsJahr) VALUES (?, ?)"), {QStringLiteral("xxx"), 2015});
+    DataSet* sysdat = m.dm.tablesysdat;
+    const QString sql = QStringLiteral("SELECT NameK, Strasse FROM sysdat ORDER BY NameK");
+
+    // A changed row is saved on close.
+    sysdat->open();
+    sysdat->edit();
+    set(sysdat, "Strasse", QStringLiteral("Hafenstraße 1"));
+    sysdat->close();
+    QCOMPARE(m.rows(sql).first().value(QStringLiteral("strasse")).toString(), QStringLiteral("Hafenstraße 1"));
+
+    // An inserted one is not.
+    sysdat->open();
+    sysdat->append();
+    set(sysdat, "NameK", QStringLiteral("neu"));
+    sysdat->close();
+    QCOMPARE(m.rows(sql).size(), 1);
+
+    // A save that fails keeps the record open and in editing.
+    sysdat->open();
+    sysdat->edit();
+    set(sysdat, "NameK", QVariant());
+    QVERIFY_THROWS_EXCEPTION(DbError, sysdat->close());
+    QVERIFY(sysdat->isActive());
+    QCOMPARE(sysdat->state(), DataSet::State::Edit);
+    sysdat->cancel();
+    sysdat->close();
+    QVERIFY(!sysdat->isActive());
+}
+
+// The per-row statement that the running balance once ran for every row is the reference.
+void tst_PostingRules::runningBalanceEqualsSumUpToDate()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    const QList<double> customers = {10, 20, 30, 40};
+    const QList<double> kinds = {1, 2, 3};
+    for (double c : customers)
+        m.addCustomer(c, QStringLiteral("Kunde %1").arg(c));
+    for (double k : kinds)
+        m.addKind(k, QStringLiteral("Art %1").arg(k));
+
+    QRandomGenerator random(20250203);
+    QVERIFY(m.dm.ADOConnection1->database().transaction());
+    for (int i = 0; i < 300; ++i) {
+        // Few dates, so that many movements share one; some rows lack a customer, a date or a quantity.
+        const int pick = random.bounded(100);
+        const QVariant customer = pick < 5 ? QVariant() : QVariant(customers[random.bounded(customers.size())]);
+        const QVariant datum = pick >= 95 ? QVariant() : QVariant(at(2024, 1, 1).addDays(random.bounded(40)));
+        const QVariant geliefert = pick % 17 == 0 ? QVariant() : QVariant(random.bounded(40) / 2.0);
+        m.addMovement(customer, kinds[random.bounded(kinds.size())], datum, geliefert, double(random.bounded(30)));
+    }
+    QVERIFY(m.dm.ADOConnection1->database().commit());
+
+    DataSet* oracle = m.dm.ADOQuery1;
+    auto expected = [&](DataSet* list) -> QVariant {
+        const QVariant customer = value(list, "Kundennummer");
+        const QVariant kind = value(list, "Palettenart_Referenz");
+        if (customer.isNull() || kind.isNull())
+            return QVariant();
+        QDateTime datum = value(list, "Datum").toDateTime();
+        if (!datum.isValid())
+            datum = at(1899, 12, 30);
+        oracle->close();
+        oracle->setSql({QStringLiteral("Select Sum(Buchungssaldo) as lfd from Leergutbewegungen "),
+                        QStringLiteral("WHERE Kundennummer = ?"), QStringLiteral("AND Palettenart_Referenz = ?"),
+                        QStringLiteral("and datum <= ?")});
+        oracle->setParams({customer, kind, datum});
+        oracle->open();
+        return oracle->fieldByName(QStringLiteral("lfd"))->asFloat();
+    };
+    auto compareAll = [&](DataSet* list) {
+        int checked = 0;
+        for (list->first(); !list->eof(); list->next(), ++checked) {
+            const QVariant have = value(list, "LaufenderSaldo");
+            const QVariant want = expected(list);
+            if (have.isNull() != want.isNull() || have.toDouble() != want.toDouble())
+                return QStringLiteral("row ID %1: %2 instead of %3")
+                    .arg(value(list, "ID").toInt())
+                    .arg(have.toString(), want.toString());
+        }
+        return checked > 0 ? QString() : QStringLiteral("no rows");
+    };
+
+    DataSet* list = m.dm.tablebewegungen;
+    list->open();
+    QCOMPARE(list->recordCount(), 300);
+    QString fault = compareAll(list);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // One customer, as the movements page filters; the sums still run over the whole table.
+    list->close();
+    list->setSql({QStringLiteral("Select * from LeergutBewegungen"), QStringLiteral("WHERE Kundennummer = ?")});
+    list->setParams({20.0});
+    list->open();
+    fault = compareAll(list);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // A row being edited shows the balance of the stored movements up to its new date, also for a
+    // customer the list did not show; once saved, the balances follow every change.
+    list->first();
+    list->edit();
+    set(list, "Kundennummer", 40.0);
+    set(list, "Datum", at(2024, 3, 1));
+    QCOMPARE(value(list, "LaufenderSaldo"), expected(list));
+    list->post();
+    list->next();
+    list->edit();
+    set(list, "Datum", at(2023, 12, 31));
+    list->post();
+    fault = compareAll(list);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+QTEST_GUILESS_MAIN(tst_PostingRules)
+#include "tst_postingrules.moc"
