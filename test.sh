@@ -17,5 +17,12 @@ if [[ -z ${VOVOZIDIZADA_PGHOST:-} ]]; then
 fi
 
 cd "$root/build"
+rm -f test-results/*.txt
 ctest --output-on-failure -j"$(nproc)" "$@"
-exit $?
+status=$?
+for engine in sqlite postgres; do
+    passed=$(cat test-results/*.txt 2>/dev/null | grep -cE "^PASS .*\\(.*$engine.*\\)")
+    skipped=$(cat test-results/*.txt 2>/dev/null | grep -cE "^SKIP .*\\(.*$engine.*\\)")
+    echo "test cases on $engine: $passed passed, $skipped skipped"
+done
+exit $status
