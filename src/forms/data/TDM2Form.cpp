@@ -260,8 +260,8 @@ void TDM2::createComponents()
         for (const char* name : ZusatzInfo)
             data(ds, name, T::String, 250);
     }
-    {
-        DataSet* ds = tablebewegungenNeu;
+    // The two movement lists share their leading fields and their remark and stamp fields.
+    const auto movementHead = [&](DataSet* ds) {
         data(ds, "ID", T::AutoInc).readOnly();
         data(ds, "Kundennummer", T::Float);
         data(ds, "Palettenart_Referenz", T::Float);
@@ -269,9 +269,8 @@ void TDM2::createComponents()
         data(ds, "geliefert", T::Float).label("Ausgang");
         data(ds, "zurück", T::Float).label("Eingang");
         data(ds, "Buchungssaldo", T::Float);
-        lookup(ds, "Kundenname", T::String, 50, "Kundennummer", tablekunden, "Kundennummer", "Kundenname");
-        lookup(ds, "Palettenart", T::String, 50, "Palettenart_Referenz", tablePalettenarten, "Palettenart_Referenz",
-               "Palettenart");
+    };
+    const auto movementStamps = [&](DataSet* ds) {
         data(ds, "Bemerkung", T::String, 50);
         data(ds, "ErstelltAm", T::DateTime);
         data(ds, "ErstelltBenutzer", T::String, 50);
@@ -282,6 +281,14 @@ void TDM2::createComponents()
         data(ds, "Jahr", T::Integer);
         data(ds, "Monat", T::Integer);
         data(ds, "KW", T::Integer);
+    };
+    {
+        DataSet* ds = tablebewegungenNeu;
+        movementHead(ds);
+        lookup(ds, "Kundenname", T::String, 50, "Kundennummer", tablekunden, "Kundennummer", "Kundenname");
+        lookup(ds, "Palettenart", T::String, 50, "Palettenart_Referenz", tablePalettenarten, "Palettenart_Referenz",
+               "Palettenart");
+        movementStamps(ds);
         data(ds, "Auftragsnummer", T::String, 25);
         data(ds, "Spediteur", T::String, 50);
         data(ds, "Tausch", T::Boolean);
@@ -306,27 +313,12 @@ void TDM2::createComponents()
     }
     {
         DataSet* ds = tablebewegungen;
-        data(ds, "ID", T::AutoInc).readOnly();
-        data(ds, "Kundennummer", T::Float);
-        data(ds, "Palettenart_Referenz", T::Float);
-        data(ds, "Datum", T::DateTime);
-        data(ds, "geliefert", T::Float).label("Ausgang");
-        data(ds, "zurück", T::Float).label("Eingang");
-        data(ds, "Buchungssaldo", T::Float);
+        movementHead(ds);
         calculated(ds, "LaufenderSaldo", T::Float);
         lookup(ds, "KundenName", T::String, 50, "Kundennummer", tablekunden, "Kundennummer", "Kundenname");
         lookup(ds, "Palettenart", T::String, 50, "Palettenart_Referenz", tablePalettenarten, "Palettenart_Referenz",
                "Palettenart");
-        data(ds, "Bemerkung", T::String, 50);
-        data(ds, "ErstelltAm", T::DateTime);
-        data(ds, "ErstelltBenutzer", T::String, 50);
-        data(ds, "GeaendertAm", T::DateTime);
-        data(ds, "GeaendertBenutzer", T::String, 50);
-        data(ds, "Kennzeichen", T::String, 25);
-        data(ds, "Belegnummer", T::String, 25);
-        data(ds, "Jahr", T::Integer);
-        data(ds, "Monat", T::Integer);
-        data(ds, "KW", T::Integer);
+        movementStamps(ds);
         lookup(ds, "Saldovortrag", T::Float, 0, "Kundennummer;Palettenart_Referenz", querySaldoVortrag,
                "Kundennummer;Palettenart_Referenz", "Saldovortrag");
         lookup(ds, "Summezurueck", T::Float, 0, "Kundennummer; Palettenart_Referenz", querySaldoVortrag,
