@@ -18,3 +18,7 @@ inline bool IsSqlServer = false;
 inline QString WindowsUser;
 // The date that the schema stamp DBVERSION.DVersion must hold.
 inline const QDate Schemadatum{2015, 5, 11};
+// The program folder, with a trailing "/".
+inline QString ExePath;
+// The folder of the daily log files, with a trailing "/"; empty until start-up has set it.
+inline QString LogDir;

@@ -6,3 +6,8 @@ class TGF;
 
 // Shared values of the services module.
 inline TGF* GF = nullptr;
+
+// The public address found by the last internet check; empty means offline.
+inline QString OeffentlicheIP;
+// Full path of the day's log file, rebuilt by every log entry.
+inline QString LogFileName;

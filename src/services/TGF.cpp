@@ -1,0 +1,134 @@
+#include "TGF.h"
+#include "ServicesGlobals.h"
+
+#include "data/Globals.h"
+#include "platform/Clock.h"
+#include "platform/WebFetch.h"
+
+#include <QDesktopServices>
+#include <QFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+TWebData::TWebData(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("WebData1"));
+}
+
+QString TWebData::scan(const QUrl& url, const QString& first, const QString& from, const QString& to) const
+{
+    const WebFetchResult page = WebFetch::get(url, m_timeoutMs, m_userAgent);
+    if (!page.ok)
+        return {};
+    return cut(QString::fromUtf8(page.body), first, from, to);
+}
+
+QString TWebData::cut(const QString& page, const QString& first, const QString& from, const QString& to)
+{
+    qsizetype i = page.indexOf(first);
+    if (i < 0)
+        return {};
+    i = page.indexOf(from, i + first.size());
+    if (i < 0)
+        return {};
+    const qsizetype start = i + from.size();
+    const qsizetype end = page.indexOf(to, start);
+    if (end < 0)
+        return {};
+    return page.mid(start, end - start);
+}
+
+TGF::TGF(QObject* parent) : QObject(parent), WebData1(new TWebData(this))
+{
+    setObjectName(QStringLiteral("GF"));
+    m_urlOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+void TGF::writelogentry(const QString& entrytext)
+{
+    // A lost entry must never stop the caller.
+    try {
+        // Without a log folder the entry would land in whatever the current folder is.
+        if (LogDir.isEmpty())
+            return;
+        LogFileName = LogDir + Clock::today().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt");
+        QFile file(LogFileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        const QDateTime now = Clock::now();
+        const QString line = now.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+                             now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + entrytext +
+                             QStringLiteral("\r\n");
+        // One write, so that entries of several instances do not interleave.
+        file.write(line.toLatin1());
+    } catch (...) {
+    }
+}
+
+QString TGF::getuserfromwindows()
+{
+    const QString unknown = QStringLiteral("Unknown");
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (size <= 0)
+        size = 16384;
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name)
+        return unknown;
+    const QString name = QString::fromLocal8Bit(found->pw_name);
+    // The name has to fit the 255 characters the stamps were made for, terminator included.
+    if (name.isEmpty() || name.size() > 254)
+        return unknown;
+    return name;
+}
+
+QString TGF::lowerAZ(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return result;
+}
+
+QUrl TGF::underBase(const QUrl& base, const QString& path)
+{
+    if (base.isEmpty() || !base.isValid())
+        return {};
+    QUrl url = base;
+    QString basePath = base.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    // Decoded mode: the page name is taken as text, so "%", "#", "?" and blanks get encoded.
+    url.setPath(basePath + path, QUrl::DecodedMode);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+QUrl TGF::helpUrl(const QString& urlpart) const
+{
+    return underBase(m_helpBaseUrl, QStringLiteral("/hilfe4/") + lowerAZ(urlpart));
+}
+
+void TGF::hilfeaufruf(const QString& urlpart)
+{
+    const QUrl url = helpUrl(urlpart);
+    if (url.isEmpty() || !m_urlOpener)
+        return;
+    m_urlOpener(url);
+}
+
+bool TGF::checkinternetconnection()
+{
+    const QUrl url = underBase(m_webBaseUrl, QStringLiteral("/myip.php"));
+    OeffentlicheIP = url.isEmpty()
+                         ? QString()
+                         : WebData1->scan(url, QStringLiteral("IP"), QStringLiteral("ADR"), QStringLiteral("</"));
+    return !OeffentlicheIP.isEmpty();
+}

@@ -1,0 +1,325 @@
+#include "TestSupport.h"
+
+#include "data/Globals.h"
+#include "platform/Clock.h"
+#include "platform/WebFetch.h"
+#include "services/ServicesGlobals.h"
+#include "services/TGF.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// A web server on 127.0.0.1. The first path segment picks how it behaves:
+// /page answers with the body set, /late answers well after the client's time-out, /silent never
+// answers, /garbage answers with something that is not HTTP, /missing answers 404 with a body.
+class TestServer : public QTcpServer
+{
+public:
+    TestServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+        listen(QHostAddress::LocalHost);
+    }
+
+    QString base(const QString& mode) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(mode);
+    }
+
+    QByteArray body;
+    int lateMs = 2000;
+    QByteArray lastPath;
+    QByteArray lastUserAgent;
+
+private:
+    void read(QTcpSocket* socket)
+    {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> lines = request.split('\n');
+        lastPath = lines.first().split(' ').value(1);
+        for (const QByteArray& line : lines) {
+            if (line.toLower().startsWith("user-agent:"))
+                lastUserAgent = line.mid(11).trimmed();
+        }
+        const QByteArray mode = lastPath.split('/').value(1);
+        if (mode == "page") {
+            answer(socket, "200 OK", body);
+        } else if (mode == "missing") {
+            answer(socket, "404 Not Found", body);
+        } else if (mode == "late") {
+            const QByteArray b = body;
+            QTimer::singleShot(lateMs, socket, [this, socket, b] { answer(socket, "200 OK", b); });
+        } else if (mode == "garbage") {
+            socket->write(QByteArray("\x01\x02\xff garbage, no status line at all\r\n\r\n", 36));
+            socket->disconnectFromHost();
+        }
+    }
+
+    static void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body)
+    {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QHash<QTcpSocket*, QByteArray> m_requests;
+};
+
+class TestLogAndWeb : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray readLog(const QDate& day) const
+    {
+        QFile f(LogDir + day.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useGermanLocale();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void init()
+    {
+        LogDir = m_dir.path() + QStringLiteral("/log/");
+        QDir().mkpath(LogDir);
+    }
+
+    void cleanup()
+    {
+        Clock::fix(QDateTime());
+        QDir(m_dir.path() + QStringLiteral("/log")).removeRecursively();
+    }
+
+    void logCreatesDayFileThenAppends()
+    {
+        Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+        TGF::writelogentry(QStringLiteral("first"));
+        QCOMPARE(LogFileName, LogDir + QStringLiteral("2024_03_07.txt"));
+        QCOMPARE(readLog(QDate(2024, 3, 7)), QByteArray("07.03.2024 09:05:03 first\r\n"));
+
+        Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(17, 0, 0)));
+        TGF::writelogentry(QStringLiteral("second"));
+        QCOMPARE(readLog(QDate(2024, 3, 7)), QByteArray("07.03.2024 09:05:03 first\r\n07.03.2024 17:00:00 second\r\n"));
+
+        // The next day starts its own file and leaves the old one alone.
+        Clock::fix(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
+        TGF::writelogentry(QString());
+        QCOMPARE(readLog(QDate(2024, 12, 31)), QByteArray("31.12.2024 23:59:59 \r\n"));
+        QCOMPARE(readLog(QDate(2024, 3, 7)).count('\n'), 2);
+        QCOMPARE(QDir(LogDir).entryList(QDir::Files).size(), 2);
+    }
+
+    void logWritesUmlautsAsOneByte()
+    {
+        Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(8, 0, 0)));
+        TGF::writelogentry(QStringLiteral("Workarea-Höhe: 1080 ÄÖÜäöüß"));
+        QCOMPARE(readLog(QDate(2024, 3, 7)),
+                 QByteArray("07.03.2024 08:00:00 Workarea-H\xf6he: 1080 \xc4\xd6\xdc\xe4\xf6\xfc\xdf\r\n"));
+    }
+
+    void logFailuresAreSilent()
+    {
+        Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(8, 0, 0)));
+        const QString fileName = QStringLiteral("2024_03_07.txt");
+
+        LogDir = m_dir.path() + QStringLiteral("/nolog/");
+        TGF::writelogentry(QStringLiteral("lost"));
+        QVERIFY(!QFileInfo::exists(m_dir.path() + QStringLiteral("/nolog")));
+
+        // A folder where the day file should be: cannot be opened for writing.
+        init();
+        QVERIFY(QDir().mkpath(LogDir + fileName));
+        TGF::writelogentry(QStringLiteral("lost"));
+        QVERIFY(QFileInfo(LogDir + fileName).isDir());
+
+        // Not yet set: nothing goes to the current folder.
+        LogDir.clear();
+        TGF::writelogentry(QStringLiteral("lost"));
+        QVERIFY(!QFileInfo::exists(fileName));
+    }
+
+    void userName()
+    {
+        const QString name = TGF::getuserfromwindows();
+        QVERIFY(!name.isEmpty());
+        QVERIFY(name != QStringLiteral("Unknown"));
+        QCOMPARE(TGF::windowsUserName(), TGF::lowerAZ(name));
+    }
+
+    void lowerAZ_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lowered");
+        QTest::newRow("capitals") << "Administrator"
+                                  << "administrator";
+        QTest::newRow("failed query") << "Unknown"
+                                      << "unknown";
+        QTest::newRow("umlauts keep case") << "ÄRGER-Öl_Über"
+                                           << "Ärger-Öl_Über";
+        QTest::newRow("other letters") << "ÉCOLE ΣΙΓΜΑ"
+                                       << "École ΣΙΓΜΑ";
+        QTest::newRow("digits and signs") << "A1@[Z]`"
+                                          << "a1@[z]`";
+    }
+
+    void lowerAZ()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, lowered);
+        QCOMPARE(TGF::lowerAZ(text), lowered);
+    }
+
+    void helpAddress_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("page name lowered") << "https://help.example"
+                                           << "Bestandsbewertung.htm"
+                                           << "https://help.example/hilfe4/bestandsbewertung.htm";
+        QTest::newRow("umlauts keep case, encoded") << "https://help.example"
+                                                    << "Übersicht-Äpfel.HTM"
+                                                    << "https://help.example/hilfe4/%C3%9Cbersicht-%C3%84pfel.htm";
+        QTest::newRow("blank, hash, percent, question mark")
+            << "https://help.example"
+            << "Neu Anlegen#2 100%?.htm"
+            << "https://help.example/hilfe4/neu%20anlegen%232%20100%25%3F.htm";
+        QTest::newRow("base with folder and slash") << "http://127.0.0.1:8080/docs/"
+                                                    << "A.htm"
+                                                    << "http://127.0.0.1:8080/docs/hilfe4/a.htm";
+    }
+
+    void helpAddress()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, page);
+        QFETCH(QString, address);
+        TGF gf;
+        QList<QUrl> opened;
+        gf.setUrlOpener([&](const QUrl& url) { opened << url; });
+        gf.setHelpBaseUrl(base);
+        gf.hilfeaufruf(page);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().toString(QUrl::FullyEncoded), address);
+    }
+
+    void helpWithoutBaseOpensNothing()
+    {
+        TGF gf;
+        QCOMPARE(gf.objectName(), QStringLiteral("GF"));
+        int opened = 0;
+        gf.setUrlOpener([&](const QUrl&) { ++opened; });
+        gf.hilfeaufruf(QStringLiteral("Bestandsbewertung.htm"));
+        QCOMPARE(opened, 0);
+    }
+
+    void publicAddress_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("address in a tag")
+            << QByteArray("<html><body>Your IP<p>ADR203.0.113.7</p></body></html>") << "203.0.113.7";
+        QTest::newRow("colon and blank kept") << QByteArray("IP ADR: 203.0.113.7</b>") << ": 203.0.113.7";
+        QTest::newRow("first of each marker") << QByteArray("xIPyIPADR1.2.3.4</a>ADR5.6.7.8</b>") << "1.2.3.4";
+        QTest::newRow("utf-8 decoded") << QByteArray("IP ADRüber</p>") << "über";
+        QTest::newRow("IP only after ADR") << QByteArray("ADR1.2.3.4</p> IP") << "";
+        QTest::newRow("no IP") << QByteArray("ADR1.2.3.4</p>") << "";
+        QTest::newRow("lower-case ip") << QByteArray("ip ADR1.2.3.4</p>") << "";
+        QTest::newRow("lower-case adr") << QByteArray("IP adr1.2.3.4</p>") << "";
+        QTest::newRow("no closing tag") << QByteArray("IP ADR1.2.3.4") << "";
+        QTest::newRow("closing tag only before ADR") << QByteArray("IP</p>ADR1.2.3.4") << "";
+        QTest::newRow("empty address") << QByteArray("IP ADR</p>") << "";
+        QTest::newRow("empty page") << QByteArray() << "";
+    }
+
+    void publicAddress()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, address);
+        TestServer server;
+        server.body = page;
+        TGF gf;
+        gf.WebData1->setTimeoutMs(3000);
+        gf.setWebBaseUrl(server.base(QStringLiteral("page")));
+        OeffentlicheIP = QStringLiteral("stale");
+        QCOMPARE(gf.checkinternetconnection(), !address.isEmpty());
+        QCOMPARE(OeffentlicheIP, address);
+        QCOMPARE(server.lastPath, QByteArray("/page/myip.php"));
+        QCOMPARE(server.lastUserAgent, QByteArray("WebData"));
+    }
+
+    void offline_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("no base address") << "";
+        QTest::newRow("answers late") << "late";
+        QTest::newRow("never answers") << "silent";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("error status") << "missing";
+        QTest::newRow("nobody listening") << "closed";
+    }
+
+    void offline()
+    {
+        QFETCH(QString, mode);
+        TestServer server;
+        server.body = "IP ADR203.0.113.7</p>";
+        server.lateMs = 1500;
+        QString base;
+        if (mode == QLatin1String("closed")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        } else if (!mode.isEmpty()) {
+            base = server.base(mode);
+        }
+        TGF gf;
+        gf.WebData1->setTimeoutMs(300);
+        gf.setWebBaseUrl(base);
+        OeffentlicheIP = QStringLiteral("stale");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!gf.checkinternetconnection());
+        QCOMPARE(OeffentlicheIP, QString());
+        QVERIFY2(clock.elapsed() < 1300, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void nestedFetchFailsInsteadOfWaiting()
+    {
+        TestServer server;
+        TGF gf;
+        gf.WebData1->setTimeoutMs(500);
+        gf.setWebBaseUrl(server.base(QStringLiteral("silent")));
+        bool nestedRan = false;
+        WebFetchResult nested;
+        QTimer::singleShot(50, this, [&] {
+            QVERIFY(WebFetch::busy());
+            nested = WebFetch::get(QUrl(server.base(QStringLiteral("page"))), 5000);
+            nestedRan = true;
+        });
+        QVERIFY(!gf.checkinternetconnection());
+        QVERIFY(nestedRan);
+        QVERIFY(!nested.ok);
+        QVERIFY(!WebFetch::busy());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogAndWeb)
+#include "tst_logandweb.moc"
