@@ -32,6 +32,9 @@ WebFetchResult WebFetch::get(const QUrl& url, int timeoutMs, const QByteArray& u
         result.error = QStringLiteral("another fetch is running");
         return result;
     }
+    // Zero would mean no limit elsewhere; here every request has one.
+    if (timeoutMs <= 0)
+        timeoutMs = 30000;
     g_busy = true;
     struct Release
     {

@@ -15,7 +15,7 @@ struct WebFetchResult
 
 // A GET that blocks the caller until the page is read, the fetch fails or the time-out runs out.
 // It waits in a local event loop that leaves user input queued; a fetch asked for while another is
-// waiting fails at once rather than nesting.
+// waiting fails at once rather than nesting. A time-out of 0 or less stands for 30 s.
 class WebFetch
 {
 public:

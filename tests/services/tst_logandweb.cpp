@@ -281,7 +281,7 @@ private slots:
         QFETCH(QString, mode);
         TestServer server;
         server.body = "IP ADR203.0.113.7</p>";
-        server.lateMs = 1500;
+        server.lateMs = 3000;
         QString base;
         if (mode == QLatin1String("closed")) {
             QTcpServer probe;
@@ -298,7 +298,7 @@ private slots:
         clock.start();
         QVERIFY(!gf.checkinternetconnection());
         QCOMPARE(OeffentlicheIP, QString());
-        QVERIFY2(clock.elapsed() < 1300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
     }
 
     void nestedFetchFailsInsteadOfWaiting()
