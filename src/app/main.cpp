@@ -1,72 +1,64 @@
-// Until the main window exists the program brings the embedded database in its program folder to
-// the current structure and ends.
+// Program start: the main window, the data module and the database checker, in this order, then
+// the message loop until the main window closes.
 
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
-#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "ui/SingleInstance.h"
+#include "ui/TForm1.h"
+#include "ui/UiGlobals.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QApplication>
 #include <QLocale>
-#include <cstdio>
+#include <QMessageBox>
 
 namespace {
-// The program folder: --program-dir DIR, else VOVOZIDIZADA_PROGRAM_DIR, else the executable's.
-QString programFolder(const QStringList& args)
+// Messages and questions as boxes over the active window.
+class MessageBoxPrompt : public Prompt
 {
-    const qsizetype i = args.indexOf(QStringLiteral("--program-dir"));
-    if (i >= 0 && i + 1 < args.size())
-        return QDir(args[i + 1]).absolutePath();
-    const QString env = qEnvironmentVariable("VOVOZIDIZADA_PROGRAM_DIR");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() : QDir(env).absolutePath();
-}
-
-bool stampIsCurrent(TDM2& dm)
-{
-    try {
-        dm.queryDBVersion->open();
-        dm.queryDBVersion->first();
-        const QDateTime stamp = dm.queryDBVersion->fieldByName(QStringLiteral("DVersion"))->asDateTime();
-        dm.queryDBVersion->close();
-        return stamp == QDateTime(Schemadatum, QTime(0, 0));
-    } catch (const DbError&) {
-        return false; // no stamp table yet
+public:
+    void message(const QString& text) override
+    {
+        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
     }
-}
+    bool confirm(const QString& text) override
+    {
+        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationDisplayName(), text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
     pinLocalTimeZone();
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VovozIdizada"));
+    QApplication::setApplicationDisplayName(QStringLiteral("VovozIdizada"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString folder = programFolder(app.arguments());
-    QDir::setCurrent(folder);
+    MessageBoxPrompt prompt;
+    ScopedPrompt scopedPrompt(&prompt);
 
+    // The title is the key: one running program per user.
+    SingleInstance runOnce(QApplication::applicationName());
+    if (!runOnce.runOnce())
+        return 0;
+
+    TForm1 form;
+    Form1 = &form;
+    QObject::connect(&runOnce, &SingleInstance::activationRequested, &form, &TForm1::bringToFront);
     TDM2 dm;
     DM2 = &dm;
+    // The services module GF is created here, between the data module and the checker.
     TDatabaseChecker checker(dm);
     DatabaseChecker = &checker;
 
-    ConnectionSettings settings;
-    settings.file = QDir(folder).filePath(QStringLiteral("Leergut.db"));
-    try {
-        IsSqlServer = false;
-        dm.ADOConnection1->setSettings(settings);
-        dm.ADOConnection1->open();
-        const bool current = stampIsCurrent(dm);
-        if (!current) {
-            checker.datenbankcheck();
-            checker.datenbankpflege();
-        }
-        std::printf("%s: %s\n", qPrintable(settings.file),
-                    current ? "structure is current" : "structure created or upgraded");
-        dm.ADOConnection1->close();
-    } catch (const DbError& e) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(settings.file), qPrintable(e.text()));
-        return 1;
-    }
-    return 0;
+    form.show();
+    const int result = app.exec();
+    DatabaseChecker = nullptr;
+    DM2 = nullptr;
+    Form1 = nullptr;
+    return result;
 }

@@ -1,6 +1,17 @@
 #pragma once
 
+#include <QString>
+
 class TForm1;
 
 // The main window.
 inline TForm1* Form1 = nullptr;
+
+// The user's report layouts: ExePath + "EigeneBerichte/".
+inline QString ReportsDir;
+inline QString FontName = QStringLiteral("Segoe UI");
+
+// Work area (screen minus panels) and pixels per inch of the screen that holds the main window.
+inline int WorkareaHoehe = 0;
+inline int WorkareaBreite = 0;
+inline int WorkareaDPI = 96;

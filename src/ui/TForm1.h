@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QCommandLinkButton;
+class QFrame;
+class QLabel;
+class QMenuBar;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+
+// The main window: menu, quick menu, the pages with hidden tabs and the status bar.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Menu and quick-menu actions.
+    QAction* ActProgrammBeenden = nullptr;
+    QAction* ActProgrammoptionen = nullptr;
+    QAction* ActNetzwerkeinstellungen = nullptr;
+    QAction* ActDatenbanksicherung = nullptr;
+    QAction* ActDatenbankreparatur = nullptr;
+    QAction* ActDatenExport = nullptr;
+    QAction* ActKunden = nullptr;
+    QAction* ActLeergutarten = nullptr;
+    QAction* Erfassung = nullptr;
+    QAction* ActSchnellerfassung = nullptr;
+    QAction* ActBewegungenEinzeln = nullptr;
+    QAction* ActBewegungenSummen = nullptr;
+    QAction* ActSummenLeergutart = nullptr;
+    QAction* ActSonstigeStatistik = nullptr;
+    QAction* ActAnleitungPDF = nullptr;
+    QAction* ActHelpdesk = nullptr;
+    QAction* ActKundenlogin = nullptr;
+    QAction* actVovozIdizadaimInternet = nullptr;
+    QAction* ActTavroImInternet = nullptr;
+    QAction* ActInfo = nullptr;
+    QAction* ActFAQ = nullptr;
+    // In no menu: works by its shortcut on the entry page.
+    QAction* Actduplizieren = nullptr;
+
+    QMenuBar* ActionMainMenuBar1 = nullptr;
+
+    // Quick menu.
+    QFrame* SplitView1 = nullptr;
+    QLabel* LabelQuickmenu = nullptr;
+    QCommandLinkButton* Button9 = nullptr;
+    QCommandLinkButton* Button10 = nullptr;
+    QCommandLinkButton* Button12 = nullptr;
+    QCommandLinkButton* Button11 = nullptr;
+    QCommandLinkButton* Button16 = nullptr;
+    QCommandLinkButton* Button17 = nullptr;
+    QCommandLinkButton* Button15 = nullptr;
+    QCommandLinkButton* Button13 = nullptr;
+    QCommandLinkButton* Button21 = nullptr;
+    QCommandLinkButton* Button18 = nullptr;
+    QCommandLinkButton* Button20 = nullptr;
+
+    // Page area.
+    QWidget* Panel6 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* AdvErfassung = nullptr;
+    QWidget* AdvBewegungen = nullptr;
+    QWidget* AdvBewegungSummen = nullptr;
+    QWidget* AdvSummenLeergutart = nullptr;
+    QWidget* AdvKontenabschluss = nullptr;
+    QWidget* AdvLeergutarten = nullptr;
+    QWidget* AdvKunden = nullptr;
+    QWidget* AdvStart = nullptr;
+    QWidget* AdvDatenexport = nullptr;
+    QWidget* AdvEinstellungen = nullptr;
+
+    // Start page.
+    QLabel* Image2 = nullptr;
+    QLabel* LabelStart = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+
+    // Status bar, its panels from left to right.
+    QStatusBar* AdvOfficeStatusBar1 = nullptr;
+    QLabel* PanelDatum = nullptr;
+    QLabel* PanelUhrzeit = nullptr;
+    QLabel* PanelInternet = nullptr;
+    QLabel* PanelDatenbank = nullptr;
+
+    // Armed by the show handler; its tick is the start-up sequence.
+    QTimer* Timer1 = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& CanClose);
+    void Timer1Timer();
+
+    // The program folder: --program-dir DIR, else VOVOZIDIZADA_PROGRAM_DIR, else the executable's.
+    // A network path ("//" or "\\\\" at its start) is returned as written, so that it can be refused.
+    static QString programFolder(const QStringList& arguments);
+
+    // Brings the embedded database in the program folder to the current structure; the start-up
+    // step until the connection to the configured database exists. Returns a line for the Start page.
+    static QString prepareEmbeddedDatabase(const QString& folder);
+
+    // Shows the page of the given object name; false when there is none.
+    bool showPage(const QString& pageName);
+
+    // Raises the window on request of a second start.
+    void bringToFront();
+
+    // Whether the window has asked the application to end (refused program folder).
+    bool endRequested() const { return m_endRequested; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Builds the components from their definition (the window's form file).
+    void createComponents();
+    void bindEvents();
+    void requestEnd();
+    void updateClockPanels();
+    // Work area and pixels per inch into the globals and the log.
+    void measureWorkarea();
+
+    void ActProgrammBeendenExecute();
+    void ActProgrammoptionenExecute();
+    void ActDatenExportExecute();
+    void ActKundenExecute();
+    void ActLeergutartenExecute();
+    void ErfassungExecute();
+    void ActBewegungenEinzelnExecute();
+    void ActBewegungenSummenExecute();
+    void ActSummenLeergutartExecute();
+    void ActSonstigeStatistikExecute();
+
+    QTimer* m_clockTimer = nullptr;
+    bool m_endRequested = false;
+};
