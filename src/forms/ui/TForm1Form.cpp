@@ -123,7 +123,9 @@ void bindToAction(QCommandLinkButton* button, QAction* action)
     const auto follow = [button, action] {
         button->setText(action->iconText());
         button->setToolTip(action->toolTip() == action->iconText() ? QString() : action->toolTip());
-        button->setIcon(action->icon());
+        // Without an icon of its own the button keeps the arrow of its kind.
+        if (!action->icon().isNull())
+            button->setIcon(action->icon());
         button->setEnabled(action->isEnabled());
         button->setVisible(action->isVisible());
     };
