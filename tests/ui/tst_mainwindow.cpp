@@ -60,6 +60,7 @@ private slots:
     void closePostsOpenCompanyEdit();
 
     void secondInstanceRefused();
+    void secondStartRestoresMinimisedWindow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -505,6 +506,20 @@ void TestMainWindow::secondInstanceRefused()
     SingleInstance next(key, m_dir->path());
     QVERIFY(next.tryRun());
     QCOMPARE(m_prompt.messages.size(), 1);
+}
+
+void TestMainWindow::secondStartRestoresMinimisedWindow()
+{
+    SingleInstance running(QStringLiteral("VovozIdizada"), m_dir->path());
+    QVERIFY(running.tryRun());
+    connect(&running, &SingleInstance::activationRequested, &form(), &TForm1::bringToFront);
+    form().showMinimized();
+    QVERIFY(form().isMinimized());
+
+    SingleInstance second(QStringLiteral("VovozIdizada"), m_dir->path());
+    QVERIFY(second.activateRunning());
+    QTRY_VERIFY(!form().isMinimized());
+    QVERIFY(form().isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
