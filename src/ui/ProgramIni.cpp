@@ -14,6 +14,25 @@ const QString Aktualisierung = QStringLiteral("Aktualisierung");
 const QString Kopien = QStringLiteral("KOPIEN");
 const QString CopyKopien = QStringLiteral("COPYKOPIEN");
 const QString Pdf = QStringLiteral("PDF");
+const QString ServerSection = QStringLiteral("Server");
+const QString Helpdesk = QStringLiteral("Helpdesk");
+
+QString serverKey(ProgramIni::Server server)
+{
+    switch (server) {
+    case ProgramIni::Server::Update:
+        return QStringLiteral("Update");
+    case ProgramIni::Server::Downloads:
+        return QStringLiteral("Downloads");
+    case ProgramIni::Server::Help:
+        return QStringLiteral("Help");
+    case ProgramIni::Server::Portal:
+        return QStringLiteral("Portal");
+    case ProgramIni::Server::PublicAddress:
+        return QStringLiteral("PublicAddress");
+    }
+    return {};
+}
 } // namespace
 
 ProgramIni::ProgramIni(const QString& path) : m_file(path) {}
@@ -135,6 +154,30 @@ bool ProgramIni::setPdfOptions(const PdfOptions& options)
            m_file.writeBool(Pdf, QStringLiteral("PrintOptimized"), options.printOptimized) &&
            m_file.writeBool(Pdf, QStringLiteral("Background"), options.background) &&
            m_file.writeBool(Pdf, QStringLiteral("Compressed"), options.compressed);
+}
+
+QUrl ProgramIni::serverBase(Server server) const
+{
+    const QString text = m_file.readString(ServerSection, serverKey(server));
+    const QUrl url(text, QUrl::StrictMode);
+    // Only a complete web address counts; anything else keeps that role offline.
+    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+    return web && url.isValid() && !url.host().isEmpty() ? url : QUrl();
+}
+
+bool ProgramIni::setServerBase(Server server, const QUrl& url)
+{
+    return m_file.writeString(ServerSection, serverKey(server), url.toString());
+}
+
+QString ProgramIni::remoteHelpProgram() const
+{
+    return m_file.readString(Helpdesk, QStringLiteral("Program"));
+}
+
+bool ProgramIni::setRemoteHelpProgram(const QString& program)
+{
+    return m_file.writeString(Helpdesk, QStringLiteral("Program"), program);
 }
 
 QColor ProgramIni::toColor(int value)

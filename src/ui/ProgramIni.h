@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <QUrl>
 
 // The program INI "VOVOZIDIZADA.INI": every key the program keeps there, with its default and
 // bound, so that no reader spells a name or a default on its own. Setters write at once and
@@ -73,6 +74,24 @@ public:
     };
     PdfOptions pdfOptions() const;
     bool setPdfOptions(const PdfOptions& options);
+
+    // Not from the Windows program: the maker's web servers, one base address per role, and the
+    // remote-help tool are set here by whoever installs the program. None is set by default, so
+    // the program works offline and the remote help is not offered.
+    enum class Server
+    {
+        Update,
+        Downloads,
+        Help,
+        Portal,
+        PublicAddress,
+    };
+    // Section "Server", keys "Update", "Downloads", "Help", "Portal", "PublicAddress".
+    QUrl serverBase(Server server) const;
+    bool setServerBase(Server server, const QUrl& url);
+    // Section "Helpdesk", key "Program": the program to run.
+    QString remoteHelpProgram() const;
+    bool setRemoteHelpProgram(const QString& program);
 
     // Conversions between the stored integer and a colour; NoColor and the Windows system
     // colours (high byte set) give an invalid QColor, an invalid QColor gives NoColor.

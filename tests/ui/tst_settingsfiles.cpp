@@ -41,6 +41,11 @@ const QMap<QString, std::function<QVariant(const ProgramIni&)>>& programSettings
          [](const ProgramIni& i) { return QVariant(i.pdfOptions().printOptimized); }},
         {QStringLiteral("pdfBackground"), [](const ProgramIni& i) { return QVariant(i.pdfOptions().background); }},
         {QStringLiteral("pdfCompressed"), [](const ProgramIni& i) { return QVariant(i.pdfOptions().compressed); }},
+        {QStringLiteral("serverHelp"),
+         [](const ProgramIni& i) { return QVariant(i.serverBase(ProgramIni::Server::Help)); }},
+        {QStringLiteral("serverPublicAddress"),
+         [](const ProgramIni& i) { return QVariant(i.serverBase(ProgramIni::Server::PublicAddress)); }},
+        {QStringLiteral("remoteHelp"), [](const ProgramIni& i) { return QVariant(i.remoteHelpProgram()); }},
     };
     return settings;
 }
@@ -136,6 +141,9 @@ void tst_SettingsFiles::programReads_data()
         {QStringLiteral("pdfPrintOptimized"), true},
         {QStringLiteral("pdfBackground"), false},
         {QStringLiteral("pdfCompressed"), true},
+        {QStringLiteral("serverHelp"), QUrl()},
+        {QStringLiteral("serverPublicAddress"), QUrl()},
+        {QStringLiteral("remoteHelp"), QString()},
     };
     QCOMPARE(defaults.keys(), programSettings().keys());
     for (auto it = defaults.begin(); it != defaults.end(); ++it) {
@@ -178,6 +186,18 @@ void tst_SettingsFiles::programReads_data()
     QTest::newRow("PDF compressed 0") << QByteArray("[PDF]\nCompressed=0\n") << "pdfCompressed" << QVariant(false);
     QTest::newRow("PDF embedded fonts 1")
         << QByteArray("[PDF]\nEmbeddedFonts=1\n") << "pdfEmbeddedFonts" << QVariant(true);
+    QTest::newRow("help server") << QByteArray("[Server]\nHelp=http://127.0.0.1:8080/base\n") << "serverHelp"
+                                 << QVariant(QUrl(QStringLiteral("http://127.0.0.1:8080/base")));
+    QTest::newRow("servers are per role")
+        << QByteArray("[Server]\nHelp=http://127.0.0.1/\n") << "serverPublicAddress" << QVariant(QUrl());
+    QTest::newRow("https server") << QByteArray("[Server]\nPublicAddress=https://localhost/ip\n")
+                                  << "serverPublicAddress" << QVariant(QUrl(QStringLiteral("https://localhost/ip")));
+    QTest::newRow("server not on the web")
+        << QByteArray("[Server]\nHelp=ftp://127.0.0.1/\n") << "serverHelp" << QVariant(QUrl());
+    QTest::newRow("server without host") << QByteArray("[Server]\nHelp=http://\n") << "serverHelp" << QVariant(QUrl());
+    QTest::newRow("server not an address") << QByteArray("[Server]\nHelp=keiner\n") << "serverHelp" << QVariant(QUrl());
+    QTest::newRow("remote-help program") << QByteArray("[Helpdesk]\nProgram=/usr/bin/remote help\n") << "remoteHelp"
+                                         << QVariant(QStringLiteral("/usr/bin/remote help"));
 }
 
 void tst_SettingsFiles::programReads()
@@ -204,6 +224,8 @@ void tst_SettingsFiles::programWritesUnderTheNamesItReads()
     QVERIFY(ini.setCopies(QStringLiteral("Lieferschein"), 2));
     QVERIFY(ini.setCopyCopies(QStringLiteral("Lieferschein"), 3));
     QVERIFY(ini.setPdfOptions({true, false, true, false}));
+    QVERIFY(ini.setServerBase(ProgramIni::Server::Update, QUrl(QStringLiteral("http://127.0.0.1:81/u"))));
+    QVERIFY(ini.setRemoteHelpProgram(QStringLiteral("/opt/fernhilfe")));
     QVERIFY(ini.lastError().isEmpty());
 
     QCOMPARE(contents(ProgramIni::fileName()),
@@ -216,7 +238,9 @@ void tst_SettingsFiles::programWritesUnderTheNamesItReads()
                         "\r\n[KOPIEN]\r\nLieferschein=2\r\n"
                         "\r\n[COPYKOPIEN]\r\nLieferschein=3\r\n"
                         "\r\n[PDF]\r\nEmbeddedFonts=1\r\nPrintOptimized=0\r\n"
-                        "Background=1\r\nCompressed=0\r\n"));
+                        "Background=1\r\nCompressed=0\r\n"
+                        "\r\n[Server]\r\nUpdate=http://127.0.0.1:81/u\r\n"
+                        "\r\n[Helpdesk]\r\nProgram=/opt/fernhilfe\r\n"));
 
     const ProgramIni again(path(ProgramIni::fileName()));
     QCOMPARE(again.currentStyle(), QStringLiteral("Windows10 Dark"));
@@ -229,6 +253,8 @@ void tst_SettingsFiles::programWritesUnderTheNamesItReads()
     QCOMPARE(again.copies(QStringLiteral("LIEFERSCHEIN")), 2);
     QCOMPARE(again.copyCopies(QStringLiteral("Lieferschein")), 3);
     QCOMPARE(again.pdfOptions(), (ProgramIni::PdfOptions{true, false, true, false}));
+    QCOMPARE(again.serverBase(ProgramIni::Server::Update), QUrl(QStringLiteral("http://127.0.0.1:81/u")));
+    QCOMPARE(again.remoteHelpProgram(), QStringLiteral("/opt/fernhilfe"));
 }
 
 void tst_SettingsFiles::rowColors_data()
