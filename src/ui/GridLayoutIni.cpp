@@ -46,7 +46,7 @@ QList<GridColumnLayout> GridLayoutIni::load(const QString& section) const
 
 bool GridLayoutIni::save(const QString& section, const QList<GridColumnLayout>& columns)
 {
-    IniFile::KeyValues values;
+    IniStore::KeyValues values;
     values.reserve(columns.size());
     for (const GridColumnLayout& column : columns)
         values << qMakePair(column.fieldName, encode(column));

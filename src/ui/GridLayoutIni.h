@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IniFile.h"
+#include "platform/IniStore.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +41,7 @@ public:
     // The full path of the file.
     explicit GridLayoutIni(const QString& path);
 
-    IniFile& file() { return m_file; }
+    IniStore& file() { return m_file; }
     QString lastError() const { return m_file.lastError(); }
 
     // The stored columns in display order; empty when the grid has no layout yet.
@@ -54,5 +54,5 @@ public:
     static GridColumnLayout decode(const QString& fieldName, const QString& value);
 
 private:
-    IniFile m_file;
+    IniStore m_file;
 };

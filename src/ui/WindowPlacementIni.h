@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IniFile.h"
+#include "platform/IniStore.h"
 
 #include <QRect>
 #include <QString>
@@ -31,7 +31,7 @@ public:
     // The full path of the file.
     explicit WindowPlacementIni(const QString& path);
 
-    IniFile& file() { return m_file; }
+    IniStore& file() { return m_file; }
     QString lastError() const { return m_file.lastError(); }
 
     // The placement for a screen of `dpi`; nothing when no complete, non-empty one is stored.
@@ -46,5 +46,5 @@ public:
     bool restore(QWidget& window) const;
 
 private:
-    IniFile m_file;
+    IniStore m_file;
 };

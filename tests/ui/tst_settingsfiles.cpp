@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "ui/GridLayoutIni.h"
-#include "ui/ProgramIni.h"
+#include "services/ProgramIni.h"
 #include "ui/WindowPlacementIni.h"
 
 #include <QFile>
@@ -397,7 +397,7 @@ void tst_SettingsFiles::placement()
     WindowPlacementIni placements(path(WindowPlacementIni::fileName()));
     QVERIFY(placements.save({geometry, maximized}, dpi));
 
-    const IniFile file(path(WindowPlacementIni::fileName()));
+    const IniStore file(path(WindowPlacementIni::fileName()));
     const QString section = QStringLiteral("TavroHauptform");
     QCOMPARE(file.readSection(section), (QStringList{"Left", "Top", "Right", "Bottom", "Maximized"}));
     const QList<int> actual{file.readInteger(section, QStringLiteral("Left"), -1),

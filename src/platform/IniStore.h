@@ -22,12 +22,12 @@
 // A write that cannot reach the disk (read-only folder or file, missing folder) returns false and
 // leaves the reason in lastError(); it never throws, so a caller such as a close handler can
 // report it and go on. Reads of a missing or unreadable file give the defaults.
-class IniFile
+class IniStore
 {
 public:
     using KeyValues = QList<QPair<QString, QString>>;
 
-    explicit IniFile(const QString& fileName);
+    explicit IniStore(const QString& fileName);
 
     QString fileName() const { return m_fileName; }
     // The reason the last failed write failed, for a message to the user; empty after a success.

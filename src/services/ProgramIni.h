@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IniFile.h"
+#include "platform/IniStore.h"
 
 #include <QColor>
 #include <QDate>
@@ -25,8 +25,8 @@ public:
     // The full path of the file.
     explicit ProgramIni(const QString& path);
 
-    IniFile& file() { return m_file; }
-    const IniFile& file() const { return m_file; }
+    IniStore& file() { return m_file; }
+    const IniStore& file() const { return m_file; }
     QString lastError() const { return m_file.lastError(); }
 
     QString currentStyle() const;
@@ -99,5 +99,5 @@ public:
     static int fromColor(const QColor& color);
 
 private:
-    IniFile m_file;
+    IniStore m_file;
 };

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "platform/IniFile.h"
+#include "platform/IniStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -153,7 +153,7 @@ void tst_IniFile::readString()
     QFETCH(QString, expected);
     if (!file.isEmpty())
         put(file);
-    IniFile ini(path());
+    IniStore ini(path());
     QCOMPARE(ini.readString(section, key, QStringLiteral("<default>")), expected);
     QCOMPARE(ini.valueExists(section, key), expected != QLatin1String("<default>"));
 }
@@ -189,7 +189,7 @@ void tst_IniFile::readInteger()
     QFETCH(QString, stored);
     QFETCH(int, expected);
     put("[S]\r\nk=" + stored.toUtf8() + "\r\n");
-    QCOMPARE(IniFile(path()).readInteger(QStringLiteral("S"), QStringLiteral("k"), -77), expected);
+    QCOMPARE(IniStore(path()).readInteger(QStringLiteral("S"), QStringLiteral("k"), -77), expected);
 }
 
 void tst_IniFile::readBool_data()
@@ -213,7 +213,7 @@ void tst_IniFile::readBool()
     QFETCH(bool, whenDefaultFalse);
     QFETCH(bool, whenDefaultTrue);
     put("[S]\r\nk=" + stored.toUtf8() + "\r\n");
-    IniFile ini(path());
+    IniStore ini(path());
     QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("k"), false), whenDefaultFalse);
     QCOMPARE(ini.readBool(QStringLiteral("S"), QStringLiteral("k"), true), whenDefaultTrue);
 }
@@ -238,7 +238,7 @@ void tst_IniFile::readDate()
     QFETCH(QString, stored);
     QFETCH(QDate, expected);
     put("[Diverov]\r\nDatumvon=" + stored.toUtf8() + "\r\n");
-    QCOMPARE(IniFile(path()).readDate(QStringLiteral("Diverov"), QStringLiteral("Datumvon"), QDate(2000, 1, 1)),
+    QCOMPARE(IniStore(path()).readDate(QStringLiteral("Diverov"), QStringLiteral("Datumvon"), QDate(2000, 1, 1)),
              expected);
 }
 
@@ -276,7 +276,7 @@ void tst_IniFile::decoding()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     put(file);
-    QCOMPARE(IniFile(path()).readString(QStringLiteral("S"), key), expected);
+    QCOMPARE(IniStore(path()).readString(QStringLiteral("S"), key), expected);
 }
 
 void tst_IniFile::roundTrip_data()
@@ -311,11 +311,11 @@ void tst_IniFile::roundTrip()
     QFETCH(QString, key);
     QFETCH(QString, written);
     QFETCH(QString, readBack);
-    IniFile writer(path());
+    IniStore writer(path());
     QVERIFY(writer.writeString(QStringLiteral("Sektion"), key, written));
     QVERIFY(writer.lastError().isEmpty());
 
-    IniFile reader(path());
+    IniStore reader(path());
     QCOMPARE(reader.readString(QStringLiteral("SEKTION"), key.toUpper(), QStringLiteral("<default>")), readBack);
     QCOMPARE(reader.readSection(QStringLiteral("Sektion")), QStringList{key});
     // The file itself is UTF-8 with CR LF, and the key is spelled as it was given.
@@ -327,7 +327,7 @@ void tst_IniFile::roundTrip()
 
 void tst_IniFile::typedWritesAsWindowsWritesThem()
 {
-    IniFile ini(path());
+    IniStore ini(path());
     QVERIFY(ini.writeInteger(QStringLiteral("Grids"), QStringLiteral("Fontsize"), 12));
     QVERIFY(ini.writeInteger(QStringLiteral("Grids"), QStringLiteral("AlternatingRowColor"), -1));
     QVERIFY(ini.writeBool(QStringLiteral("Focus"), QStringLiteral("helper"), true));
@@ -358,7 +358,7 @@ void tst_IniFile::writeKeepsTheRestOfTheFile()
         "\n"
         "[Focus]\n"
         "helper=1\n");
-    IniFile ini(path());
+    IniStore ini(path());
     // Replaced in place under the key's own spelling; new keys go to the end of their section,
     // new sections to the end of the file.
     QVERIFY(ini.writeInteger(QStringLiteral("grids"), QStringLiteral("fontsize"), 14));
@@ -387,7 +387,7 @@ void tst_IniFile::writeKeepsTheRestOfTheFile()
 void tst_IniFile::sectionOperations()
 {
     put("[A]\r\na=1\r\n\r\n[Grid]\r\n; alt\r\nx=1\r\ny=2\r\n\r\n[B]\r\nb=1\r\n");
-    IniFile ini(path());
+    IniStore ini(path());
 
     // Replaced in place, comments of the old content included, the separating blank line kept.
     QVERIFY(ini.writeSection(QStringLiteral("grid"), {{QStringLiteral("y"), QStringLiteral("20")},
@@ -414,15 +414,15 @@ void tst_IniFile::sectionOperations()
 void tst_IniFile::sectionListings()
 {
     put("[Grid]\nZeta=1\n;c=3\nalpha = 2 \nZETA=9\nnokey\n[Other]\n[grid]\nlate=1\n");
-    IniFile ini(path());
+    IniStore ini(path());
     QCOMPARE(ini.readSections(), (QStringList{QStringLiteral("Grid"), QStringLiteral("Other")}));
     // File order, as spelt; the hidden duplicate key and section stay hidden.
     QCOMPARE(ini.readSection(QStringLiteral("GRID")), (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha")}));
-    const IniFile::KeyValues expected{{QStringLiteral("Zeta"), QStringLiteral("1")},
+    const IniStore::KeyValues expected{{QStringLiteral("Zeta"), QStringLiteral("1")},
                                       {QStringLiteral("alpha"), QStringLiteral("2")}};
     QCOMPARE(ini.readSectionValues(QStringLiteral("grid")), expected);
     QVERIFY(ini.readSectionValues(QStringLiteral("Missing")).isEmpty());
-    QVERIFY(IniFile(m_dir->filePath(QStringLiteral("none.ini"))).readSections().isEmpty());
+    QVERIFY(IniStore(m_dir->filePath(QStringLiteral("none.ini"))).readSections().isEmpty());
 }
 
 void tst_IniFile::refusedNamesLeaveTheFileAlone_data()
@@ -452,7 +452,7 @@ void tst_IniFile::refusedNamesLeaveTheFileAlone()
     QFETCH(QString, key);
     const QByteArray before("[S]\r\nk=1\r\n");
     put(before);
-    IniFile ini(path());
+    IniStore ini(path());
     QVERIFY(!ini.writeString(section, key, QStringLiteral("v")));
     QVERIFY(!ini.lastError().isEmpty());
     QVERIFY(!ini.writeSection(section, {{key, QStringLiteral("v")}}));
@@ -466,7 +466,7 @@ void tst_IniFile::unwritableFile()
 {
     // A folder that cannot exist: its parent is a file. (Permissions would not stop root.)
     put("x");
-    IniFile ini(path() + QStringLiteral("/VOVOZIDIZADA.INI"));
+    IniStore ini(path() + QStringLiteral("/VOVOZIDIZADA.INI"));
     QCOMPARE(ini.readInteger(QStringLiteral("Grids"), QStringLiteral("Fontsize"), 10), 10);
     QVERIFY(!ini.writeInteger(QStringLiteral("Grids"), QStringLiteral("Fontsize"), 12));
     QVERIFY(ini.lastError().contains(QLatin1String("VOVOZIDIZADA.INI")));
@@ -477,8 +477,8 @@ void tst_IniFile::unwritableFile()
 
 void tst_IniFile::twoObjectsOnOneFile()
 {
-    IniFile first(path());
-    IniFile second(path());
+    IniStore first(path());
+    IniStore second(path());
     QVERIFY(first.writeInteger(QStringLiteral("Grids"), QStringLiteral("Fontsize"), 12));
     QCOMPARE(second.readInteger(QStringLiteral("Grids"), QStringLiteral("Fontsize"), 10), 12);
     QVERIFY(second.writeString(QStringLiteral("Style"), QStringLiteral("CurrentStyle"), QStringLiteral("Onyx Blue")));
@@ -489,4 +489,4 @@ void tst_IniFile::twoObjectsOnOneFile()
 }
 
 QTEST_GUILESS_MAIN(tst_IniFile)
-#include "tst_inifile.moc"
+#include "tst_inistore.moc"

@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "IniStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -206,7 +206,7 @@ bool parseInteger(const QString& text, int* result)
 
 } // namespace
 
-struct IniFile::Document
+struct IniStore::Document
 {
     QList<Line> preamble; // lines before the first section
     QList<Section> sections;
@@ -258,9 +258,9 @@ qsizetype insertPosition(const Section& section)
 
 } // namespace
 
-IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {}
+IniStore::IniStore(const QString& fileName) : m_fileName(fileName) {}
 
-IniFile::Document IniFile::load() const
+IniStore::Document IniStore::load() const
 {
     Document document;
     QFile file(m_fileName);
@@ -280,7 +280,7 @@ IniFile::Document IniFile::load() const
     return document;
 }
 
-bool IniFile::save(const Document& document)
+bool IniStore::save(const Document& document)
 {
     QString text;
     const auto add = [&text](const QString& line) {
@@ -311,7 +311,7 @@ bool IniFile::save(const Document& document)
     return true;
 }
 
-bool IniFile::checkNames(const QString& section, const QString& key)
+bool IniStore::checkNames(const QString& section, const QString& key)
 {
     const QString s = section.trimmed();
     const QString k = key.trimmed();
@@ -327,31 +327,31 @@ bool IniFile::checkNames(const QString& section, const QString& key)
     return true;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
+QString IniStore::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     Document document = load();
     const Line* line = findKey(document.section(section), key);
     return line ? valueOf(*line) : defaultValue;
 }
 
-int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const
+int IniStore::readInteger(const QString& section, const QString& key, int defaultValue) const
 {
     int value = 0;
     return parseInteger(readString(section, key), &value) ? value : defaultValue;
 }
 
-bool IniFile::readBool(const QString& section, const QString& key, bool defaultValue) const
+bool IniStore::readBool(const QString& section, const QString& key, bool defaultValue) const
 {
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-QDate IniFile::readDate(const QString& section, const QString& key, const QDate& defaultValue) const
+QDate IniStore::readDate(const QString& section, const QString& key, const QDate& defaultValue) const
 {
     const QDate date = QDate::fromString(readString(section, key), QStringLiteral("d.M.yyyy"));
     return date.isValid() ? date : defaultValue;
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool IniStore::writeString(const QString& section, const QString& key, const QString& value)
 {
     if (!checkNames(section, key))
         return false;
@@ -366,23 +366,23 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     return save(document);
 }
 
-bool IniFile::writeInteger(const QString& section, const QString& key, int value)
+bool IniStore::writeInteger(const QString& section, const QString& key, int value)
 {
     return writeString(section, key, QString::number(value));
 }
 
-bool IniFile::writeBool(const QString& section, const QString& key, bool value)
+bool IniStore::writeBool(const QString& section, const QString& key, bool value)
 {
     return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::writeDate(const QString& section, const QString& key, const QDate& value)
+bool IniStore::writeDate(const QString& section, const QString& key, const QDate& value)
 {
     // No date is written as an empty value, which reads back as the caller's default.
     return writeString(section, key, value.isValid() ? value.toString(dateFormat()) : QString());
 }
 
-bool IniFile::writeSection(const QString& section, const KeyValues& values)
+bool IniStore::writeSection(const QString& section, const KeyValues& values)
 {
     if (!checkNames(section, QString()))
         return false;
@@ -401,7 +401,7 @@ bool IniFile::writeSection(const QString& section, const KeyValues& values)
     return save(document);
 }
 
-bool IniFile::eraseSection(const QString& section)
+bool IniStore::eraseSection(const QString& section)
 {
     Document document = load();
     const QString wanted = section.trimmed();
@@ -414,7 +414,7 @@ bool IniFile::eraseSection(const QString& section)
     return save(document);
 }
 
-bool IniFile::deleteKey(const QString& section, const QString& key)
+bool IniStore::deleteKey(const QString& section, const QString& key)
 {
     Document document = load();
     Section* target = document.section(section);
@@ -427,18 +427,18 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
     return save(document);
 }
 
-bool IniFile::sectionExists(const QString& section) const
+bool IniStore::sectionExists(const QString& section) const
 {
     return load().section(section) != nullptr;
 }
 
-bool IniFile::valueExists(const QString& section, const QString& key) const
+bool IniStore::valueExists(const QString& section, const QString& key) const
 {
     Document document = load();
     return findKey(document.section(section), key) != nullptr;
 }
 
-QStringList IniFile::readSections() const
+QStringList IniStore::readSections() const
 {
     QStringList names;
     for (const Section& section : load().sections)
@@ -447,7 +447,7 @@ QStringList IniFile::readSections() const
     return names;
 }
 
-QStringList IniFile::readSection(const QString& section) const
+QStringList IniStore::readSection(const QString& section) const
 {
     QStringList keys;
     for (const auto& entry : readSectionValues(section))
@@ -455,7 +455,7 @@ QStringList IniFile::readSection(const QString& section) const
     return keys;
 }
 
-IniFile::KeyValues IniFile::readSectionValues(const QString& section) const
+IniStore::KeyValues IniStore::readSectionValues(const QString& section) const
 {
     KeyValues values;
     Document document = load();
