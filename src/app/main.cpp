@@ -6,6 +6,8 @@
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "services/ServicesGlobals.h"
+#include "services/TGF.h"
 #include "ui/SingleInstance.h"
 #include "ui/TForm1.h"
 #include "ui/UiGlobals.h"
@@ -51,13 +53,15 @@ int main(int argc, char** argv)
     QObject::connect(&runOnce, &SingleInstance::activationRequested, &form, &TForm1::bringToFront);
     TDM2 dm;
     DM2 = &dm;
-    // The services module GF is created here, between the data module and the checker.
+    TGF gf;
+    GF = &gf;
     TDatabaseChecker checker(dm);
     DatabaseChecker = &checker;
 
     form.show();
     const int result = app.exec();
     DatabaseChecker = nullptr;
+    GF = nullptr;
     DM2 = nullptr;
     Form1 = nullptr;
     return result;

@@ -11,3 +11,7 @@ inline TGF* GF = nullptr;
 inline QString OeffentlicheIP;
 // Full path of the day's log file, rebuilt by every log entry.
 inline QString LogFileName;
+
+class ProgramIni;
+// The program INI "VOVOZIDIZADA.INI", open from the main window's creation to the end of the run.
+inline ProgramIni* IniFile = nullptr;

@@ -1,4 +1,6 @@
 #include "TGF.h"
+
+#include "ProgramIni.h"
 #include "ServicesGlobals.h"
 
 #include "data/Globals.h"
@@ -45,6 +47,11 @@ TGF::TGF(QObject* parent) : QObject(parent), WebData1(new TWebData(this))
 {
     setObjectName(QStringLiteral("GF"));
     m_urlOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    // The web servers are set in the program INI; without them the program works offline.
+    if (IniFile) {
+        m_helpBaseUrl = IniFile->serverBase(ProgramIni::Server::Help);
+        m_webBaseUrl = IniFile->serverBase(ProgramIni::Server::PublicAddress);
+    }
 }
 
 void TGF::writelogentry(const QString& entrytext)

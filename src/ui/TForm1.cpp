@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "services/ProgramIni.h"
+#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QAction>
@@ -66,7 +68,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    if (FormSize1 && m_placementRestored)
+        FormSize1->save(*this); // once more as the window goes; a failure was reported on close
+    if (IniFile == m_programIni.get())
+        IniFile = nullptr;
+}
 
 void TForm1::bindEvents()
 {
@@ -103,16 +111,23 @@ void TForm1::FormCreate()
     const QString folder = programFolder(QCoreApplication::arguments());
     ExePath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const bool local = !isNetworkPath(ExePath);
+    m_programIni = std::make_unique<ProgramIni>(ExePath + ProgramIni::fileName());
+    IniFile = m_programIni.get();
     LogDir = ExePath + QStringLiteral("log/");
     // A network path is refused on show; nothing is created there before that.
     if (local)
         QDir().mkpath(LogDir); // without it the log entries are lost, nothing else
+    FormSize1 = std::make_unique<WindowPlacementIni>(ExePath + WindowPlacementIni::fileName());
     QDir::setCurrent(ExePath);
     ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
     if (local)
         QDir().mkpath(ReportsDir);
     PageControl1->setCurrentWidget(AdvStart);
+    CurrentStyle = IniFile->currentStyle();
+    FontSize = IniFile->fontSize();
     FontName = QStringLiteral("Segoe UI");
+    ScaleFactor = IniFile->scaleFactor();
+    AlternatingRowColor = IniFile->alternatingRowColor();
     measureWorkarea();
     updateClockPanels();
     m_clockTimer->start();
@@ -120,6 +135,10 @@ void TForm1::FormCreate()
 
 void TForm1::FormShow()
 {
+    if (!m_placementRestored) {
+        m_placementRestored = true;
+        FormSize1->restore(*this);
+    }
     measureWorkarea();
     PageControl1->tabBar()->hide();
     PageControl1->setCurrentWidget(AdvStart);
@@ -134,8 +153,10 @@ void TForm1::FormShow()
 void TForm1::FormCloseQuery(bool& CanClose)
 {
     CanClose = true;
-    if (!DM2)
+    if (!DM2) {
+        saveSettings();
         return;
+    }
     if (DM2->tablesysdat->state() == DataSet::State::Edit) {
         try {
             DM2->tablesysdat->post();
@@ -143,6 +164,7 @@ void TForm1::FormCloseQuery(bool& CanClose)
             // the edit is lost; closing must not be held up by it
         }
     }
+    saveSettings();
     try {
         DM2->tablePalettenarten->close();
         DM2->tablekunden->close();
@@ -150,6 +172,20 @@ void TForm1::FormCloseQuery(bool& CanClose)
         // nothing left to save in them
     }
     DM2->ADOConnection1->close();
+}
+
+void TForm1::saveSettings()
+{
+    // The window closes in any case; a folder that cannot be written is said once, plainly.
+    QStringList failed;
+    if (!FormSize1->save(*this))
+        failed << FormSize1->lastError();
+    if (!IniFile->setFontSize(FontSize) || !IniFile->setFocusHelper(IniFile->focusHelper()))
+        failed << IniFile->lastError();
+    failed.removeDuplicates();
+    if (!failed.isEmpty())
+        Prompt::current().message(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden:\n%1")
+                                      .arg(failed.join(QLatin1Char('\n'))));
 }
 
 void TForm1::Timer1Timer()

@@ -2,7 +2,15 @@
 
 #include <QMainWindow>
 
+#include "WindowPlacementIni.h"
+
+#include <memory>
+
+class ProgramIni;
 class QAction;
+class QColorDialog;
+class QFileDialog;
+class QMenu;
 class QCommandLinkButton;
 class QFrame;
 class QLabel;
@@ -91,6 +99,24 @@ public:
     // Armed by the show handler; its tick is the start-up sequence.
     QTimer* Timer1 = nullptr;
 
+    // Components without a control of their own.
+    QObject* ActionManager1 = nullptr;
+    QObject* WebUpdate1 = nullptr;
+    QObject* WebUpdateWizard1 = nullptr;
+    QObject* WebUpdateWizardGerman1 = nullptr;
+    QObject* WebCopy1 = nullptr;
+    QObject* ExeInfo1 = nullptr;
+    QObject* VirtualImageList1 = nullptr;
+    QObject* wwController1 = nullptr;
+    QObject* wwIntl2 = nullptr;
+    QObject* AdvToolBarOfficeStyler1 = nullptr;
+    QObject* AdvOfficeStatusBarOfficeStyler1 = nullptr;
+    QMenu* AdvPopupMenu3 = nullptr;
+    QFileDialog* SaveDialog2 = nullptr;
+    QColorDialog* ColorDialog1 = nullptr;
+    // Keeps the window's place and size in "tavroform.ini".
+    std::unique_ptr<WindowPlacementIni> FormSize1;
+
     void FormCreate();
     void FormShow();
     void FormCloseQuery(bool& CanClose);
@@ -120,6 +146,7 @@ protected:
 private:
     // Builds the components from their definition (the window's form file).
     void createComponents();
+    void createWindowComponents();
     void bindEvents();
     void requestEnd();
     void updateClockPanels();
@@ -137,6 +164,11 @@ private:
     void ActSummenLeergutartExecute();
     void ActSonstigeStatistikExecute();
 
+    // Writes what the close saves: window placement and the INI values of the run.
+    void saveSettings();
+
+    std::unique_ptr<ProgramIni> m_programIni;
+    bool m_placementRestored = false;
     QTimer* m_clockTimer = nullptr;
     bool m_endRequested = false;
 };

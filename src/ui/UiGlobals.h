@@ -15,3 +15,10 @@ inline QString FontName = QStringLiteral("Segoe UI");
 inline int WorkareaHoehe = 0;
 inline int WorkareaBreite = 0;
 inline int WorkareaDPI = 96;
+
+// Appearance of the run, read from the program INI at start.
+inline QString CurrentStyle = QStringLiteral("Windows");
+inline int FontSize = 10;
+inline int ScaleFactor = 100;
+// $00BBGGRR; 0x1FFFFFFF means no colour.
+inline int AlternatingRowColor = 0x1FFFFFFF;

@@ -3,6 +3,7 @@
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
+#include "platform/IniStore.h"
 #include "platform/Prompt.h"
 #include "ui/SingleInstance.h"
 #include "ui/TForm1.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -58,6 +60,8 @@ private slots:
     void networkFolderRefused();
     void timerTickPreparesDatabase();
     void closePostsOpenCompanyEdit();
+    void appearanceFromIniAndSettingsWrittenOnClose();
+    void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
     void secondStartRestoresMinimisedWindow();
@@ -482,6 +486,51 @@ void TestMainWindow::closePostsOpenCompanyEdit()
     QVERIFY(q.exec(QStringLiteral("SELECT NameK FROM sysdat")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("neu"));
+}
+
+void TestMainWindow::appearanceFromIniAndSettingsWrittenOnClose()
+{
+    QFile ini(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Grids]\r\nFontsize=20\r\nAlternatingRowColor=255\r\n[Skalierung]\r\nScaleFactor=300\r\n"
+              "[Style]\r\nCurrentStyle=Onyx Blue\r\n");
+    ini.close();
+
+    form();
+    QCOMPARE(FontSize, 14);
+    QCOMPARE(ScaleFactor, 300); // bounds apply only to a choice on the settings page
+    QCOMPARE(AlternatingRowColor, 255);
+    QCOMPARE(CurrentStyle, QStringLiteral("Onyx Blue"));
+    QCOMPARE(FontName, QStringLiteral("Segoe UI"));
+
+    form().show();
+    form().setGeometry(40, 50, 1000, 700);
+    QVERIFY(form().close());
+
+    IniStore program(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")));
+    QCOMPARE(program.readString(QStringLiteral("Grids"), QStringLiteral("Fontsize"), {}), QStringLiteral("14"));
+    QCOMPARE(program.readString(QStringLiteral("Focus"), QStringLiteral("helper"), {}), QStringLiteral("1"));
+    IniStore placement(m_dir->filePath(QStringLiteral("tavroform.ini")));
+    QCOMPARE(placement.readString(QStringLiteral("TavroHauptform"), QStringLiteral("Maximized"), {}),
+             QStringLiteral("0"));
+    const int dpi = form().screen()->logicalDotsPerInch();
+    QCOMPARE(placement.readInteger(QStringLiteral("TavroHauptform"), QStringLiteral("Right"), 0) -
+                 placement.readInteger(QStringLiteral("TavroHauptform"), QStringLiteral("Left"), 0),
+             form().width() * 96 / dpi);
+    QVERIFY(m_prompt.messages.isEmpty());
+}
+
+void TestMainWindow::unwritableProgramFolderSaysSoAndCloses()
+{
+    // Folders where the files should be: every write fails, as in a read-only program folder.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("VOVOZIDIZADA.INI")));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("tavroform.ini")));
+    form().show();
+    QCOMPARE(FontSize, 10);
+    QVERIFY(form().close());
+    QCOMPARE(m_prompt.messages.size(), 1);
+    QVERIFY2(m_prompt.messages.first().startsWith(QStringLiteral("Die Einstellungen konnten nicht gespeichert werden")),
+             qPrintable(m_prompt.messages.first()));
 }
 
 void TestMainWindow::secondInstanceRefused()

@@ -4,7 +4,9 @@
 #include "ui/TForm1.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QCommandLinkButton>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -279,4 +281,99 @@ void TForm1::createComponents()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
+
+    createWindowComponents();
+}
+
+namespace {
+// A component without a control: its name and the settings its users read.
+QObject* component(QObject* owner, const char* name, std::initializer_list<std::pair<const char*, QVariant>> settings)
+{
+    auto* c = new QObject(owner);
+    c->setObjectName(text(name));
+    for (const auto& [key, value] : settings)
+        c->setProperty(key, value);
+    return c;
+}
+} // namespace
+
+void TForm1::createWindowComponents()
+{
+    ActionManager1 = component(this, "ActionManager1", {});
+    for (QAction* action : findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        ActionManager1->setProperty(action->objectName().toUtf8().constData(), QVariant::fromValue(action));
+
+    WebUpdate1 = component(this, "WebUpdate1",
+                           {{"Path", text("/secure/VovozIdizada.INF")},
+                            {"UpdateUpdate", text("silent")},
+                            {"UseCRC32", true},
+                            {"VersionCheck", text("always")},
+                            {"LogFileName", text("WUPDATE.LOG")},
+                            {"TempDirectory", text(".")},
+                            {"CertCheck", false},
+                            {"Agent", text("TWebUpdate")},
+                            {"Signature", text("WebUpdate")},
+                            {"PostUpdateInfo", false},
+                            {"DateFormat", text("dd/mm/yyyy")},
+                            {"TimeFormat", text("hh:nn")}});
+    WebUpdateWizard1 =
+        component(this, "WebUpdateWizard1", {{"AutoStart", true}, {"AutoRun", true}, {"Caption", text("TavroUpdate")}});
+    WebUpdateWizardGerman1 = component(this, "WebUpdateWizardGerman1",
+                                       {{"Welcome", text("Versionsprüfung starten")},
+                                        {"StartButton", text("Start")},
+                                        {"NextButton", text("Folgende")},
+                                        {"ExitButton", text("Verlassen")},
+                                        {"RestartButton", text("Neustart")},
+                                        {"CancelButton", text("Löschen")},
+                                        {"FailedDownload", text("Failed to download updates")},
+                                        {"GetUpdateButton", text("Update")},
+                                        {"NewVersionFound", text("Neue Version gefunden")},
+                                        {"NewVersion", text("Neue Version")},
+                                        {"NoNewVersionAvail", text("Keine neue Version vorhanden.")},
+                                        {"NewVersionAvail", text("Neue Version vorhanden.")},
+                                        {"CurrentVersion", text("Aktuelle Version")},
+                                        {"NoFilesFound", text("Keine Dateien auf dem Server vorhanden")},
+                                        {"NoUpdateOnServer", text("kein update vorhanden auf Server ...")},
+                                        {"CannotConnect", text("Konnte kein Anschluß am Update Server machen oder")},
+                                        {"WhatsNew", text("Neues im Update")},
+                                        {"License", text("Lizenzvereinbarung")},
+                                        {"AcceptLicense", text("Ich nehme an")},
+                                        {"NotAcceptLicense", text("Ich nehme nicht an")},
+                                        {"ComponentsAvail", text("Bestandteile des Updates")},
+                                        {"DownloadingFiles", text("Lade neue Programmversion herunter")},
+                                        {"CurrentProgress", text("Download Datei")},
+                                        {"TotalProgress", text("Update-Fortschritt")},
+                                        {"UpdateComplete", text("Update komplett ...")},
+                                        {"RestartInfo", text("Neustart der Anwendung erforderlich")},
+                                        {"WhatsNewPopup", text("View in Notepad")},
+                                        {"LicensePopup", text("View in Notepad")}});
+    WebCopy1 = component(this, "WebCopy1", {});
+    ExeInfo1 = component(this, "ExeInfo1", {});
+    VirtualImageList1 = component(this, "VirtualImageList1", {});
+    wwController1 = component(this, "wwController1", {{"Frame", text("all sides")}});
+    wwIntl2 = component(this, "wwIntl2",
+                        {{"ConfirmDelete", text("Datensatz löschen?")},
+                         {"CancelChanges", text("Änderungen an diesem Datensatz verwerfen ?")},
+                         {"InvalidCharacters", text("Ungültige Zeichen ! Feld : ")},
+                         {"NoMatch", text("Keine Übereinstimmung gefunden")},
+                         {"NoMoreMatches", text("Keine weiteren Übereinstimmungen gefunden")},
+                         {"DiscardChanges", text("Es wurden Änderungen vorgenommen! Sollen sie verworfen werden ?")},
+                         {"NoCriteria", text("Es wurden keine Suchkriterien ausgewählt")},
+                         {"SaveChanges", text("Änderungen speichern ?")},
+                         {"OKButton", text("&OK")},
+                         {"CancelButton", text("Abbruch")}});
+    AdvToolBarOfficeStyler1 = component(this, "AdvToolBarOfficeStyler1", {});
+    AdvOfficeStatusBarOfficeStyler1 = component(this, "AdvOfficeStatusBarOfficeStyler1", {});
+
+    AdvPopupMenu3 = new QMenu(this);
+    AdvPopupMenu3->setObjectName(text("AdvPopupMenu3"));
+    AdvPopupMenu3->addAction(text("Details..."));
+
+    SaveDialog2 = new QFileDialog(this);
+    SaveDialog2->setObjectName(text("SaveDialog2"));
+    SaveDialog2->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog2->setDefaultSuffix(text("mdb"));
+
+    ColorDialog1 = new QColorDialog(this);
+    ColorDialog1->setObjectName(text("ColorDialog1"));
 }
