@@ -1,7 +1,19 @@
 #include "TGF.h"
 
+#include "FormFitting.h"
 #include "ProgramIni.h"
+
 #include "ServicesGlobals.h"
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableView>
+#include <QWidget>
 
 #include "data/Globals.h"
 #include "platform/Clock.h"
@@ -138,4 +150,67 @@ bool TGF::checkinternetconnection()
                          ? QString()
                          : WebData1->scan(url, QStringLiteral("IP"), QStringLiteral("ADR"), QStringLiteral("</"));
     return !OeffentlicheIP.isEmpty();
+}
+
+namespace {
+// Settings of the run for every control of a fitted window, by kind.
+void fitControl(QWidget* control)
+{
+    if (auto* grid = qobject_cast<QTableView*>(control)) {
+        QFont font(FontName, FontSize);
+        grid->setFont(font);
+        grid->horizontalHeader()->setFont(font);
+        const bool alternate = AlternatingRowColor != ProgramIni::NoColor;
+        grid->setAlternatingRowColors(alternate);
+        if (alternate) {
+            QPalette palette = grid->palette();
+            palette.setColor(QPalette::AlternateBase, ProgramIni::toColor(AlternatingRowColor));
+            grid->setPalette(palette);
+        }
+        const bool hasMenu =
+            grid->contextMenuPolicy() == Qt::CustomContextMenu || grid->contextMenuPolicy() == Qt::ActionsContextMenu;
+        grid->setToolTip(hasMenu
+                             ? QStringLiteral("Hier finden Sie spezielle Funktionen über re.Maustaste (Kontextmenü)")
+                             : QString());
+        if (!hasMenu) {
+            QPalette titles = grid->horizontalHeader()->palette();
+            titles.setColor(QPalette::ButtonText, Qt::black);
+            grid->horizontalHeader()->setPalette(titles);
+        }
+        return;
+    }
+    if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control) ||
+        qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control) ||
+        qobject_cast<QGroupBox*>(control)) {
+        // Follows the window's font.
+        control->setFont(QFont());
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    }
+}
+} // namespace
+
+void TGF::translation(QWidget* formname)
+{
+    if (!formname)
+        return;
+    // Fitting works from the size the window was designed with, so fitting again changes nothing.
+    QVariant design = formname->property("designSize");
+    if (!design.isValid()) {
+        design = formname->size();
+        formname->setProperty("designSize", design);
+    }
+    const QScreen* screen = formname->screen() ? formname->screen() : QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
+    if (const auto fit = fitForm(design.toSize(), ScaleFactor, QSize(WorkareaBreite, WorkareaHoehe))) {
+        formname->move(fit->geometry.topLeft() + origin);
+        formname->resize(fit->geometry.size());
+    } else if (ScaleFactor != 100 && formname->size() != design.toSize()) {
+        formname->resize(design.toSize()); // an earlier scale no longer fits
+    }
+
+    formname->setFont(QFont(FontName, FontSize));
+    const QList<QWidget*> controls = formname->findChildren<QWidget*>();
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        fitControl(*it);
 }

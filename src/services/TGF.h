@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // Fetches a page and cuts one value out of it between markers.
 class TWebData : public QObject
 {
@@ -42,6 +44,10 @@ public:
     static QString windowsUserName() { return lowerAZ(getuserfromwindows()); }
     // Lower case for the letters A to Z only, as the stored user names and help pages have it.
     static QString lowerAZ(const QString& text);
+
+    // Fits a window to the user's scale, centred in the work area of its screen, and gives it and
+    // its controls the font, row colour and settings of the run.
+    static void translation(QWidget* formname);
 
     void hilfeaufruf(const QString& urlpart);
     QUrl helpUrl(const QString& urlpart) const;
