@@ -3,6 +3,7 @@
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
+#include "platform/IconCollection.h"
 
 #include <QHash>
 #include <QObject>
@@ -55,6 +56,9 @@ public:
     DataSource* sourceSpediteur = nullptr;
     DataSource* sourceBestandsBewegungen = nullptr;
     DataSource* sourceDBVersion = nullptr;
+
+    // The images of the program's image lists.
+    IconCollection* SVG_IC = nullptr;
 
     // Posting rules.
     void tablePalettenartenNewRecord(DataSet& dataSet);

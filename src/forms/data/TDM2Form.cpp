@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 
+QList<IconCollection::Entry> svgIconEntries(); // SvgIcons.cpp
+
 namespace {
 
 constexpr const char* WholeNumber = "#,##0";
@@ -425,4 +427,7 @@ void TDM2::createComponents()
     sourceBestandsBewegungen =
         new DataSource(queryBestandsBewegungen, QStringLiteral("sourceBestandsBewegungen"), this);
     sourceDBVersion = new DataSource(queryDBVersion, QStringLiteral("sourceDBVersion"), this);
+
+    SVG_IC = new IconCollection(svgIconEntries(), this);
+    SVG_IC->setObjectName(QStringLiteral("SVG_IC"));
 }
