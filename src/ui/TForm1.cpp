@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "StyleManager.h"
 #include "UiGlobals.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
@@ -18,8 +19,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenuBar>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTime>
@@ -129,8 +132,53 @@ void TForm1::FormCreate()
     ScaleFactor = IniFile->scaleFactor();
     AlternatingRowColor = IniFile->alternatingRowColor();
     measureWorkarea();
+    StyleManager::trySetStyle(CurrentStyle); // an unknown name is reported; the look stays
     updateClockPanels();
     m_clockTimer->start();
+}
+
+int TForm1::quickMenuWidth(int fontSize, int dpi)
+{
+    const int base = fontSize <= 11 ? 280 : fontSize <= 13 ? 330 : 380;
+    return base * dpi / 96;
+}
+
+void TForm1::setfontsize()
+{
+    TGF::translation(this);
+    const QFont font(FontName, FontSize);
+    setFont(font);
+    SplitView1->setFont(QFont());
+    ActionMainMenuBar1->setFont(font);
+
+    using S = StyleManager;
+    const auto color = [](S::StyleColor c) { return S::styleColor(c); };
+    const auto fontColor = [](S::StyleFont c) { return S::styleFontColor(c); };
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.Color", color(S::scCategoryButtonsGradientBase));
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.ColorTo", color(S::scCategoryButtonsGradientEnd));
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.ColorHot", color(S::scButtonFocused));
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.ColorHotTo", color(S::scButtonHot));
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.CaptionFont.Color", fontColor(S::sfCaptionTextNormal));
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.CaptionTextColor", fontColor(S::sfButtonTextNormal));
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.CaptionTextColorHot", fontColor(S::sfButtonTextHot));
+    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.BorderHotColor", fontColor(S::sfButtonTextHot));
+    AdvToolBarOfficeStyler1->setProperty("Color.Color", color(S::scButtonNormal));
+    AdvToolBarOfficeStyler1->setProperty("Color.ColorTo", color(S::scButtonNormal));
+
+    const QColor panel = color(S::scPanel);
+    const QColor border = color(S::scBorder);
+    const QColor panelText = fontColor(S::sfButtonTextNormal);
+    for (const char* key : {"PanelAppearanceLight.Color", "PanelAppearanceLight.ColorTo",
+                            "PanelAppearanceLight.ColorMirror", "PanelAppearanceLight.ColorMirrorTo"})
+        AdvOfficeStatusBarOfficeStyler1->setProperty(key, panel);
+    AdvOfficeStatusBarOfficeStyler1->setProperty("PanelAppearanceLight.TextColor", panelText);
+    for (const char* key : {"PanelAppearanceLight.BorderColor", "PanelAppearanceLight.BorderColorDown", "BorderColor"})
+        AdvOfficeStatusBarOfficeStyler1->setProperty(key, border);
+    AdvOfficeStatusBar1->setStyleSheet(
+        QStringLiteral("QStatusBar QLabel { background: %1; color: %2; border: 1px solid %3; padding: 0 4px; }")
+            .arg(panel.name(), panelText.name(), border.name()));
+
+    SplitView1->setFixedWidth(quickMenuWidth(FontSize, WorkareaDPI));
 }
 
 void TForm1::FormShow()
@@ -138,6 +186,7 @@ void TForm1::FormShow()
     if (!m_placementRestored) {
         m_placementRestored = true;
         FormSize1->restore(*this);
+        assignActionIcons();
     }
     measureWorkarea();
     PageControl1->tabBar()->hide();
@@ -191,6 +240,7 @@ void TForm1::saveSettings()
 void TForm1::Timer1Timer()
 {
     Timer1->stop();
+    setfontsize();
     if (!DM2 || !DatabaseChecker)
         return;
     LabelStart->setText(prepareEmbeddedDatabase(ExePath));

@@ -118,6 +118,10 @@ public:
     std::unique_ptr<WindowPlacementIni> FormSize1;
 
     void FormCreate();
+    // Applies the appearance of the run: fitting, fonts, the style's colours, quick-menu width.
+    void setfontsize();
+    // Width of the quick menu for a font size on a screen of the given pixels per inch.
+    static int quickMenuWidth(int fontSize, int dpi);
     void FormShow();
     void FormCloseQuery(bool& CanClose);
     void Timer1Timer();
@@ -147,6 +151,7 @@ private:
     // Builds the components from their definition (the window's form file).
     void createComponents();
     void createWindowComponents();
+    void assignActionIcons();
     void bindEvents();
     void requestEnd();
     void updateClockPanels();

@@ -50,12 +50,15 @@ private slots:
     void actionShowsPage_data();
     void actionShowsPage();
     void statusPanels();
+    void quickMenuWidth_data();
+    void quickMenuWidth();
 
     void programFolder_data();
     void programFolder();
     void createPreparesProgramFolder();
     void workareaLoggedOnCreateAndShow();
     void showArmsTimerOnStartPage();
+    void actionsCarryIconsOnceShown();
     void networkFolderRefused_data();
     void networkFolderRefused();
     void timerTickPreparesDatabase();
@@ -334,6 +337,38 @@ void TestMainWindow::statusPanels()
     QCOMPARE(form().PanelDatenbank->textFormat(), Qt::PlainText);
 }
 
+void TestMainWindow::quickMenuWidth_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("width");
+    for (const auto& [font, dpi, width] : {std::tuple{8, 96, 280},
+                                           {11, 96, 280},
+                                           {12, 96, 330},
+                                           {13, 96, 330},
+                                           {14, 96, 380},
+                                           {10, 120, 350},
+                                           {12, 120, 412},
+                                           {14, 120, 475},
+                                           {10, 144, 420}})
+        QTest::addRow("%d pt at %d dpi", font, dpi) << font << dpi << width;
+}
+
+void TestMainWindow::quickMenuWidth()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, dpi);
+    QFETCH(int, width);
+    QCOMPARE(TForm1::quickMenuWidth(fontSize, dpi), width);
+    TForm1& window = form(); // reads the appearance of the run at creation
+    FontSize = fontSize;
+    WorkareaDPI = dpi;
+    window.setfontsize();
+    QCOMPARE(form().SplitView1->width(), width);
+    QCOMPARE(form().font().pointSize(), fontSize);
+    FontSize = 10;
+}
+
 void TestMainWindow::programFolder_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -415,6 +450,19 @@ void TestMainWindow::showArmsTimerOnStartPage()
     QCOMPARE(form().Timer1->interval(), 1000);
     QVERIFY(m_prompt.messages.isEmpty());
     QVERIFY(!form().endRequested());
+}
+
+void TestMainWindow::actionsCarryIconsOnceShown()
+{
+    form();
+    TDM2 dm; // created after the window, as at program start
+    DM2 = &dm;
+    const auto reset = qScopeGuard([] { DM2 = nullptr; });
+    QVERIFY(form().ActKunden->icon().isNull());
+    form().show();
+    for (QAction* action : form().findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(!action->icon().isNull(), qPrintable(action->objectName()));
+    QCOMPARE(form().Button9->icon().cacheKey(), form().ActKunden->icon().cacheKey());
 }
 
 void TestMainWindow::networkFolderRefused_data()

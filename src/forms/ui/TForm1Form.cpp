@@ -1,6 +1,8 @@
 // The main window's components: actions with their menu, the quick menu, the pages, the Start page,
 // the status bar and the window-level timer. Behaviour lives in src/ui/TForm1.cpp.
 
+#include "data/Globals.h"
+#include "data/TDM2.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -376,4 +378,39 @@ void TForm1::createWindowComponents()
 
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName(text("ColorDialog1"));
+}
+
+void TForm1::assignActionIcons()
+{
+    // The image list draws from the data module's icon collection, which exists only after the
+    // window: the icons are given when the window is first shown.
+    static const std::pair<QAction * TForm1::*, const char*> icons[] = {
+        {&TForm1::ActProgrammBeenden, "exit"},
+        {&TForm1::ActProgrammoptionen, "zahnrad"},
+        {&TForm1::ActNetzwerkeinstellungen, "netzwerk"},
+        {&TForm1::ActDatenbanksicherung, "sichern"},
+        {&TForm1::ActDatenbankreparatur, "wartung"},
+        {&TForm1::ActDatenExport, "csv"},
+        {&TForm1::ActKunden, "person"},
+        {&TForm1::ActLeergutarten, "paket"},
+        {&TForm1::Erfassung, "edit2"},
+        {&TForm1::ActSchnellerfassung, "Quickform"},
+        {&TForm1::ActBewegungenEinzeln, "liste"},
+        {&TForm1::ActBewegungenSummen, "liste2"},
+        {&TForm1::ActSummenLeergutart, "plusMinus"},
+        {&TForm1::ActSonstigeStatistik, "statistik"},
+        {&TForm1::ActAnleitungPDF, "Hilfe"},
+        {&TForm1::ActHelpdesk, "helpdesk"},
+        {&TForm1::ActKundenlogin, "key"},
+        {&TForm1::actVovozIdizadaimInternet, "globe"},
+        {&TForm1::ActTavroImInternet, "link"},
+        {&TForm1::ActInfo, "info"},
+        {&TForm1::ActFAQ, "suche"},
+        {&TForm1::Actduplizieren, "duplizieren"},
+    };
+    if (!DM2 || !DM2->SVG_IC)
+        return;
+    for (const auto& [action, name] : icons)
+        (this->*action)->setIcon(DM2->SVG_IC->icon(text(name)));
+    VirtualImageList1->setProperty("Source", QVariant::fromValue<QObject*>(DM2->SVG_IC));
 }
