@@ -1,5 +1,6 @@
 #include "TGF.h"
 
+#include "FocusHelper.h"
 #include "FormFitting.h"
 #include "ProgramIni.h"
 
@@ -10,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QNetworkInformation>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
@@ -55,7 +57,7 @@ QString TWebData::cut(const QString& page, const QString& first, const QString& 
     return page.mid(start, end - start);
 }
 
-TGF::TGF(QObject* parent) : QObject(parent), WebData1(new TWebData(this))
+TGF::TGF(QObject* parent) : QObject(parent), WebData1(new TWebData(this)), AdvFocusHelper1(new FocusHelper(this))
 {
     setObjectName(QStringLiteral("GF"));
     m_urlOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -213,4 +215,19 @@ void TGF::translation(QWidget* formname)
     const QList<QWidget*> controls = formname->findChildren<QWidget*>();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         fitControl(*it);
+}
+
+bool TGF::WebConnect1Connected() const
+{
+    if (!IniFile)
+        return false;
+    bool configured = false;
+    for (auto server : {ProgramIni::Server::Update, ProgramIni::Server::Downloads, ProgramIni::Server::PublicAddress})
+        configured = configured || IniFile->serverBase(server).isValid();
+    if (!configured)
+        return false;
+    // Without a reachability backend the servers are simply tried, each request with its time-out.
+    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend())
+        return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+    return true;
 }

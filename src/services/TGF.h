@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class FocusHelper;
 class QWidget;
 
 // Fetches a page and cuts one value out of it between markers.
@@ -64,6 +65,12 @@ public:
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
 
     TWebData* WebData1 = nullptr;
+    // Highlights the focused input control while active.
+    FocusHelper* AdvFocusHelper1 = nullptr;
+
+    // Whether the workstation can reach the maker's servers: a server address is configured and
+    // the system does not report the network as down.
+    bool WebConnect1Connected() const;
 
 private:
     static QUrl underBase(const QUrl& base, const QString& path);

@@ -8,13 +8,16 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "services/FocusHelper.h"
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -92,6 +95,7 @@ void TForm1::bindEvents()
     connect(ActSummenLeergutart, &QAction::triggered, this, &TForm1::ActSummenLeergutartExecute);
     connect(ActSonstigeStatistik, &QAction::triggered, this, &TForm1::ActSonstigeStatistikExecute);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(checkfocushelper, &QCheckBox::clicked, this, &TForm1::checkfocushelperClick);
     connect(m_clockTimer, &QTimer::timeout, this, &TForm1::updateClockPanels);
 }
 
@@ -229,7 +233,8 @@ void TForm1::saveSettings()
     QStringList failed;
     if (!FormSize1->save(*this))
         failed << FormSize1->lastError();
-    if (!IniFile->setFontSize(FontSize) || !IniFile->setFocusHelper(IniFile->focusHelper()))
+    if (!IniFile->setFontSize(FontSize) || !IniFile->setFocusHelper(checkfocushelper->isChecked()) ||
+        !IniFile->setDatumVon(wwDBDateTimePicker1->date()))
         failed << IniFile->lastError();
     failed.removeDuplicates();
     if (!failed.isEmpty())
@@ -334,6 +339,13 @@ void TForm1::updateClockPanels()
     const QDateTime now = Clock::now();
     PanelDatum->setText(statusDate(now.date()));
     PanelUhrzeit->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void TForm1::checkfocushelperClick()
+{
+    // Stored by the close handler, not now.
+    if (GF)
+        GF->AdvFocusHelper1->setActive(checkfocushelper->isChecked());
 }
 
 void TForm1::ActProgrammBeendenExecute()

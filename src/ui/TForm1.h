@@ -8,6 +8,8 @@
 
 class ProgramIni;
 class QAction;
+class QCheckBox;
+class QDateTimeEdit;
 class QColorDialog;
 class QFileDialog;
 class QMenu;
@@ -84,6 +86,14 @@ public:
     QWidget* AdvDatenexport = nullptr;
     QWidget* AdvEinstellungen = nullptr;
 
+    // Period pickers of the movements and grouped-balances pages.
+    QDateTimeEdit* wwDBDateTimePicker1 = nullptr;
+    QDateTimeEdit* wwDBDateTimePicker2 = nullptr;
+    QDateTimeEdit* pickdatumvon11 = nullptr;
+    QDateTimeEdit* pickdatumbis11 = nullptr;
+    // Settings page.
+    QCheckBox* checkfocushelper = nullptr;
+
     // Start page.
     QLabel* Image2 = nullptr;
     QLabel* LabelStart = nullptr;
@@ -158,6 +168,7 @@ private:
     // Work area and pixels per inch into the globals and the log.
     void measureWorkarea();
 
+    void checkfocushelperClick();
     void ActProgrammBeendenExecute();
     void ActProgrammoptionenExecute();
     void ActDatenExportExecute();

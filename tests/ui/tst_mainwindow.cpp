@@ -10,7 +10,9 @@
 #include "ui/UiGlobals.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCommandLinkButton>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -553,11 +555,14 @@ void TestMainWindow::appearanceFromIniAndSettingsWrittenOnClose()
 
     form().show();
     form().setGeometry(40, 50, 1000, 700);
+    form().checkfocushelper->setChecked(true);
+    form().wwDBDateTimePicker1->setDate(QDate(2025, 3, 7));
     QVERIFY(form().close());
 
     IniStore program(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")));
     QCOMPARE(program.readString(QStringLiteral("Grids"), QStringLiteral("Fontsize"), {}), QStringLiteral("14"));
     QCOMPARE(program.readString(QStringLiteral("Focus"), QStringLiteral("helper"), {}), QStringLiteral("1"));
+    QCOMPARE(program.readString(QStringLiteral("Diverov"), QStringLiteral("Datumvon"), {}), QStringLiteral("07.03.2025"));
     IniStore placement(m_dir->filePath(QStringLiteral("tavroform.ini")));
     QCOMPARE(placement.readString(QStringLiteral("TavroHauptform"), QStringLiteral("Maximized"), {}),
              QStringLiteral("0"));

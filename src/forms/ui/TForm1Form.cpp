@@ -6,10 +6,13 @@
 #include "ui/TForm1.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QCommandLinkButton>
+#include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -257,6 +260,37 @@ void TForm1::createComponents()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     startLayout->addWidget(ProgressBar1);
+
+    // Period pickers of the balance pages and the focus-highlight box of the settings page; the
+    // pages' other controls come with the pages.
+    const auto datePicker = [](QWidget* page, const char* name, const char* format) {
+        auto* picker = new QDateTimeEdit(page);
+        picker->setObjectName(text(name));
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(text(format));
+        return picker;
+    };
+    auto* movementsBar = new QHBoxLayout;
+    wwDBDateTimePicker1 = datePicker(AdvBewegungen, "wwDBDateTimePicker1", "dd.MM.yyyy");
+    wwDBDateTimePicker2 = datePicker(AdvBewegungen, "wwDBDateTimePicker2", "dd.MM.yyyy");
+    movementsBar->addWidget(wwDBDateTimePicker1);
+    movementsBar->addWidget(wwDBDateTimePicker2);
+    movementsBar->addStretch();
+    (new QVBoxLayout(AdvBewegungen))->addLayout(movementsBar);
+    AdvBewegungen->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto* balancesBar = new QHBoxLayout;
+    pickdatumvon11 = datePicker(AdvBewegungSummen, "pickdatumvon11", "dd.MM.yyyy");
+    pickdatumbis11 = datePicker(AdvBewegungSummen, "pickdatumbis11", "dd.MM.yyyy");
+    balancesBar->addWidget(pickdatumvon11);
+    balancesBar->addWidget(pickdatumbis11);
+    balancesBar->addStretch();
+    (new QVBoxLayout(AdvBewegungSummen))->addLayout(balancesBar);
+    AdvBewegungSummen->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto* settingsLayout = new QVBoxLayout(AdvEinstellungen);
+    checkfocushelper = new QCheckBox(text("Focushilfe"), AdvEinstellungen);
+    checkfocushelper->setObjectName(text("checkfocushelper"));
+    settingsLayout->addWidget(checkfocushelper);
+    settingsLayout->addStretch();
 
     // Status bar: date, time, internet and database panels.
     AdvOfficeStatusBar1 = new QStatusBar(this);
