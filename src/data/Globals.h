@@ -22,3 +22,14 @@ inline const QDate Schemadatum{2015, 5, 11};
 inline QString ExePath;
 // The folder of the daily log files, with a trailing "/"; empty until start-up has set it.
 inline QString LogDir;
+
+// The main database's settings as the connection step read them from the settings row.
+inline QString SqlServerAdresse;
+inline QString SqlDatenbankname;
+inline QString SqlBenutzername;
+inline QString SqlPasswort;
+inline QString SqlProvider;
+// The main connection's text as last built, for display; a server password is not in it.
+inline QString ConnString;
+// The archive folder below the file storage, with a trailing "/".
+inline QString ArchiveDir;

@@ -1,5 +1,10 @@
 #include "TDM2.h"
 
+#include "DatabaseConnector.h"
+#include "LocalSettings.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+
 TDM2::TDM2(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM2"));
@@ -30,4 +35,31 @@ void TDM2::bindEvents()
     tablebewegungen->afterOpen = handler(&TDM2::tablebewegungenAfterOpen);
     tablebewegungen->afterPost = handler(&TDM2::tablebewegungenAfterPost);
     tablebewegungen->beforeDelete = handler(&TDM2::tablebewegungenBeforeDelete);
+
+    ADOConnection1->onConnectComplete = [this](Connection& connection, int errorNumber) {
+        ADOConnection1ConnectComplete(connection, errorNumber);
+    };
+    localconnect->onConnectComplete = [this](Connection& connection, int errorNumber) {
+        localconnectConnectComplete(connection, errorNumber);
+    };
+}
+
+void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber)
+{
+    // The server refuses a wrong database or login with the same number; those carry their own
+    // text, and only a server that cannot be reached is a matter of the network settings.
+    if (errorNumber != ErrorNumber::Fail || connection.engine() != Engine::Postgres ||
+        serverReachable(connection.settings()))
+        return;
+    Prompt::current().message(QStringLiteral("Netzwerkbenutzung ist für diese Datenbank nicht "
+                                             "aktiviert--->Administration/Netzwerkeinstellungen bearbeiten"));
+}
+
+void TDM2::localconnectConnectComplete(Connection& connection, int errorNumber)
+{
+    // Any other failure reaches the caller with its own text.
+    if (errorNumber != ErrorNumber::Fail || !LocalSettings::looksLikeDatabase(connection.settings().file))
+        return;
+    Prompt::current().message(QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden"));
+    m_endRequested = true;
 }

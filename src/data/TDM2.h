@@ -73,6 +73,13 @@ public:
     void queryBestandsBewegungenBeforePost(DataSet& dataSet);
     void queryBestandsBewegungenNewRecord(DataSet& dataSet);
 
+    // Connect-complete handlers of the two connections.
+    void ADOConnection1ConnectComplete(Connection& connection, int errorNumber);
+    void localconnectConnectComplete(Connection& connection, int errorNumber);
+
+    // Whether a handler has asked the program to end (another instance holds the settings file).
+    bool endRequested() const { return m_endRequested; }
+
 private:
     // Builds the components from their definition (the module's form file).
     void createComponents();
@@ -105,4 +112,5 @@ private:
         Failed // the statement failed: the balances stay empty until the next open or post
     };
     BalanceCache m_balanceCache = BalanceCache::Stale;
+    bool m_endRequested = false;
 };

@@ -1,0 +1,264 @@
+#include "DatabaseConnector.h"
+
+#include "Globals.h"
+#include "LocalSettings.h"
+#include "TDM2.h"
+#include "TDatabaseChecker.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTcpSocket>
+
+namespace {
+
+Field* field(DataSet& dataSet, const char* name)
+{
+    return dataSet.fieldByName(QString::fromUtf8(name));
+}
+
+// "host", "host:port", "[v6 address]:port", "/socket-folder" or "/socket-folder:port".
+void splitAddress(const QString& address, QString* host, int* port)
+{
+    *host = address.trimmed();
+    *port = 5432;
+    qsizetype colon = -1;
+    if (host->startsWith(QLatin1Char('['))) {
+        const qsizetype end = host->indexOf(QLatin1Char(']'));
+        if (end > 0) {
+            if (host->size() > end + 1 && host->at(end + 1) == QLatin1Char(':'))
+                colon = end + 1;
+            const QString inner = host->mid(1, end - 1);
+            const QString rest = colon > 0 ? host->mid(colon + 1) : QString();
+            *host = inner;
+            bool ok = false;
+            const int p = rest.toInt(&ok);
+            if (ok && p > 0 && p < 65536)
+                *port = p;
+            return;
+        }
+    }
+    colon = host->lastIndexOf(QLatin1Char(':'));
+    // A bare IPv6 address has several colons and no port.
+    if (colon < 0 || host->indexOf(QLatin1Char(':')) != colon)
+        return;
+    bool ok = false;
+    const int p = host->mid(colon + 1).toInt(&ok);
+    if (ok && p > 0 && p < 65536) {
+        *port = p;
+        host->truncate(colon);
+    }
+}
+
+} // namespace
+
+DatabaseConnector::DatabaseConnector(TDM2& dm, TDatabaseChecker& checker, ConnectionView& view)
+    : m_dm(dm), m_checker(checker), m_view(view)
+{
+}
+
+ConnectionSettings DatabaseConnector::embeddedSettings(const QString& connString, const QString& exePath)
+{
+    QString source;
+    const QStringList parts = connString.split(QLatin1Char(';'));
+    for (const QString& part : parts) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("Data Source"), Qt::CaseInsensitive) == 0) {
+            source = part.mid(eq + 1).trimmed();
+            break;
+        }
+    }
+    ConnectionSettings settings;
+    settings.engine = Engine::Sqlite;
+    if (source.isEmpty())
+        return settings; // the connection refuses an empty file name with its own text
+    const QDir program(exePath);
+    settings.file = QDir::cleanPath(program.absoluteFilePath(source));
+    // A configured file that is missing must not be replaced by an empty database unnoticed.
+    settings.createFile =
+        settings.file == QDir::cleanPath(program.absoluteFilePath(QString::fromLatin1(LocalSettings::DefaultDatabase)));
+    return settings;
+}
+
+ConnectionSettings DatabaseConnector::serverSettings(const QString& address, const QString& database,
+                                                     const QString& user, const QString& password)
+{
+    ConnectionSettings settings;
+    settings.engine = Engine::Postgres;
+    splitAddress(address, &settings.host, &settings.port);
+    settings.database = database;
+    settings.user = user;
+    settings.password = password;
+    return settings;
+}
+
+QString DatabaseConnector::folderPart(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+void DatabaseConnector::datenbankverbinden()
+{
+    m_view.showDatabaseWaitCursor();
+    Connection& main = *m_dm.ADOConnection1;
+    main.close();
+    main.setShareMode(Connection::ShareMode::DenyNone);
+
+    DataSet& row = *m_dm.tablelocalsysdat;
+    row.open();
+    IsSqlServer = field(row, "Internetverbindung")->asBoolean();
+    SqlServerAdresse = field(row, "IPAdresse")->asString();
+    SqlDatenbankname = field(row, "SQLDatenbankname")->asString();
+    SqlBenutzername = field(row, "Benutzername")->asString();
+    SqlProvider = field(row, "FTPBenutzer")->asString();
+    if (SqlProvider.isEmpty())
+        SqlProvider = QStringLiteral("SQLOLEDB");
+    SqlPasswort = field(row, "FTPPasswort")->asString();
+
+    ConnectionSettings target;
+    bool configured = false;
+    if (field(row, "Datenbankart")->asInteger() == 0) {
+        ConnString = field(row, "AccessString")->asString() + field(row, "AccessDBPasswort")->asString();
+        target = embeddedSettings(ConnString, ExePath);
+        configured = true;
+    }
+    if (IsSqlServer) {
+        // Shown and kept for the record only: the driver gets every value on its own.
+        ConnString = QStringLiteral("Provider=%1.1;Persist Security Info=True;User ID=%2;Initial Catalog=%3;"
+                                    "Data Source=%4")
+                         .arg(SqlProvider, SqlBenutzername, SqlDatenbankname, SqlServerAdresse);
+        target = serverSettings(SqlServerAdresse, SqlDatenbankname, SqlBenutzername, SqlPasswort);
+        configured = true;
+    }
+    if (!configured)
+        throw DbError(QStringLiteral("Die Datenbankeinstellungen dieses Arbeitsplatzes nennen weder eine lokale "
+                                     "Datenbank noch einen Datenbankserver--->Administration/Netzwerkeinstellungen "
+                                     "bearbeiten"));
+    m_view.setProgress(25, false);
+
+    main.setSettings(target);
+    main.open();
+    m_view.setProgress(30, false);
+
+    if (!stampIsCurrent()) {
+        main.close();
+        main.setShareMode(Connection::ShareMode::DenyNone);
+        main.open();
+        m_checker.datenbankcheck();
+        if (!IsSqlServer)
+            m_checker.datenbankpflege();
+    }
+    m_view.setProgress(35, true);
+
+    normaliseMovements();
+    m_dm.updateBuchungssaldo->execSql();
+    m_view.setProgress(40, true);
+
+    ensureCompanyRecord();
+    m_dm.tablekunden->open();
+    m_dm.tablePalettenarten->open();
+    m_dm.tablebewegungenNeu->open();
+    m_view.setProgress(45, true);
+
+    m_view.setEmbeddedAdminActionsVisible(!IsSqlServer);
+    prepareFileStorage();
+}
+
+void DatabaseConnector::datenbanktrennen()
+{
+    m_dm.ADOConnection1->close();
+}
+
+bool DatabaseConnector::stampIsCurrent()
+{
+    DataSet& query = *m_dm.queryDBVersion;
+    bool current = false;
+    try {
+        query.close();
+        query.open();
+        query.first();
+        current = field(query, "DVersion")->asDateTime() == QDateTime(Schemadatum, QTime(0, 0));
+    } catch (const std::exception&) {
+        // no stamp table yet: the script makes one
+    }
+    try {
+        query.close();
+    } catch (const std::exception&) {
+    }
+    return current;
+}
+
+void DatabaseConnector::normaliseMovements()
+{
+    DataSet& query = *m_dm.ADOQuery1;
+    const SqlDialect dialect = m_dm.ADOConnection1->dialect();
+    auto run = [&query](const QString& sql) {
+        query.close();
+        query.setSql({sql});
+        query.execSql();
+    };
+    const QString datum = QStringLiteral("Datum");
+    // Each statement writes only the rows it changes; the rest of the table stays untouched.
+    if (!IsSqlServer)
+        run(QStringLiteral("UPDATE LeergutBewegungen SET Datum = %1 WHERE Datum <> %1").arg(dialect.dateOnly(datum)));
+    run(QStringLiteral("UPDATE LeergutBewegungen SET Jahr = %1 WHERE Jahr IS NULL AND Datum IS NOT NULL")
+            .arg(dialect.yearOf(datum)));
+    run(QStringLiteral("UPDATE LeergutBewegungen SET Monat = %1 WHERE Monat IS NULL AND Datum IS NOT NULL")
+            .arg(dialect.monthOf(datum)));
+    const QString week = QStringLiteral("UPDATE LeergutBewegungen SET KW = %1 WHERE KW IS NULL AND Datum IS NOT NULL")
+                             .arg(dialect.isoWeekOf(datum));
+    if (IsSqlServer) {
+        try {
+            run(week);
+        } catch (const DbError&) {
+            // a server without the week function leaves KW empty
+        }
+    } else {
+        run(week);
+    }
+}
+
+void DatabaseConnector::ensureCompanyRecord()
+{
+    DataSet& sysdat = *m_dm.tablesysdat;
+    sysdat.open();
+    if (!sysdat.isEmpty())
+        return;
+    sysdat.append();
+    field(sysdat, "NameK")->setValue(QStringLiteral("xxx"));
+    field(sysdat, "BuchungsJahr")->setValue(2015);
+    sysdat.post();
+}
+
+void DatabaseConnector::prepareFileStorage()
+{
+    DataSet& row = *m_dm.tablelocalsysdat;
+    Field* storage = field(row, "DateiAblagePfad");
+    if (storage->asString().isEmpty()) {
+        const QString folder = folderPart(field(row, "Datenbankpfad")->asString());
+        if (!folder.isEmpty()) {
+            row.edit();
+            storage->setValue(folder);
+            row.post();
+        }
+    }
+    ArchiveDir = folderPart(storage->asString()) + QStringLiteral("archive/");
+    // Relative like the embedded database's path: to the program folder.
+    const QString archive = QDir(ExePath).absoluteFilePath(ArchiveDir);
+    if (!QFileInfo(archive).isDir())
+        QDir().mkdir(archive); // one level; a missing parent is no error here
+}
+
+bool serverReachable(const ConnectionSettings& settings)
+{
+    if (settings.host.isEmpty())
+        return false;
+    if (settings.host.startsWith(QLatin1Char('/')))
+        return QFileInfo::exists(QStringLiteral("%1/.s.PGSQL.%2").arg(settings.host).arg(settings.port));
+    QTcpSocket socket;
+    socket.connectToHost(settings.host, quint16(settings.port));
+    const bool reached = socket.waitForConnected(3000);
+    socket.abort();
+    return reached;
+}

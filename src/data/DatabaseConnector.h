@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Connection.h"
+
+#include <QString>
+
+class TDM2;
+class TDatabaseChecker;
+
+// What the connection step needs of the main window.
+class ConnectionView
+{
+public:
+    virtual ~ConnectionView() = default;
+    // ProgressBar1 of the Start page; repaintNow: paint the bar before returning.
+    virtual void setProgress(int value, bool repaintNow) = 0;
+    // The mouse pointer's database-wait shape.
+    virtual void showDatabaseWaitCursor() = 0;
+    // ActDatenbankreparatur and ActDatenbanksicherung, the repair and backup of the embedded file.
+    virtual void setEmbeddedAdminActionsVisible(bool visible) = 0;
+};
+
+// Connects the data module's main connection from the workstation's settings row and prepares the
+// database for the pages.
+class DatabaseConnector
+{
+public:
+    DatabaseConnector(TDM2& dm, TDatabaseChecker& checker, ConnectionView& view);
+
+    // Needs DM2.localconnect open (LocalSettings::open). Throws DbError, whose text is for the
+    // user, when the settings row is unusable or the main database cannot be opened or prepared;
+    // the steps done before stay done.
+    void datenbankverbinden();
+    // Closes the main connection and every data set on it. Nothing happens when it is closed.
+    void datenbanktrennen();
+
+    // The main connection's settings for the settings row's values. exePath resolves a relative
+    // embedded path; only the default database in the program folder may be made new.
+    static ConnectionSettings embeddedSettings(const QString& connString, const QString& exePath);
+    static ConnectionSettings serverSettings(const QString& address, const QString& database, const QString& user,
+                                             const QString& password);
+    // The path up to and including its last "/"; empty without one.
+    static QString folderPart(const QString& path);
+
+private:
+    void normaliseMovements();
+    bool stampIsCurrent();
+    void ensureCompanyRecord();
+    void prepareFileStorage();
+
+    TDM2& m_dm;
+    TDatabaseChecker& m_checker;
+    ConnectionView& m_view;
+};
+
+// Whether the database server of these settings answers at all, so that a refused connection can
+// be told from an unreachable one.
+bool serverReachable(const ConnectionSettings& settings);

@@ -1,0 +1,184 @@
+#include "LocalSettings.h"
+
+#include "TDM2.h"
+#include "platform/Errors.h"
+#include "platform/SqlDialect.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+QAtomicInt s_connectionCounter;
+
+struct Column
+{
+    const char* name;
+    ColumnType type;
+    int size;
+};
+
+// The settings row as the data module declares it; Netzwerk comes with the start-up upgrade.
+constexpr Column Columns[] = {
+    {"ID", ColumnType::AutoNumber, 0},          {"Datenbankart", ColumnType::Integer, 0},
+    {"Datenbankpfad", ColumnType::Text, 150},   {"AccessString", ColumnType::Text, 255},
+    {"IPAdresse", ColumnType::Text, 50},        {"SQL-String", ColumnType::Text, 150},
+    {"Benutzername", ColumnType::Text, 50},     {"IPAdresseURL", ColumnType::Text, 150},
+    {"Internetverbindung", ColumnType::Bit, 0}, {"FTPServer", ColumnType::Text, 100},
+    {"FTPBenutzer", ColumnType::Text, 50},      {"FTPPasswort", ColumnType::Text, 50},
+    {"SQLDatenbankname", ColumnType::Text, 50}, {"AccessDBPasswort", ColumnType::Text, 25},
+    {"DatumbisWV", ColumnType::DateTime, 0},    {"SYNCTermine", ColumnType::DateTime, 0},
+    {"KalenderActive", ColumnType::Bit, 0},     {"KalenderTage", ColumnType::Integer, 0},
+    {"Personal01", ColumnType::Text, 50},       {"Personal02", ColumnType::Text, 50},
+    {"Personal03", ColumnType::Text, 50},       {"Personal04", ColumnType::Bit, 0},
+    {"MailperTavro", ColumnType::Bit, 0},       {"PersonalnummerMailversand", ColumnType::Integer, 0},
+    {"KalFlash", ColumnType::Bit, 0},           {"KalAlarm", ColumnType::Bit, 0},
+    {"DateiAblagePfad", ColumnType::Text, 150},
+};
+
+QString createTableSql()
+{
+    const SqlDialect dialect(Engine::Sqlite);
+    QStringList columns;
+    for (const Column& c : Columns) {
+        const QString name = QString::fromUtf8(c.name);
+        columns << dialect.quoteIdent(name) + QLatin1Char(' ') + dialect.columnType(c.type, c.size);
+    }
+    return QStringLiteral("CREATE TABLE localsysdat (%1)").arg(columns.join(QStringLiteral(", ")));
+}
+
+bool writeNewFile(const QString& path, QString* error)
+{
+    const QString name = QStringLiteral("localsettings_create_%1").arg(s_connectionCounter.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(createTableSql()) &&
+                 q.prepare(QStringLiteral("INSERT INTO localsysdat (Datenbankart, Datenbankpfad, AccessString, "
+                                          "AccessDBPasswort, Internetverbindung) VALUES (?, ?, ?, ?, ?)"));
+            if (ok) {
+                const QString database = QString::fromLatin1(LocalSettings::DefaultDatabase);
+                q.addBindValue(0);
+                q.addBindValue(database);
+                q.addBindValue(LocalSettings::accessString(database));
+                q.addBindValue(QString());
+                q.addBindValue(0);
+                ok = q.exec();
+            }
+            if (!ok && error)
+                *error = q.lastError().text();
+            q = QSqlQuery();
+            db.close();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
+namespace LocalSettings {
+
+QString accessString(const QString& databaseFile)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security Info=False;Password=").arg(databaseFile);
+}
+
+bool createFile(const QString& path, QString* error)
+{
+    if (QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("%1 exists").arg(path);
+        return false;
+    }
+    // Made beside it and moved in whole, so that a half-written file never stands under the name;
+    // the move fails rather than replace a file that appeared meanwhile.
+    const QString temporary = path + QStringLiteral(".new");
+    QFile::remove(temporary);
+    bool ok = writeNewFile(temporary, error);
+    ok = ok && QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
+    if (ok && !QFile::rename(temporary, path)) {
+        ok = false;
+        if (error)
+            *error = QStringLiteral("cannot move %1 to %2").arg(temporary, path);
+    }
+    QFile::remove(temporary);
+    return ok;
+}
+
+void open(TDM2& dm, const QString& exePath)
+{
+    Connection& connection = *dm.localconnect;
+    connection.close();
+    ConnectionSettings settings;
+    settings.engine = Engine::Sqlite;
+    settings.file = exePath + QString::fromLatin1(FileName);
+    settings.createFile = false;
+    connection.setSettings(settings);
+    connection.setShareMode(Connection::ShareMode::Exclusive);
+    try {
+        connection.open();
+    } catch (const DbError& e) {
+        if (e.number() == ErrorNumber::Fail && dm.endRequested())
+            throw AbortError();
+        throw;
+    }
+    // The file holds the server password: the owner's alone.
+    QFile::setPermissions(settings.file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void upgradeColumns(TDM2& dm)
+{
+    DataSet& query = *dm.querylocalsysdat;
+    const SqlDialect dialect(Engine::Sqlite);
+
+    query.close();
+    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD Netzwerk %1").arg(dialect.columnType(ColumnType::Bit))});
+    try {
+        query.execSql();
+        try {
+            DataSet& table = *dm.tablelocalsysdat;
+            table.open();
+            table.edit();
+            table.fieldByName(QStringLiteral("Netzwerk"))->setValue(true);
+            table.post();
+        } catch (const DbError&) {
+            // A file older still lacks DateiAblagePfad, and the table cannot open before the next
+            // upgrade has added it; the flag is set by statement then.
+            if (dm.tablelocalsysdat->isEditing())
+                dm.tablelocalsysdat->cancel();
+            query.setSql({QStringLiteral("UPDATE localsysdat SET Netzwerk = 1")});
+            query.execSql();
+        }
+    } catch (const DbError&) {
+        // the column exists: nothing to do
+    }
+
+    query.close();
+    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD DateiAblagePfad %1")
+                      .arg(dialect.columnType(ColumnType::Text, 150))});
+    try {
+        query.execSql();
+    } catch (const DbError&) {
+    }
+}
+
+bool looksLikeDatabase(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+} // namespace LocalSettings

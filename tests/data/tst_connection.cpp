@@ -1,0 +1,703 @@
+#include "TestDatabase.h"
+#include "data/DatabaseConnector.h"
+#include "data/Globals.h"
+#include "data/LocalSettings.h"
+#include "data/TDM2.h"
+#include "data/TDatabaseChecker.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/SqlDialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+namespace {
+
+const QString InstanceMessage = QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden");
+const QString NetworkMessage = QStringLiteral(
+    "Netzwerkbenutzung ist für diese Datenbank nicht aktiviert--->Administration/Netzwerkeinstellungen bearbeiten");
+
+class FakeView : public ConnectionView
+{
+public:
+    void setProgress(int value, bool repaintNow) override
+    {
+        progress << value;
+        repainted << repaintNow;
+    }
+    void showDatabaseWaitCursor() override { ++waitCursor; }
+    void setEmbeddedAdminActionsVisible(bool visible) override { adminVisible = visible; }
+
+    QList<int> progress;
+    QList<bool> repainted;
+    int waitCursor = 0;
+    std::optional<bool> adminVisible;
+};
+
+QList<QVariantList> rowsOf(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
+    QList<QVariantList> result;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+        result << row;
+    }
+    return result;
+}
+
+// A date as either engine's driver returns it.
+QDateTime dateTimeOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return SqlDialect::parseDateTimeText(value.toString());
+}
+
+QStringList columnsOf(const QSqlDatabase& db, const QString& table)
+{
+    QStringList names;
+    const QSqlRecord record = db.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+// A program folder with its settings file, opened as at start, and the data module on it. On the
+// server engine the settings row points at a fresh database of the test cluster.
+struct Fixture
+{
+    explicit Fixture(Engine engine) : engine(engine), checker(dm), connector(dm, checker, view)
+    {
+        ExePath = dir.path() + QLatin1Char('/');
+        if (engine == Engine::Postgres)
+            server = std::make_unique<TestDatabase>(engine);
+    }
+
+    bool prepare()
+    {
+        if (!dir.isValid() || (server && !server->isValid()))
+            return false;
+        if (!LocalSettings::createFile(settingsFile()))
+            return false;
+        LocalSettings::open(dm, ExePath);
+        LocalSettings::upgradeColumns(dm);
+        if (server) {
+            const ConnectionSettings s = server->settings();
+            setRow({{"Internetverbindung", true},
+                    {"IPAdresse", QStringLiteral("%1:%2").arg(s.host).arg(s.port)},
+                    {"SQLDatenbankname", s.database},
+                    {"Benutzername", s.user},
+                    {"FTPPasswort", s.password}});
+        }
+        return true;
+    }
+
+    QString settingsFile() const { return ExePath + QStringLiteral("grunddat.mdb"); }
+    bool isServer() const { return engine == Engine::Postgres; }
+
+    void setRow(const QList<QPair<const char*, QVariant>>& values)
+    {
+        DataSet& row = *dm.tablelocalsysdat;
+        row.open();
+        row.edit();
+        for (const auto& [name, value] : values)
+            row.fieldByName(QString::fromUtf8(name))->setValue(value);
+        row.post();
+    }
+    QVariant rowValue(const char* name) { return dm.tablelocalsysdat->fieldByName(QString::fromUtf8(name))->value(); }
+
+    QSqlDatabase main() { return dm.ADOConnection1->database(); }
+    QList<QVariantList> rows(const QString& sql, const QVariantList& params = {})
+    {
+        QVariantList bound;
+        for (const QVariant& p : params)
+            bound << dm.ADOConnection1->dialect().bindValue(p);
+        return rowsOf(main(), sql, bound);
+    }
+    void exec(const QString& sql, const QVariantList& params = {}) { dm.ADOConnection1->execute(sql, params); }
+    bool hasTable(const QString& name)
+    {
+        const QStringList tables = dm.ADOConnection1->tables();
+        return tables.contains(name, Qt::CaseInsensitive);
+    }
+
+    Engine engine;
+    QTemporaryDir dir;
+    std::unique_ptr<TestDatabase> server;
+    TDM2 dm;
+    TDatabaseChecker checker;
+    FakeView view;
+    DatabaseConnector connector;
+};
+
+#define FIXTURE(var, engine)                                                                                           \
+    SKIP_IF_NO_ENGINE(engine);                                                                                         \
+    Fixture var(engine);                                                                                               \
+    QVERIFY(var.prepare())
+
+// Every value a connection leaves behind that a second run could change.
+QStringList snapshot(Fixture& f)
+{
+    QStringList lines;
+    auto add = [&](const QString& sql) {
+        for (const QVariantList& row : f.rows(sql)) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            lines << cells.join(QLatin1Char('|'));
+        }
+    };
+    add(QStringLiteral("SELECT NameK, BuchungsJahr FROM sysdat"));
+    add(QStringLiteral("SELECT * FROM LeergutBewegungen ORDER BY ID"));
+    add(QStringLiteral("SELECT DVersion FROM DBVERSION"));
+    for (const QVariantList& row : rowsOf(f.dm.localconnect->database(), QStringLiteral("SELECT * FROM localsysdat")))
+        for (const QVariant& v : row)
+            lines << v.toString();
+    lines << QStringLiteral("%1|%2|%3|%4").arg(IsSqlServer).arg(ConnString, ArchiveDir, SqlProvider);
+    for (DataSet* ds : {f.dm.tablelocalsysdat, f.dm.tablesysdat, f.dm.tablekunden, f.dm.tablePalettenarten,
+                        f.dm.tablebewegungenNeu, f.dm.queryDBVersion})
+        lines << ds->objectName() + QLatin1Char('=') + QString::number(ds->isActive());
+    return lines;
+}
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsFile();
+    void upgrades_data();
+    void upgrades();
+    void secondInstanceRefused();
+    void settingsFileFailures_data();
+    void settingsFileFailures();
+    void connect_data() { TestDatabase::addEngineRows(); }
+    void connect();
+    void gate_data();
+    void gate();
+    void normalisation_data() { TestDatabase::addEngineRows(); }
+    void normalisation();
+    void existingCompanyRecordKept_data() { TestDatabase::addEngineRows(); }
+    void existingCompanyRecordKept();
+    void twiceIsOnce_data() { TestDatabase::addEngineRows(); }
+    void twiceIsOnce();
+    void mainDatabaseRefused_data();
+    void mainDatabaseRefused();
+    void embeddedPath_data();
+    void embeddedPath();
+    void serverAddress_data();
+    void serverAddress();
+    void fileStorage_data();
+    void fileStorage();
+};
+
+void TestConnection::settingsFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grunddat.mdb"));
+    QVERIFY(LocalSettings::createFile(path));
+    QCOMPARE(QFile::permissions(path) & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".new")));
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("settingsFile"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        const QStringList columns = columnsOf(db, QStringLiteral("localsysdat"));
+        QVERIFY(!columns.contains(QStringLiteral("Netzwerk")));
+        QVERIFY(columns.contains(QStringLiteral("DateiAblagePfad")));
+        QVERIFY(columns.contains(QStringLiteral("SQL-String")));
+        const QList<QVariantList> rows = rowsOf(
+            db,
+            QStringLiteral("SELECT Datenbankart, Internetverbindung, Datenbankpfad, AccessString FROM localsysdat"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toInt(), 0);
+        QCOMPARE(rows[0][1].toInt(), 0);
+        QCOMPARE(rows[0][2].toString(), QStringLiteral("Leergut.db"));
+        QVERIFY(rows[0][3].toString().contains(QStringLiteral(";Data Source=Leergut.db;")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("settingsFile"));
+
+    // An existing file is kept as it is, whatever it holds.
+    QFile other(dir.filePath(QStringLiteral("kept.mdb")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("mine");
+    other.close();
+    QVERIFY(!LocalSettings::createFile(other.fileName()));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("mine"));
+}
+
+void TestConnection::upgrades_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<bool>("netzwerkSet");
+    QTest::newRow("as built") << QStringList() << true;
+    QTest::newRow("without both columns") << QStringList{QStringLiteral("DateiAblagePfad")} << true;
+    QTest::newRow("with both columns") << QStringList{QStringLiteral("+Netzwerk")} << false;
+}
+
+void TestConnection::upgrades()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(bool, netzwerkSet);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grunddat.mdb"));
+    QVERIFY(LocalSettings::createFile(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("upgrades"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString& column : dropped) {
+            const QString sql = column.startsWith(QLatin1Char('+'))
+                                    ? QStringLiteral("ALTER TABLE localsysdat ADD %1 INTEGER").arg(column.mid(1))
+                                    : QStringLiteral("ALTER TABLE localsysdat DROP COLUMN %1").arg(column);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("upgrades"));
+
+    TDM2 dm;
+    const QString exePath = dir.path() + QLatin1Char('/');
+    LocalSettings::open(dm, exePath);
+    LocalSettings::upgradeColumns(dm);
+    DataSet& row = *dm.tablelocalsysdat;
+    if (!row.isActive())
+        row.open();
+    QCOMPARE(row.fieldByName(QStringLiteral("Netzwerk"))->asBoolean(), netzwerkSet);
+    QCOMPARE(row.recordCount(), 1);
+
+    // The next start finds both columns and changes nothing.
+    row.edit();
+    row.fieldByName(QStringLiteral("Netzwerk"))->setValue(false);
+    row.post();
+    LocalSettings::open(dm, exePath);
+    LocalSettings::upgradeColumns(dm);
+    row.open();
+    QCOMPARE(row.fieldByName(QStringLiteral("Netzwerk"))->asBoolean(), false);
+    QCOMPARE(row.recordCount(), 1);
+}
+
+void TestConnection::secondInstanceRefused()
+{
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    QTemporaryDir dir;
+    const QString exePath = dir.path() + QLatin1Char('/');
+    const QString path = exePath + QStringLiteral("grunddat.mdb");
+    QVERIFY(LocalSettings::createFile(path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+
+    TDM2 first;
+    LocalSettings::open(first, exePath);
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+
+    TDM2 second;
+    QVERIFY_THROWS_EXCEPTION(AbortError, LocalSettings::open(second, exePath));
+    QCOMPARE(prompt.messages, QStringList{InstanceMessage});
+    QVERIFY(second.endRequested());
+    QVERIFY(!first.endRequested());
+    QVERIFY(!second.localconnect->isOpen());
+
+    // Once the first lets go, the file opens again.
+    first.localconnect->close();
+    TDM2 third;
+    LocalSettings::open(third, exePath);
+    QVERIFY(third.localconnect->isOpen());
+}
+
+void TestConnection::settingsFileFailures_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("no database")
+        << QByteArray("this is not a database file, just some text of enough length\n").repeated(20);
+}
+
+void TestConnection::settingsFileFailures()
+{
+    QFETCH(QByteArray, content);
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    QTemporaryDir dir;
+    const QString exePath = dir.path() + QLatin1Char('/');
+    const QString path = exePath + QStringLiteral("grunddat.mdb");
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    TDM2 dm;
+    try {
+        LocalSettings::open(dm, exePath);
+        QFAIL("opened");
+    } catch (const DbError& e) {
+        QVERIFY(!e.text().isEmpty());
+    }
+    QVERIFY(prompt.messages.isEmpty());
+    QVERIFY(!dm.endRequested());
+    QCOMPARE(QFile::exists(path), !content.isEmpty());
+}
+
+void TestConnection::connect()
+{
+    QFETCH(Engine, engine);
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    FIXTURE(f, engine);
+    if (f.isServer())
+        f.setRow({{"FTPPasswort", QStringLiteral("ge;heim")}}); // the test cluster takes any password
+
+    f.connector.datenbankverbinden();
+
+    QCOMPARE(f.view.progress, (QList<int>{25, 30, 35, 40, 45}));
+    QCOMPARE(f.view.repainted, (QList<bool>{false, false, true, true, true}));
+    QCOMPARE(f.view.waitCursor, 1);
+    QVERIFY(f.view.adminVisible.has_value());
+    QCOMPARE(*f.view.adminVisible, !f.isServer());
+    QVERIFY(prompt.messages.isEmpty());
+    QCOMPARE(IsSqlServer, f.isServer());
+    QCOMPARE(SqlProvider, QStringLiteral("SQLOLEDB"));
+    if (f.isServer()) {
+        const ConnectionSettings s = f.server->settings();
+        QCOMPARE(SqlPasswort, QStringLiteral("ge;heim"));
+        QCOMPARE(ConnString, QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=True;User ID=%1;Initial "
+                                            "Catalog=%2;Data Source=%3:%4")
+                                 .arg(s.user, s.database, s.host)
+                                 .arg(s.port));
+    } else {
+        QCOMPARE(ConnString, LocalSettings::accessString(QStringLiteral("Leergut.db")));
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("Leergut.db"))));
+    }
+
+    QCOMPARE(f.rows(QStringLiteral("SELECT NameK, BuchungsJahr FROM sysdat")),
+             (QList<QVariantList>{{QStringLiteral("xxx"), 2015}}));
+    QCOMPARE(dateTimeOf(f.rows(QStringLiteral("SELECT DVersion FROM DBVERSION")).value(0).value(0)),
+             QDateTime(Schemadatum, QTime(0, 0)));
+    for (DataSet* ds :
+         {f.dm.tablelocalsysdat, f.dm.tablesysdat, f.dm.tablekunden, f.dm.tablePalettenarten, f.dm.tablebewegungenNeu})
+        QVERIFY2(ds->isActive(), qPrintable(ds->objectName()));
+    QVERIFY(!f.dm.queryDBVersion->isActive());
+    QVERIFY(f.dm.tablekunden->isEmpty());
+
+    f.connector.datenbanktrennen();
+    QVERIFY(!f.dm.ADOConnection1->isOpen());
+    QVERIFY(!f.dm.tablebewegungenNeu->isActive());
+    QVERIFY(f.dm.tablelocalsysdat->isActive());
+    f.connector.datenbanktrennen();
+}
+
+void TestConnection::gate_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QTime>("stampTime");
+    QTest::addColumn<bool>("scriptRuns");
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray name = TestDatabase::engineName(engine);
+        QTest::newRow(name + " exact stamp") << engine << QTime(0, 0) << false;
+        QTest::newRow(name + " stamp with time") << engine << QTime(8, 30) << true;
+    }
+}
+
+void TestConnection::gate()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QTime, stampTime);
+    QFETCH(bool, scriptRuns);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    f.exec(QStringLiteral("DROP TABLE TempBestand"));
+    f.exec(QStringLiteral("UPDATE DBVERSION SET DVersion = ?"), {QDateTime(Schemadatum, stampTime)});
+
+    f.connector.datenbankverbinden();
+
+    QCOMPARE(f.hasTable(QStringLiteral("TempBestand")), scriptRuns);
+    QCOMPARE(dateTimeOf(f.rows(QStringLiteral("SELECT DVersion FROM DBVERSION")).value(0).value(0)),
+             QDateTime(Schemadatum, scriptRuns ? QTime(0, 0) : stampTime));
+}
+
+void TestConnection::normalisation()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'A')"));
+    f.exec(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) VALUES (1, 'EUR')"));
+    const QString insert = QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, "
+                                          "geliefert, zurück, Jahr, Monat, KW) VALUES (1, 1, ?, ?, ?, ?, ?, ?)");
+    const QVariant none;
+    f.exec(insert, {QDateTime(QDate(2025, 1, 1), QTime(14, 30)), 5.0, 2.0, none, none, none});
+    // Set values stay even where they no longer match the date.
+    f.exec(insert, {QDateTime(QDate(2024, 12, 30), QTime(0, 0)), 1.0, 0.0, 1999, 7, none});
+    // A Sunday that belongs to the last week of the year before.
+    f.exec(insert, {QDateTime(QDate(2021, 1, 3), QTime(0, 0)), 0.0, 4.0, none, none, 9});
+
+    f.connector.datenbankverbinden();
+
+    const QString select = QStringLiteral("SELECT Datum, Jahr, Monat, KW, Buchungssaldo FROM LeergutBewegungen "
+                                          "ORDER BY ID");
+    const QList<QVariantList> rows = f.rows(select);
+    QCOMPARE(rows.size(), 3);
+    const QTime firstTime = f.isServer() ? QTime(14, 30) : QTime(0, 0);
+    QCOMPARE(dateTimeOf(rows[0][0]), QDateTime(QDate(2025, 1, 1), firstTime));
+    QCOMPARE((QVariantList{rows[0][1].toInt(), rows[0][2].toInt(), rows[0][3].toInt(), rows[0][4].toDouble()}),
+             (QVariantList{2025, 1, 1, 3.0}));
+    QCOMPARE((QVariantList{rows[1][1].toInt(), rows[1][2].toInt(), rows[1][3].toInt(), rows[1][4].toDouble()}),
+             (QVariantList{1999, 7, 1, 1.0}));
+    QCOMPARE((QVariantList{rows[2][1].toInt(), rows[2][2].toInt(), rows[2][3].toInt(), rows[2][4].toDouble()}),
+             (QVariantList{2021, 1, 9, -4.0}));
+
+    // Rows already in order are not written again.
+    f.exec(QStringLiteral("CREATE TABLE Writes (ID INTEGER)"));
+    if (f.isServer()) {
+        f.exec(QStringLiteral("CREATE FUNCTION count_write() RETURNS trigger LANGUAGE plpgsql AS "
+                              "$$BEGIN INSERT INTO Writes VALUES (NEW.ID); RETURN NEW; END$$"));
+        f.exec(QStringLiteral("CREATE TRIGGER normalised AFTER UPDATE OF Datum, Jahr, Monat, KW ON LeergutBewegungen "
+                              "FOR EACH ROW EXECUTE FUNCTION count_write()"));
+    } else {
+        f.exec(QStringLiteral("CREATE TRIGGER normalised AFTER UPDATE OF Datum, Jahr, Monat, KW ON LeergutBewegungen "
+                              "BEGIN INSERT INTO Writes VALUES (NEW.ID); END"));
+    }
+    f.connector.datenbankverbinden();
+    QCOMPARE(f.rows(QStringLiteral("SELECT COUNT(*) FROM Writes")).value(0).value(0).toInt(), 0);
+    QCOMPARE(f.rows(select), rows);
+}
+
+void TestConnection::existingCompanyRecordKept()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    f.exec(QStringLiteral("UPDATE sysdat SET NameK = 'Firma', BuchungsJahr = 2020"));
+    f.connector.datenbankverbinden();
+    QCOMPARE(f.rows(QStringLiteral("SELECT NameK, BuchungsJahr FROM sysdat")),
+             (QList<QVariantList>{{QStringLiteral("Firma"), 2020}}));
+}
+
+void TestConnection::twiceIsOnce()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'A')"));
+    f.exec(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) VALUES (1, 'EUR')"));
+    f.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                          "zurück) VALUES (1, 1, ?, 3, 1)"),
+           {QDateTime(QDate(2025, 3, 4), QTime(9, 15))});
+    f.connector.datenbankverbinden();
+    const QStringList once = snapshot(f);
+    f.view.progress.clear();
+
+    f.connector.datenbankverbinden();
+    QCOMPARE(snapshot(f), once);
+    QCOMPARE(f.view.progress, (QList<int>{25, 30, 35, 40, 45}));
+}
+
+void TestConnection::mainDatabaseRefused_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QVariantMap>("row");
+    QTest::addColumn<QString>("textPart"); // the error's text holds it
+    QTest::addColumn<bool>("networkMessage");
+    const Engine sqlite = Engine::Sqlite;
+    const Engine server = Engine::Postgres;
+    const auto source = [](const QString& path) { return LocalSettings::accessString(path); };
+    QTest::newRow("sqlite configured file missing")
+        << sqlite << QVariantMap{{"AccessString", source(QStringLiteral("<dir>/elsewhere/Leergut2.db"))}}
+        << QStringLiteral("Leergut2.db") << false;
+    QTest::newRow("sqlite relative file missing")
+        << sqlite << QVariantMap{{"AccessString", source(QStringLiteral("Anders.db"))}} << QStringLiteral("Anders.db")
+        << false;
+    QTest::newRow("sqlite default name in another folder")
+        << sqlite << QVariantMap{{"AccessString", source(QStringLiteral("<dir>/sub/Leergut.db"))}}
+        << QStringLiteral("sub/Leergut.db") << false;
+    QTest::newRow("unknown kind of database")
+        << sqlite << QVariantMap{{"Datenbankart", 1}} << QStringLiteral("Netzwerkeinstellungen") << false;
+    QTest::newRow("postgres unknown database")
+        << server << QVariantMap{{"SQLDatenbankname", QStringLiteral("gibtesnicht")}} << QStringLiteral("gibtesnicht")
+        << false;
+    QTest::newRow("postgres unknown user")
+        << server << QVariantMap{{"Benutzername", QStringLiteral("niemand")}} << QStringLiteral("niemand") << false;
+    QTest::newRow("postgres unreachable")
+        << server << QVariantMap{{"IPAdresse", QStringLiteral("/nonexistent-socket-folder:5432")}} << QString() << true;
+}
+
+void TestConnection::mainDatabaseRefused()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QVariantMap, row);
+    QFETCH(QString, textPart);
+    QFETCH(bool, networkMessage);
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    FIXTURE(f, engine);
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("sub")));
+    DataSet& settings = *f.dm.tablelocalsysdat;
+    settings.edit();
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        QVariant value = it.value();
+        if (value.typeId() == QMetaType::QString)
+            value = value.toString().replace(QStringLiteral("<dir>"), f.dir.path());
+        settings.fieldByName(it.key())->setValue(value);
+    }
+    settings.post();
+    const QStringList filesBefore = QDir(f.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+
+    try {
+        f.connector.datenbankverbinden();
+        QFAIL("connected");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().contains(textPart), qPrintable(e.text()));
+    }
+    QCOMPARE(prompt.messages, networkMessage ? QStringList{NetworkMessage} : QStringList());
+    QVERIFY(!f.dm.ADOConnection1->isOpen());
+    QVERIFY(!f.dm.tablekunden->isActive());
+    QVERIFY(f.view.progress.size() <= 1);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);
+    QVERIFY(QDir(f.dir.filePath(QStringLiteral("sub"))).isEmpty());
+}
+
+void TestConnection::embeddedPath_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("file"); // relative to the program folder
+    QTest::addColumn<bool>("mayCreate");
+    QTest::newRow("bare default name") << "Leergut.db"
+                                       << "Leergut.db" << true;
+    QTest::newRow("default name with ./") << "./Leergut.db"
+                                          << "Leergut.db" << true;
+    QTest::newRow("other name") << "Anders.db"
+                                << "Anders.db" << false;
+    QTest::newRow("default name below") << "daten/Leergut.db"
+                                        << "daten/Leergut.db" << false;
+}
+
+void TestConnection::embeddedPath()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, file);
+    QFETCH(bool, mayCreate);
+    const QString exePath = QStringLiteral("/opt/programm/");
+    const ConnectionSettings s =
+        DatabaseConnector::embeddedSettings(LocalSettings::accessString(source) + QStringLiteral("pw"), exePath);
+    QCOMPARE(s.engine, Engine::Sqlite);
+    QCOMPARE(s.file, exePath + file);
+    QCOMPARE(s.createFile, mayCreate);
+    QCOMPARE(
+        DatabaseConnector::embeddedSettings(LocalSettings::accessString(QStringLiteral("/srv/db/Leergut.db")), exePath)
+            .file,
+        QStringLiteral("/srv/db/Leergut.db"));
+}
+
+void TestConnection::serverAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host") << "db.firma.local"
+                          << "db.firma.local" << 5432;
+    QTest::newRow("host and port") << "10.0.0.5:5433"
+                                   << "10.0.0.5" << 5433;
+    QTest::newRow("socket folder") << "/var/run/postgresql"
+                                   << "/var/run/postgresql" << 5432;
+    QTest::newRow("socket folder and port") << "/tmp/pg:5443"
+                                            << "/tmp/pg" << 5443;
+    QTest::newRow("IPv6 with port") << "[::1]:5440"
+                                    << "::1" << 5440;
+    QTest::newRow("IPv6 bare") << "fe80::1"
+                               << "fe80::1" << 5432;
+}
+
+void TestConnection::serverAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const ConnectionSettings s = DatabaseConnector::serverSettings(address, QStringLiteral("leergut"),
+                                                                   QStringLiteral("anna"), QStringLiteral("a;b=c'd"));
+    QCOMPARE(s.engine, Engine::Postgres);
+    QCOMPARE(s.host, host);
+    QCOMPARE(s.port, port);
+    QCOMPARE(s.database, QStringLiteral("leergut"));
+    QCOMPARE(s.user, QStringLiteral("anna"));
+    QCOMPARE(s.password, QStringLiteral("a;b=c'd"));
+}
+
+void TestConnection::fileStorage_data()
+{
+    QTest::addColumn<QString>("datenbankpfad");
+    QTest::addColumn<QString>("ablage");         // before
+    QTest::addColumn<QString>("expectedAblage"); // after
+    QTest::addColumn<QString>("archive");        // the folder that exists afterwards; empty: none made
+    QTest::newRow("default from the database's folder") << "<dir>/share/Leergut.db"
+                                                        << ""
+                                                        << "<dir>/share/"
+                                                        << "<dir>/share/archive/";
+    QTest::newRow("set storage kept") << "<dir>/share/Leergut.db"
+                                      << "<dir>/store/"
+                                      << "<dir>/store/"
+                                      << "<dir>/store/archive/";
+    QTest::newRow("bare database name") << "Leergut.db"
+                                        << ""
+                                        << ""
+                                        << "<dir>/archive/";
+    QTest::newRow("parent missing") << ""
+                                    << "<dir>/gibtesnicht/tief/"
+                                    << "<dir>/gibtesnicht/tief/"
+                                    << "";
+}
+
+void TestConnection::fileStorage()
+{
+    QFETCH(QString, datenbankpfad);
+    QFETCH(QString, ablage);
+    QFETCH(QString, expectedAblage);
+    QFETCH(QString, archive);
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    FIXTURE(f, Engine::Sqlite);
+    const QString dir = f.dir.path();
+    QVERIFY(QDir(dir).mkpath(QStringLiteral("share")));
+    QVERIFY(QDir(dir).mkpath(QStringLiteral("store")));
+    f.setRow({{"Datenbankpfad", datenbankpfad.replace(QStringLiteral("<dir>"), dir)},
+              {"DateiAblagePfad", ablage.replace(QStringLiteral("<dir>"), dir)}});
+
+    f.connector.datenbankverbinden();
+
+    expectedAblage.replace(QStringLiteral("<dir>"), dir);
+    QCOMPARE(f.rowValue("DateiAblagePfad").toString(), expectedAblage);
+    QCOMPARE(rowsOf(f.dm.localconnect->database(), QStringLiteral("SELECT DateiAblagePfad FROM localsysdat"))
+                 .value(0)
+                 .value(0)
+                 .toString(),
+             expectedAblage);
+    QCOMPARE(ArchiveDir, DatabaseConnector::folderPart(expectedAblage) + QStringLiteral("archive/"));
+    if (!archive.isEmpty())
+        QVERIFY(QFileInfo(archive.replace(QStringLiteral("<dir>"), dir)).isDir());
+    QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/gibtesnicht")));
+    QVERIFY(prompt.messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"
