@@ -1,6 +1,7 @@
 // Program start: the main window, the data module and the database checker, in this order, then
 // the message loop until the main window closes.
 
+#include "BuildInfo.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VovozIdizada"));
     QApplication::setApplicationDisplayName(QStringLiteral("VovozIdizada"));
+    QApplication::setApplicationVersion(QStringLiteral(VOVOZIDIZADA_PRODUCT_VERSION));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MessageBoxPrompt prompt;
     ScopedPrompt scopedPrompt(&prompt);

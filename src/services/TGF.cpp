@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QNetworkInformation>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTableView>
@@ -219,15 +218,13 @@ void TGF::translation(QWidget* formname)
 
 bool TGF::WebConnect1Connected() const
 {
+    // The maker's servers are reachable only where they are configured; whether they answer is
+    // left to each request and its time-out.
     if (!IniFile)
         return false;
-    bool configured = false;
-    for (auto server : {ProgramIni::Server::Update, ProgramIni::Server::Downloads, ProgramIni::Server::PublicAddress})
-        configured = configured || IniFile->serverBase(server).isValid();
-    if (!configured)
-        return false;
-    // Without a reachability backend the servers are simply tried, each request with its time-out.
-    if (QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend())
-        return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
-    return true;
+    for (auto server : {ProgramIni::Server::Update, ProgramIni::Server::Downloads, ProgramIni::Server::PublicAddress}) {
+        if (IniFile->serverBase(server).isValid())
+            return true;
+    }
+    return false;
 }

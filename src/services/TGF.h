@@ -68,8 +68,7 @@ public:
     // Highlights the focused input control while active.
     FocusHelper* AdvFocusHelper1 = nullptr;
 
-    // Whether the workstation can reach the maker's servers: a server address is configured and
-    // the system does not report the network as down.
+    // Whether the maker's servers are to be asked: at least one of their addresses is configured.
     bool WebConnect1Connected() const;
 
 private:

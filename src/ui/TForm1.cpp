@@ -1,8 +1,11 @@
 #include "TForm1.h"
 
 #include "StyleManager.h"
+#include "TemplateDownload.h"
 #include "UiGlobals.h"
+#include "data/DatabaseConnector.h"
 #include "data/Globals.h"
+#include "data/LocalSettings.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
@@ -12,6 +15,7 @@
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "services/UpdateCheck.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,10 +23,13 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -50,19 +57,6 @@ QString statusDate(const QDate& date)
         }
     }
     return date.toString(QStringLiteral("dd%1MM%1yyyy").arg(separator));
-}
-
-bool stampIsCurrent(TDM2& dm)
-{
-    try {
-        dm.queryDBVersion->open();
-        dm.queryDBVersion->first();
-        const QDateTime stamp = dm.queryDBVersion->fieldByName(QStringLiteral("DVersion"))->asDateTime();
-        dm.queryDBVersion->close();
-        return stamp == QDateTime(Schemadatum, QTime(0, 0));
-    } catch (const DbError&) {
-        return false; // no stamp table yet
-    }
 }
 
 } // namespace
@@ -244,34 +238,166 @@ void TForm1::saveSettings()
 
 void TForm1::Timer1Timer()
 {
-    Timer1->stop();
-    setfontsize();
-    if (!DM2 || !DatabaseChecker)
+    // Runs once per arming; the menus stay off while it runs, so that nothing enters it twice.
+    if (m_startupRunning)
         return;
-    LabelStart->setText(prepareEmbeddedDatabase(ExePath));
-    PanelDatenbank->setText(QDir::toNativeSeparators(ExePath) + QStringLiteral(" | ") +
-                            DM2->ADOConnection1->settings().file);
+    m_startupRunning = true;
+    ActionMainMenuBar1->setEnabled(false);
+    SplitView1->setEnabled(false);
+    const auto done = qScopeGuard([this] {
+        m_startupRunning = false;
+        ActionMainMenuBar1->setEnabled(true);
+        SplitView1->setEnabled(true);
+        if (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        if (DM2 && DM2->endRequested())
+            requestEnd();
+    });
+    try {
+        runStartup();
+    } catch (const AbortError&) {
+        // already reported
+    } catch (const DbError& e) {
+        // The Start page stays; the network settings in the menu run the sequence again.
+        Prompt::current().message(e.text());
+    } catch (const std::exception& e) {
+        Prompt::current().message(QString::fromLocal8Bit(e.what()));
+    }
 }
 
-QString TForm1::prepareEmbeddedDatabase(const QString& folder)
+void TForm1::setStatus(const QString& status, int progress)
 {
-    ConnectionSettings settings;
-    settings.file = QDir(folder).filePath(QStringLiteral("Leergut.db"));
-    try {
-        IsSqlServer = false;
-        DM2->ADOConnection1->close();
-        DM2->ADOConnection1->setSettings(settings);
-        DM2->ADOConnection1->open();
-        const bool current = stampIsCurrent(*DM2);
-        if (!current) {
-            DatabaseChecker->datenbankcheck();
-            DatabaseChecker->datenbankpflege();
-        }
-        return current ? QStringLiteral("Database structure is current") : QStringLiteral("Database structure created");
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-        return QStringLiteral("Database not available");
+    if (!status.isEmpty())
+        LabelStart->setText(status);
+    if (progress >= 0) {
+        ProgressBar1->setValue(progress);
+        ProgressBar1->repaint();
     }
+    emit startupStep(status, progress);
+}
+
+void TForm1::processMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::runStartup()
+{
+    Timer1->stop();
+    checkfocushelper->setChecked(IniFile->focusHelper());
+    if (GF)
+        GF->AdvFocusHelper1->setActive(checkfocushelper->isChecked());
+    setStatus({}, 5);
+    processMessages();
+    setfontsize();
+    setStatus(QStringLiteral("loading personal settings ok"), 10);
+    processMessages();
+
+    wwDBDateTimePicker1->setDate(IniFile->datumVon());
+    const QDate today = Clock::today();
+    wwDBDateTimePicker2->setDate(today);
+    pickdatumvon11->setDateTime(QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+    pickdatumbis11->setDateTime(QDateTime(QDate(today.year(), 12, 31), QTime(23, 59, 59, 999)));
+
+    setStatus(QStringLiteral("checking grunddat.mdb exists ..."), 15);
+    const QString localFile = ExePath + QString::fromLatin1(LocalSettings::FileName);
+    if (!QFileInfo::exists(localFile)) {
+        Prompt::current().message(QStringLiteral("Auf dem System fehlt die folgende Datei: ") + ExePath +
+                                  QStringLiteral("grunddat.mdb, Programm kann nicht gestartet werden."));
+        requestEnd();
+    }
+
+    setStatus(QStringLiteral("collecting update information"), 20);
+    if (GF && GF->WebConnect1Connected()) {
+        UpdateCheck update(IniFile->serverBase(ProgramIni::Server::Update), QCoreApplication::applicationVersion());
+        if (update.NewVersionAvailable())
+            update.Execute(); // tells the user; the running program is never replaced
+        setStatus(QStringLiteral("checking Global-Documents ..."), -1);
+        TemplateDownload templates(ExePath, IniFile->serverBase(ProgramIni::Server::Downloads), this);
+        templates.setBuildDate(ExeInfo1->property("LinkTime").toDateTime().date());
+        templates.Berichtsvorlagencheck();
+        setStatus({}, 25);
+    }
+    // After a request to end nothing more is opened or connected.
+    if (m_endRequested)
+        return;
+
+    LocalSettings::open(*DM2, ExePath);
+    LocalSettings::upgradeColumns(*DM2);
+    // The report engine keeps its German texts built in; grid layouts are loaded by the grids.
+    processMessages();
+    WindowsUser = TGF::windowsUserName();
+
+    setStatus(QStringLiteral("connecting to database ..."), -1);
+    datenbankverbinden();
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+
+    if (GF && GF->checkinternetconnection()) {
+        PanelInternet->setText(QStringLiteral("<FONT color=\"#0B610B\">") + OeffentlicheIP + QStringLiteral("</FONT>"));
+    } else {
+        PanelInternet->setText(QStringLiteral("<FONT color=\"#FF0000\">KEIN INTERNET VERFÜGBAR</FONT>"));
+        TGF::writelogentry(QStringLiteral("KEIN INTERNET VERFÜGBAR"));
+    }
+    if (IsSqlServer)
+        PanelDatenbank->setText(QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- SQL-Database: ") +
+                                SqlServerAdresse + QLatin1Char('\\') + SqlDatenbankname);
+    else
+        PanelDatenbank->setText(QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- ACCESS-Database: ") +
+                                DM2->tablelocalsysdat->fieldByName(QStringLiteral("Datenbankpfad"))->asString());
+    setWindowTitle(caption());
+    PageControl1->setCurrentWidget(AdvErfassung);
+}
+
+QString TForm1::caption() const
+{
+    const QString timeSeparator = QLocale().timeFormat(QLocale::LongFormat).contains(QLatin1Char('.'))
+                                      ? QStringLiteral(".")
+                                      : QStringLiteral(":");
+    const QDateTime linked = ExeInfo1->property("LinkTime").toDateTime();
+    const QString linkTime = linked.toString(QStringLiteral("dd.MM.yyyy hh%1mm%1ss").arg(timeSeparator));
+    return ExeInfo1->property("ProductName").toString() + QLatin1Char(' ') +
+           ExeInfo1->property("ProductVersion").toString() + QLatin1Char(' ') +
+           ExeInfo1->property("LegalCopyright").toString() + QLatin1Char(' ') + linkTime + QStringLiteral(" (") +
+           WindowsUser + QLatin1Char(')');
+}
+
+DatabaseConnector& TForm1::connector()
+{
+    // The data module and the checker exist only after the window.
+    if (!m_connector)
+        m_connector = std::make_unique<DatabaseConnector>(*DM2, *DatabaseChecker, *this);
+    return *m_connector;
+}
+
+void TForm1::datenbankverbinden()
+{
+    connector().datenbankverbinden();
+}
+
+void TForm1::datenbanktrennen()
+{
+    connector().datenbanktrennen();
+}
+
+void TForm1::setProgress(int value, bool repaintNow)
+{
+    ProgressBar1->setValue(value);
+    if (repaintNow)
+        ProgressBar1->repaint();
+    emit startupStep(QString(), value);
+}
+
+void TForm1::showDatabaseWaitCursor()
+{
+    if (!QGuiApplication::overrideCursor())
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TForm1::setEmbeddedAdminActionsVisible(bool visible)
+{
+    ActDatenbankreparatur->setVisible(visible);
+    ActDatenbanksicherung->setVisible(visible);
 }
 
 bool TForm1::showPage(const QString& pageName)

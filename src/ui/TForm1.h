@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include "WindowPlacementIni.h"
+#include "data/DatabaseConnector.h"
 
 #include <memory>
 
@@ -23,7 +24,7 @@ class QTabWidget;
 class QTimer;
 
 // The main window: menu, quick menu, the pages with hidden tabs and the status bar.
-class TForm1 : public QMainWindow
+class TForm1 : public QMainWindow, public ConnectionView
 {
     Q_OBJECT
 public:
@@ -140,10 +141,23 @@ public:
     // A network path ("//" or "\\\\" at its start) is returned as written, so that it can be refused.
     static QString programFolder(const QStringList& arguments);
 
-    // Brings the embedded database in the program folder to the current structure; the start-up
-    // step until the connection to the configured database exists. Returns a line for the Start page.
-    static QString prepareEmbeddedDatabase(const QString& folder);
+    // Connects the main database from the workstation's settings, and closes it again.
+    void datenbankverbinden();
+    void datenbanktrennen();
 
+    // The window caption: product, version, copyright, build time and user.
+    QString caption() const;
+
+    // What the connection step shows on the Start page.
+    void setProgress(int value, bool repaintNow) override;
+    void showDatabaseWaitCursor() override;
+    void setEmbeddedAdminActionsVisible(bool visible) override;
+
+signals:
+    // A status text (empty: unchanged) and a progress value (-1: unchanged) of the start-up.
+    void startupStep(const QString& status, int progress);
+
+public:
     // Shows the page of the given object name; false when there is none.
     bool showPage(const QString& pageName);
 
@@ -180,10 +194,18 @@ private:
     void ActSummenLeergutartExecute();
     void ActSonstigeStatistikExecute();
 
+    // The steps of the start-up after the timer's tick; errors end it.
+    void runStartup();
+    void setStatus(const QString& status, int progress);
+    void processMessages();
+    DatabaseConnector& connector();
+
     // Writes what the close saves: window placement and the INI values of the run.
     void saveSettings();
 
     std::unique_ptr<ProgramIni> m_programIni;
+    std::unique_ptr<DatabaseConnector> m_connector;
+    bool m_startupRunning = false;
     bool m_placementRestored = false;
     QTimer* m_clockTimer = nullptr;
     bool m_endRequested = false;

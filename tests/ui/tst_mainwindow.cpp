@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "data/Globals.h"
+#include "data/LocalSettings.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
@@ -63,7 +64,6 @@ private slots:
     void actionsCarryIconsOnceShown();
     void networkFolderRefused_data();
     void networkFolderRefused();
-    void timerTickPreparesDatabase();
     void closePostsOpenCompanyEdit();
     void appearanceFromIniAndSettingsWrittenOnClose();
     void unwritableProgramFolderSaysSoAndCloses();
@@ -485,29 +485,6 @@ void TestMainWindow::networkFolderRefused()
     QCOMPARE(form().PageControl1->currentWidget(), form().AdvStart);
 }
 
-void TestMainWindow::timerTickPreparesDatabase()
-{
-    TDM2 dm;
-    TDatabaseChecker checker(dm);
-    DM2 = &dm;
-    DatabaseChecker = &checker;
-    const auto reset = qScopeGuard([] {
-        DM2 = nullptr;
-        DatabaseChecker = nullptr;
-    });
-
-    form().Timer1Timer();
-    QVERIFY(QFileInfo::exists(QDir(m_dir->path()).filePath("Leergut.db")));
-    QCOMPARE(form().LabelStart->text(), QStringLiteral("Database structure created"));
-    QCOMPARE(form().PageControl1->currentWidget(), form().AdvStart);
-    QVERIFY(form().PanelDatenbank->text().contains("Leergut.db"));
-
-    dm.ADOConnection1->close();
-    form().Timer1Timer();
-    QCOMPARE(form().LabelStart->text(), QStringLiteral("Database structure is current"));
-    QVERIFY(m_prompt.messages.isEmpty());
-}
-
 void TestMainWindow::closePostsOpenCompanyEdit()
 {
     TDM2 dm;
@@ -518,10 +495,11 @@ void TestMainWindow::closePostsOpenCompanyEdit()
         DM2 = nullptr;
         DatabaseChecker = nullptr;
     });
+    LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
     form().Timer1Timer();
     dm.ADOConnection1->execute(QStringLiteral("DELETE FROM sysdat"));
     dm.ADOConnection1->execute(QStringLiteral("INSERT INTO sysdat (NameK) VALUES ('alt')"));
-    dm.tablesysdat->open();
+    dm.tablesysdat->refresh();
     dm.tablesysdat->edit();
     dm.tablesysdat->fieldByName(QStringLiteral("NameK"))->setValue(QStringLiteral("neu"));
     dm.tablekunden->open();

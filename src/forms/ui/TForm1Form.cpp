@@ -4,6 +4,7 @@
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "ui/TForm1.h"
+#include "BuildInfo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -384,7 +385,11 @@ void TForm1::createWindowComponents()
                                         {"WhatsNewPopup", text("View in Notepad")},
                                         {"LicensePopup", text("View in Notepad")}});
     WebCopy1 = component(this, "WebCopy1", {});
-    ExeInfo1 = component(this, "ExeInfo1", {});
+    ExeInfo1 = component(this, "ExeInfo1",
+                         {{"ProductName", text(VOVOZIDIZADA_PRODUCT_NAME)},
+                          {"ProductVersion", text(VOVOZIDIZADA_PRODUCT_VERSION)},
+                          {"LegalCopyright", text(VOVOZIDIZADA_LEGAL_COPYRIGHT)},
+                          {"LinkTime", QDateTime::fromSecsSinceEpoch(VOVOZIDIZADA_BUILD_TIME, Qt::UTC)}});
     VirtualImageList1 = component(this, "VirtualImageList1", {});
     wwController1 = component(this, "wwController1", {{"Frame", text("all sides")}});
     wwIntl2 = component(this, "wwIntl2",

@@ -1,0 +1,241 @@
+#include "LocalHttpServer.h"
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "data/Globals.h"
+#include "data/LocalSettings.h"
+#include "data/TDM2.h"
+#include "data/TDatabaseChecker.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "services/ProgramIni.h"
+#include "services/ServicesGlobals.h"
+#include "services/TGF.h"
+#include "ui/TForm1.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QtTest>
+
+// The program as it starts: window, data module, services module and checker on a program folder
+// of its own, with the settings file the build lays there.
+class Program
+{
+public:
+    explicit Program(const QString& folder, bool withSettingsFile = true)
+    {
+        if (withSettingsFile)
+            LocalSettings::createFile(QDir(folder).filePath(QStringLiteral("grunddat.mdb")));
+        qputenv("VOVOZIDIZADA_PROGRAM_DIR", folder.toLocal8Bit());
+        form = std::make_unique<TForm1>();
+        dm = std::make_unique<TDM2>();
+        DM2 = dm.get();
+        gf = std::make_unique<TGF>();
+        GF = gf.get();
+        checker = std::make_unique<TDatabaseChecker>(*dm);
+        DatabaseChecker = checker.get();
+        QObject::connect(form.get(), &TForm1::startupStep, form.get(), [this](const QString& status, int progress) {
+            if (!status.isEmpty())
+                statuses << status;
+            if (progress >= 0 && (progresses.isEmpty() || progresses.last() != progress))
+                progresses << progress;
+            // The menus are off while the sequence runs.
+            menusOff = menusOff && !form->ActionMainMenuBar1->isEnabled();
+        });
+    }
+    ~Program()
+    {
+        form.reset();
+        DatabaseChecker = nullptr;
+        checker.reset();
+        GF = nullptr;
+        gf.reset();
+        DM2 = nullptr;
+        dm.reset();
+        qunsetenv("VOVOZIDIZADA_PROGRAM_DIR");
+    }
+
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TDM2> dm;
+    std::unique_ptr<TGF> gf;
+    std::unique_ptr<TDatabaseChecker> checker;
+    QStringList statuses;
+    QList<int> progresses;
+    bool menusOff = true;
+};
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useGermanLocale();
+        m_startDir = QDir::currentPath();
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prompt = RecordingPrompt();
+        Prompt::install(&m_prompt);
+    }
+    void cleanup()
+    {
+        Prompt::install(nullptr);
+        QDir::setCurrent(m_startDir);
+        m_dir.reset();
+    }
+
+    void offlineStartReachesEntryPage()
+    {
+        Program p(m_dir->path());
+        p.form->Timer1Timer();
+
+        QCOMPARE(p.statuses, (QStringList{"loading personal settings ok", "checking grunddat.mdb exists ...",
+                                          "collecting update information", "connecting to database ..."}));
+        QCOMPARE(p.progresses, (QList<int>{5, 10, 15, 20, 25, 30, 35, 40, 45}));
+        QVERIFY(p.menusOff);
+        QVERIFY(p.form->ActionMainMenuBar1->isEnabled());
+        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+
+        // The new embedded database has its structure, stamp and company record.
+        QVERIFY(p.dm->tablebewegungenNeu->isActive());
+        QSqlQuery q(p.dm->ADOConnection1->database());
+        QVERIFY(q.exec(QStringLiteral("SELECT NameK, BuchungsJahr FROM sysdat")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("xxx"));
+        QCOMPARE(q.value(1).toInt(), 2015);
+        QVERIFY(q.exec(QStringLiteral("SELECT DVersion FROM DBVERSION")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2015-05-11 00:00:00"));
+
+        QCOMPARE(p.form->PanelInternet->text(),
+                 QStringLiteral("<FONT color=\"#FF0000\">KEIN INTERNET VERFÜGBAR</FONT>"));
+        QCOMPARE(p.form->PanelDatenbank->text(),
+                 QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- ACCESS-Database: Leergut.db"));
+        QVERIFY(p.form->ActDatenbankreparatur->isVisible());
+        QVERIFY(p.form->windowTitle().startsWith(QStringLiteral("VovozIdizada 1.0.0 (c) Tavro ")));
+        QVERIFY(p.form->windowTitle().endsWith(QStringLiteral(" (") + WindowsUser + QLatin1Char(')')));
+        QVERIFY(!WindowsUser.isEmpty());
+        QCOMPARE(p.form->pickdatumbis11->dateTime(),
+                 QDateTime(QDate(Clock::today().year(), 12, 31), QTime(23, 59, 59, 999)));
+        QFile log(LogDir + Clock::today().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("KEIN INTERNET VERF\xDCGBAR"));
+
+        // Again, as after the network settings: the same end state.
+        p.statuses.clear();
+        p.form->Timer1Timer();
+        QCOMPARE(p.statuses.size(), 4);
+        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        QVERIFY(m_prompt.messages.isEmpty());
+    }
+
+    void missingSettingsFileEndsWithoutConnecting()
+    {
+        Program p(m_dir->path(), false);
+        p.form->Timer1Timer();
+        QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("Auf dem System fehlt die folgende Datei: ") + ExePath +
+                                                QStringLiteral("grunddat.mdb, Programm kann nicht gestartet werden.")});
+        QVERIFY(p.form->endRequested());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("Leergut.db"))));
+        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvStart);
+    }
+
+    void settingsFileHeldByAnotherInstance()
+    {
+        Program p(m_dir->path());
+        Connection other;
+        ConnectionSettings held;
+        held.file = m_dir->filePath(QStringLiteral("grunddat.mdb"));
+        other.setSettings(held);
+        other.setShareMode(Connection::ShareMode::Exclusive);
+        other.open();
+
+        p.form->Timer1Timer();
+        QVERIFY(!m_prompt.messages.isEmpty());
+        QCOMPARE(m_prompt.messages.first(), QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden"));
+        QVERIFY(p.form->endRequested());
+        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvStart);
+        QVERIFY(!p.dm->ADOConnection1->isOpen());
+    }
+
+    void onlineChecksUpdateTemplatesAndAddress()
+    {
+        LocalHttpServer server;
+        server.bodies.insert("/secure/VovozIdizada.INF", "[Update]\r\nVersion=9.0\r\nDownload=/neu.tar.gz\r\n");
+        server.bodies.insert("/myip.php", "<html>IP ADR203.0.113.7</b></html>");
+        server.defaultBody = [](const QByteArray& path) { return QByteArray("served ") + path; };
+        {
+            ProgramIni ini(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")));
+            for (auto s :
+                 {ProgramIni::Server::Update, ProgramIni::Server::Downloads, ProgramIni::Server::PublicAddress})
+                ini.setServerBase(s, server.base());
+        }
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        m_prompt.answers << false; // no download of the newer version
+        Program p(m_dir->path());
+        p.form->Timer1Timer();
+
+        QCOMPARE(p.statuses, (QStringList{"loading personal settings ok", "checking grunddat.mdb exists ...",
+                                          "collecting update information", "checking Global-Documents ...",
+                                          "connecting to database ..."}));
+        QCOMPARE(p.progresses.mid(0, 6), (QList<int>{5, 10, 15, 20, 25, 30}));
+        QCOMPARE(m_prompt.questions.size(), 1);
+        QVERIFY(m_prompt.questions.first().contains(QStringLiteral("9.0")));
+        QVERIFY(server.paths.contains("/secure/VovozIdizada/Erfassungsbeleg.fr3") ||
+                server.paths.count() > 3); // the layouts were asked for
+        QCOMPARE(p.form->PanelInternet->text(), QStringLiteral("<FONT color=\"#0B610B\">203.0.113.7</FONT>"));
+        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        QVERIFY(server.paths.contains("/myip.php"));
+        QCoreApplication::setApplicationVersion(QString());
+    }
+
+    void serverDatabaseFromSettingsRow()
+    {
+        TEST_DATABASE(db, Engine::Postgres);
+        const ConnectionSettings server = db.settings();
+        LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
+        {
+            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+            file.setDatabaseName(m_dir->filePath(QStringLiteral("grunddat.mdb")));
+            QVERIFY(file.open());
+            QSqlQuery q(file);
+            q.prepare(
+                QStringLiteral("UPDATE localsysdat SET Internetverbindung = 1, IPAdresse = ?, SQLDatenbankname = ?, "
+                               "Benutzername = ?, FTPPasswort = ?"));
+            q.addBindValue(server.host + QLatin1Char(':') + QString::number(server.port));
+            q.addBindValue(server.database);
+            q.addBindValue(server.user);
+            q.addBindValue(QStringLiteral("geheim;mit;Semikolon"));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            file.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+
+        Program p(m_dir->path(), false);
+        p.form->Timer1Timer();
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+        QVERIFY(IsSqlServer);
+        QCOMPARE(p.dm->ADOConnection1->engine(), Engine::Postgres);
+        QVERIFY(!p.form->ActDatenbankreparatur->isVisible());
+        QVERIFY(!p.form->ActDatenbanksicherung->isVisible());
+        QCOMPARE(p.form->PanelDatenbank->text(), QStringLiteral("Prg: ") + ExePath +
+                                                     QStringLiteral(" --- SQL-Database: ") + SqlServerAdresse +
+                                                     QLatin1Char('\\') + server.database);
+        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        p.dm->ADOConnection1->close();
+        IsSqlServer = false;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingPrompt m_prompt;
+    QString m_startDir;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
