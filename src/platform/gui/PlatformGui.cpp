@@ -1,0 +1,1 @@
+// The widgets of the data-set layer; this file keeps the library non-empty while it grows.
