@@ -51,6 +51,36 @@ QNetworkRequest makeRequest(const QUrl& url, int timeoutMs, const QByteArray& us
     request.setTransferTimeout(timeoutMs);
     return request;
 }
+
+// Waits until `reply` has finished or `timer`, started here and restartable by the caller, runs out.
+// False when the wait was cut short, with the result saying why.
+bool waitFor(QNetworkReply* reply, QTimer& timer, int timeoutMs, QEventLoop::ProcessEventsFlags flags,
+             WebFetchResult& result)
+{
+    QEventLoop loop;
+    bool timedOut = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+        loop.quit();
+    });
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec(flags);
+    timer.stop();
+
+    if (timedOut) {
+        result.error = QStringLiteral("time-out");
+        return false;
+    }
+    if (g_cancelled) {
+        result.cancelled = true;
+        result.error = QStringLiteral("cancelled");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 bool WebFetch::busy()
@@ -92,32 +122,16 @@ WebFetchResult WebFetch::get(const QUrl& url, int timeoutMs, const QByteArray& u
         timeoutMs = 30000;
 
     QNetworkAccessManager manager;
-    QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     QNetworkReply* reply = manager.get(makeRequest(url, timeoutMs, userAgent));
     Claim claimed(reply);
-    bool timedOut = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-        loop.quit();
-    });
-    deadline.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    deadline.stop();
+    const bool finished = waitFor(reply, deadline, timeoutMs, QEventLoop::ExcludeUserInputEvents, result);
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut) {
-        result.error = QStringLiteral("time-out");
-    } else if (g_cancelled) {
-        result.cancelled = true;
-        result.error = QStringLiteral("cancelled");
-    } else if (reply->error() != QNetworkReply::NoError) {
+    if (finished && reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
-    } else {
+    } else if (finished) {
         result.ok = true;
         result.body = reply->readAll();
     }
@@ -143,16 +157,14 @@ WebFetchResult WebFetch::download(const QUrl& url, const QString& target, int ti
     }
 
     QNetworkAccessManager manager;
-    QEventLoop loop;
     QTimer idle;
     idle.setSingleShot(true);
     QNetworkReply* reply = manager.get(makeRequest(url, timeoutMs, userAgent));
     Claim claimed(reply);
-    bool timedOut = false;
     bool writeFailed = false;
     qint64 written = 0;
     const auto status = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         idle.start(timeoutMs);
         // An error page is not the file.
         if (status() != 200) {
@@ -167,43 +179,32 @@ WebFetchResult WebFetch::download(const QUrl& url, const QString& target, int ti
         }
         written += chunk.size();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
         if (progress && status() == 200)
             progress(received, total);
     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-        loop.quit();
-    });
-    idle.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    idle.stop();
+    const bool finished =
+        waitFor(reply, idle, timeoutMs, userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, result);
 
     result.status = status();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (timedOut) {
-        result.error = QStringLiteral("time-out");
-    } else if (g_cancelled) {
-        result.cancelled = true;
-        result.error = QStringLiteral("cancelled");
-    } else if (writeFailed) {
-        result.error = file.errorString();
-    } else if (reply->error() != QNetworkReply::NoError) {
-        result.error = reply->errorString();
-    } else if (result.status != 200) {
-        result.error = QStringLiteral("HTTP status %1").arg(result.status);
-    } else if (length.isValid() && length.toLongLong() != written) {
-        // Not every stack reports a connection closed early as an error.
-        result.error = QStringLiteral("incomplete transfer");
-    } else {
-        const QByteArray rest = reply->readAll();
-        if (file.write(rest) != rest.size() || !file.commit())
+    if (finished) {
+        if (writeFailed) {
             result.error = file.errorString();
-        else
-            result.ok = true;
+        } else if (reply->error() != QNetworkReply::NoError) {
+            result.error = reply->errorString();
+        } else if (result.status != 200) {
+            result.error = QStringLiteral("HTTP status %1").arg(result.status);
+        } else if (length.isValid() && length.toLongLong() != written) {
+            // Not every stack reports a connection closed early as an error.
+            result.error = QStringLiteral("incomplete transfer");
+        } else {
+            const QByteArray rest = reply->readAll();
+            if (file.write(rest) != rest.size() || !file.commit())
+                result.error = file.errorString();
+            else
+                result.ok = true;
+        }
     }
     if (!result.ok)
         file.cancelWriting();

@@ -116,24 +116,9 @@ QString TGF::lowerAZ(const QString& text)
     return result;
 }
 
-QUrl TGF::underBase(const QUrl& base, const QString& path)
-{
-    if (base.isEmpty() || !base.isValid())
-        return {};
-    QUrl url = base;
-    QString basePath = base.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    // Decoded mode: the page name is taken as text, so "%", "#", "?" and blanks get encoded.
-    url.setPath(basePath + path, QUrl::DecodedMode);
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
-}
-
 QUrl TGF::helpUrl(const QString& urlpart) const
 {
-    return underBase(m_helpBaseUrl, QStringLiteral("/hilfe4/") + lowerAZ(urlpart));
+    return WebFetch::underBase(m_helpBaseUrl, QStringLiteral("/hilfe4/") + lowerAZ(urlpart));
 }
 
 void TGF::hilfeaufruf(const QString& urlpart)
@@ -146,7 +131,7 @@ void TGF::hilfeaufruf(const QString& urlpart)
 
 bool TGF::checkinternetconnection()
 {
-    const QUrl url = underBase(m_webBaseUrl, QStringLiteral("/myip.php"));
+    const QUrl url = WebFetch::underBase(m_webBaseUrl, QStringLiteral("/myip.php"));
     OeffentlicheIP = url.isEmpty()
                          ? QString()
                          : WebData1->scan(url, QStringLiteral("IP"), QStringLiteral("ADR"), QStringLiteral("</"));

@@ -72,8 +72,6 @@ public:
     bool WebConnect1Connected() const;
 
 private:
-    static QUrl underBase(const QUrl& base, const QString& path);
-
     QUrl m_helpBaseUrl;
     QUrl m_webBaseUrl;
     UrlOpener m_urlOpener;
