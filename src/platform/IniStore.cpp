@@ -231,6 +231,13 @@ struct IniStore::Document
         sections << Section{trimmed, u'[' + trimmed + u']', {}};
         return sections.last();
     }
+
+    // Where a write goes: the section, added at the end when there is none.
+    Section& sectionToWrite(const QString& name)
+    {
+        Section* found = section(name);
+        return found ? *found : addSection(name);
+    }
 };
 
 namespace {
@@ -356,9 +363,7 @@ bool IniStore::writeString(const QString& section, const QString& key, const QSt
     if (!checkNames(section, key))
         return false;
     Document document = load();
-    Section* target = document.section(section);
-    if (!target)
-        target = &document.addSection(section);
+    Section* target = &document.sectionToWrite(section);
     if (Line* line = findKey(target, key))
         *line = makeLine(line->key, value);
     else
@@ -390,9 +395,7 @@ bool IniStore::writeSection(const QString& section, const KeyValues& values)
         if (!checkNames(section, key))
             return false;
     Document document = load();
-    Section* target = document.section(section);
-    if (!target)
-        target = &document.addSection(section);
+    Section* target = &document.sectionToWrite(section);
     QList<Line> trailing = target->lines.mid(insertPosition(*target));
     target->lines.clear();
     for (const auto& [key, value] : values)
