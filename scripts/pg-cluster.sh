@@ -75,6 +75,12 @@ start()
         cat "$dir/initdb.log" >&2
         exit 1
     }
+    # The superuser gets in without a password; every other role must give its own, so that the
+    # tests can see a wrong password refused.
+    cat >"$dir/data/pg_hba.conf" <<HBA
+local all postgres trust
+local all all scram-sha-256
+HBA
     cat >>"$dir/data/postgresql.conf" <<CONF
 listen_addresses = ''
 port = $port

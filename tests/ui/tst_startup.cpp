@@ -194,10 +194,29 @@ private slots:
         QCoreApplication::setApplicationVersion(QString());
     }
 
+    void serverDatabaseFromSettingsRow_data()
+    {
+        QTest::addColumn<bool>("wrongPassword");
+        QTest::newRow("connects") << false;
+        QTest::newRow("wrong password") << true;
+    }
     void serverDatabaseFromSettingsRow()
     {
+        QFETCH(bool, wrongPassword);
         TEST_DATABASE(db, Engine::Postgres);
-        const ConnectionSettings server = db.settings();
+        ConnectionSettings server = db.settings();
+        // A role of its own that must give its password; the one given has a ";" in it.
+        const QString password = QStringLiteral("geheim;mit;Semikolon");
+        {
+            Connection admin;
+            admin.setSettings(server);
+            admin.open();
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS vovo_pw_%1").arg(wrongPassword));
+            admin.execute(
+                QStringLiteral("CREATE ROLE vovo_pw_%1 LOGIN PASSWORD 'geheim;mit;Semikolon'").arg(wrongPassword));
+            admin.execute(QStringLiteral("GRANT ALL ON SCHEMA public TO vovo_pw_%1").arg(wrongPassword));
+        }
+        server.user = QStringLiteral("vovo_pw_%1").arg(wrongPassword);
         LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
         {
             QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
@@ -210,7 +229,7 @@ private slots:
             q.addBindValue(server.host + QLatin1Char(':') + QString::number(server.port));
             q.addBindValue(server.database);
             q.addBindValue(server.user);
-            q.addBindValue(QStringLiteral("geheim;mit;Semikolon"));
+            q.addBindValue(wrongPassword ? QStringLiteral("falsch") : password);
             QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
             file.close();
         }
@@ -218,6 +237,15 @@ private slots:
 
         Program p(m_dir->path(), false);
         p.form->Timer1Timer();
+        if (wrongPassword) {
+            // The server's own reason, not the network message, and the Start page stays.
+            QCOMPARE(m_prompt.messages.size(), 1);
+            QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("password")),
+                     qPrintable(m_prompt.messages.first()));
+            QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvStart);
+            IsSqlServer = false;
+            return;
+        }
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
         QVERIFY(IsSqlServer);
         QCOMPARE(p.dm->ADOConnection1->engine(), Engine::Postgres);
