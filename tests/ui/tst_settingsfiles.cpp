@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "platform/Clock.h"
-#include "ui/GridLayoutIni.h"
+#include "platform/gui/GridLayoutIni.h"
 #include "services/ProgramIni.h"
 #include "ui/WindowPlacementIni.h"
 

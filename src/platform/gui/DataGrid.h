@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/DataSet.h"
+#include "platform/DataSource.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+#include <functional>
+
+class DataSetModel;
+class Field;
+class GridLayoutIni;
+class GridHeader;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+// One column of a grid.
+struct GridColumn
+{
+    QString field;
+    int widthChars = 0;    // 0: the field's display width
+    QString title;         // empty: the field's display label
+    bool readOnly = false; // on top of the field's own read-only flag
+    QString displayFormat; // empty: the field's display format
+
+    bool operator==(const GridColumn&) const = default;
+};
+
+// The drop-down editor of a column: picks a row of another data set and writes its key.
+struct GridLookup
+{
+    DataSet* listDataSet = nullptr;
+    QStringList listFields; // columns of the drop-down; the first is the text the cell shows
+    QString keyField;       // field of the list whose value is written
+    QString targetField;    // field of the grid's data set written; empty: the column's field
+    bool onlyValuesFromList = false;
+    // Asked for typed text that is not in the list; returns whether to take it anyway. Without
+    // it, text not in the list is refused silently when only values from the list count.
+    std::function<bool(const QString& text)> notInList;
+    std::function<void()> onEnter; // before the drop-down is filled
+    std::function<void()> onExit;  // after the editor closes
+};
+
+// The data grid of the program: a table view over a data source. Column 0 is the record
+// indicator; columns 1..n show the fields. The current row follows the data set's cursor and
+// moves it.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    // Title images, as the title-image hook chooses them.
+    enum TitleImage
+    {
+        NoImage = -1,
+        SortedImage = 0,     // the column takes part in the sort
+        DescendingImage = 1, // sorted descending
+        MenuImage = 2        // title menu available, not sorted
+    };
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
+    DataSet* dataSet() const;
+    DataSetModel* dataModel() const { return m_model; }
+
+    // Columns in display order. An empty list shows the data set's visible fields.
+    void setColumns(const QList<GridColumn>& columns);
+    QList<GridColumn> columns() const;
+    // Data column count (the indicator not counted) and the field shown in a grid column
+    // (1-based, display order; nullptr for the indicator and out of range).
+    int dataColumnCount() const;
+    Field* fieldAtColumn(int column) const;
+    int columnOfField(const QString& field) const; // display position; -1 when not shown
+
+    // Sizes a grid column (display position) to its title and cell texts.
+    void autoSizeColumn(int column);
+    QToolButton* cornerButton() const { return m_cornerButton; }
+
+    // Title images: the hook sets the image index for a column's field; the header draws it.
+    void setCalcTitleImage(std::function<void(Field* field, int& imageIndex)> hook);
+    int titleImageIndex(int column) const;
+    bool titleMenuEnabled() const { return m_titleMenuEnabled; }
+    void setTitleMenuEnabled(bool enabled);
+
+    // Multiple row selection.
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return m_multiSelect; }
+    QList<Bookmark> selectedBookmarks();
+    void clearSelection();
+
+    // Drop-down editor for a column; lookup fields get one from their definition by default.
+    void setColumnLookup(const QString& field, const GridLookup& lookup);
+    GridLookup columnLookup(const QString& field) const;
+
+    // Cell hints: the tooltip of a cell. Default: the cell's full text.
+    void setCellHint(std::function<QString(Field* field, int row, const QString& text)> hook);
+    bool cellHintsEnabled() const { return m_cellHints; }
+    void setCellHintsEnabled(bool on) { m_cellHints = on; }
+    QString cellHint(int row, int column) const;
+
+    // Footer strip under the grid, one cell per column.
+    void setFooterVisible(bool visible);
+    bool footerVisible() const;
+    void setFooterText(const QString& field, const QString& text);
+    QString footerText(const QString& field) const;
+
+    // Alternating row colour; an invalid colour switches it off.
+    void setAlternatingRowColor(const QColor& color);
+    QColor alternatingRowColor() const { return m_alternateColor; }
+
+    // Widths in characters of the grid's font.
+    int charsToPixels(int chars) const;
+    int pixelsToChars(int pixels) const;
+
+    // Layout in the grid layout file: the section is emptied, then one key per column.
+    bool saveLayout(GridLayoutIni& ini, const QString& section) const;
+    // Applies stored columns; false when the section holds none (the grid stays as it is).
+    bool loadLayout(const GridLayoutIni& ini, const QString& section);
+
+    // Posts a pending edit of the data set; errors go to the prompt. False when refused.
+    bool postPending();
+
+signals:
+    void titleButtonClicked(const QString& field, bool ctrl);
+    void cornerButtonClicked();
+    void currentRowChanged(int row); // 0-based position after the cursor moved
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+
+private:
+    friend class GridHeader;
+    friend class GridDelegate;
+    void applyColumns();
+    void followCursor();
+    void updateIndicator();
+    void placeCornerButton();
+    void layoutFooter();
+    void sectionMoved(int logical, int oldVisual, int newVisual);
+    void headerClicked(int logical);
+    Field* fieldAtLogical(int logical) const;
+
+    QPointer<DataSource> m_source;
+    DataSetModel* m_model = nullptr;
+    GridHeader* m_header = nullptr;
+    QToolButton* m_cornerButton = nullptr;
+    QWidget* m_footer = nullptr;
+    QList<GridColumn> m_columns; // as set; empty: default columns
+    QHash<QString, GridLookup> m_lookups;
+    QHash<QString, QString> m_footerTexts;
+    QList<QLabel*> m_footerLabels;
+    std::function<void(Field*, int&)> m_calcTitleImage;
+    std::function<QString(Field*, int, const QString&)> m_cellHint;
+    QColor m_alternateColor;
+    bool m_titleMenuEnabled = false;
+    bool m_multiSelect = false;
+    bool m_cellHints = true;
+    bool m_syncing = false;
+};
