@@ -538,7 +538,8 @@ void TestConnection::mainDatabaseRefused_data()
         << server << QVariantMap{{"SQLDatenbankname", QStringLiteral("gibtesnicht")}} << QStringLiteral("gibtesnicht")
         << false;
     QTest::newRow("postgres unknown user")
-        << server << QVariantMap{{"Benutzername", QStringLiteral("niemand")}} << QStringLiteral("niemand") << false;
+        << server << QVariantMap{{"Benutzername", QStringLiteral("niemand")}, {"FTPPasswort", QStringLiteral("x")}}
+        << QStringLiteral("niemand") << false;
     QTest::newRow("postgres unreachable")
         << server << QVariantMap{{"IPAdresse", QStringLiteral("/nonexistent-socket-folder:5432")}} << QString() << true;
 }
