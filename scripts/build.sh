@@ -3,7 +3,7 @@
 #
 #   scripts/build.sh [--tests] [--no-build]
 #
-#   --tests     also the packages the tests need (PostgreSQL 15)
+#   --tests     also the packages the tests need (PostgreSQL 15, the .xls reader xlrd)
 #   --no-build  install only
 #
 # VOVOZIDIZADA_BUILD_TYPE overrides the CMake build type (default Release).
@@ -27,7 +27,7 @@ done
 packages=(build-essential cmake ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev zlib1g-dev libjpeg-dev
     libqt6svg6 breeze-icon-theme xvfb xauth sqlite3)
 if $with_tests; then
-    packages+=(postgresql-15)
+    packages+=(postgresql-15 python3-xlrd)
 fi
 
 missing=()
