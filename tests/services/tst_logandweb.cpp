@@ -1,3 +1,4 @@
+#include "LocalHttpServer.h"
 #include "TestSupport.h"
 
 #include "data/Globals.h"
@@ -8,72 +9,29 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-// A web server on 127.0.0.1. The first path segment picks how it behaves:
-// /page answers with the body set, /late answers well after the client's time-out, /silent never
-// answers, /garbage answers with something that is not HTTP, /missing answers 404 with a body.
-class TestServer : public QTcpServer
+namespace {
+// Sets how `server` answers the address check below /<mode>: "page" with `body`, "missing" with
+// `body` as a 404, "late" well after the client's time-out, "silent" never, "garbage" with something
+// that is not HTTP. Returns the base address for that mode.
+QString answerAs(LocalHttpServer& server, const QString& mode, const QByteArray& body = {})
 {
-public:
-    TestServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        });
-        listen(QHostAddress::LocalHost);
-    }
-
-    QString base(const QString& mode) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1/%2").arg(serverPort()).arg(mode);
-    }
-
-    QByteArray body;
-    int lateMs = 2000;
-    QByteArray lastPath;
-    QByteArray lastUserAgent;
-
-private:
-    void read(QTcpSocket* socket)
-    {
-        QByteArray& request = m_requests[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> lines = request.split('\n');
-        lastPath = lines.first().split(' ').value(1);
-        for (const QByteArray& line : lines) {
-            if (line.toLower().startsWith("user-agent:"))
-                lastUserAgent = line.mid(11).trimmed();
-        }
-        const QByteArray mode = lastPath.split('/').value(1);
-        if (mode == "page") {
-            answer(socket, "200 OK", body);
-        } else if (mode == "missing") {
-            answer(socket, "404 Not Found", body);
-        } else if (mode == "late") {
-            const QByteArray b = body;
-            QTimer::singleShot(lateMs, socket, [this, socket, b] { answer(socket, "200 OK", b); });
-        } else if (mode == "garbage") {
-            socket->write(QByteArray("\x01\x02\xff garbage, no status line at all\r\n\r\n", 36));
-            socket->disconnectFromHost();
-        }
-    }
-
-    static void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body)
-    {
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QHash<QTcpSocket*, QByteArray> m_requests;
-};
+    const QByteArray path = '/' + mode.toUtf8() + "/myip.php";
+    server.bodies.insert(path, body);
+    if (mode == QLatin1String("missing"))
+        server.statuses.insert(path, "404 Not Found");
+    else if (mode == QLatin1String("late"))
+        server.modes.insert(path, LocalHttpServer::Late);
+    else if (mode == QLatin1String("silent"))
+        server.modes.insert(path, LocalHttpServer::Silent);
+    else if (mode == QLatin1String("garbage"))
+        server.modes.insert(path, LocalHttpServer::Garbage);
+    return server.base(QLatin1Char('/') + mode).toString();
+}
+} // namespace
 
 class TestLogAndWeb : public QObject
 {
@@ -253,16 +211,15 @@ private slots:
     {
         QFETCH(QByteArray, page);
         QFETCH(QString, address);
-        TestServer server;
-        server.body = page;
+        LocalHttpServer server;
         TGF gf;
         gf.WebData1->setTimeoutMs(3000);
-        gf.setWebBaseUrl(server.base(QStringLiteral("page")));
+        gf.setWebBaseUrl(answerAs(server, QStringLiteral("page"), page));
         OeffentlicheIP = QStringLiteral("stale");
         QCOMPARE(gf.checkinternetconnection(), !address.isEmpty());
         QCOMPARE(OeffentlicheIP, address);
-        QCOMPARE(server.lastPath, QByteArray("/page/myip.php"));
-        QCOMPARE(server.lastUserAgent, QByteArray("WebData"));
+        QCOMPARE(server.paths.value(server.paths.size() - 1), QByteArray("/page/myip.php"));
+        QCOMPARE(server.userAgents.value(server.userAgents.size() - 1), QByteArray("WebData"));
     }
 
     void offline_data()
@@ -279,8 +236,7 @@ private slots:
     void offline()
     {
         QFETCH(QString, mode);
-        TestServer server;
-        server.body = "IP ADR203.0.113.7</p>";
+        LocalHttpServer server;
         server.lateMs = 3000;
         QString base;
         if (mode == QLatin1String("closed")) {
@@ -288,7 +244,7 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
         } else if (!mode.isEmpty()) {
-            base = server.base(mode);
+            base = answerAs(server, mode, "IP ADR203.0.113.7</p>");
         }
         TGF gf;
         gf.WebData1->setTimeoutMs(300);
@@ -303,15 +259,15 @@ private slots:
 
     void nestedFetchFailsInsteadOfWaiting()
     {
-        TestServer server;
+        LocalHttpServer server;
         TGF gf;
         gf.WebData1->setTimeoutMs(500);
-        gf.setWebBaseUrl(server.base(QStringLiteral("silent")));
+        gf.setWebBaseUrl(answerAs(server, QStringLiteral("silent")));
         bool nestedRan = false;
         WebFetchResult nested;
         QTimer::singleShot(50, this, [&] {
             QVERIFY(WebFetch::busy());
-            nested = WebFetch::get(QUrl(server.base(QStringLiteral("page"))), 5000);
+            nested = WebFetch::get(server.base(QStringLiteral("/page")), 5000);
             nestedRan = true;
         });
         QVERIFY(!gf.checkinternetconnection());

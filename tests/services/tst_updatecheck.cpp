@@ -1,59 +1,16 @@
+#include "LocalHttpServer.h"
 #include "TestSupport.h"
 
 #include "platform/Prompt.h"
 #include "services/UpdateCheck.h"
 
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
-// Answers every request with `status` and `body`; "silent" never answers.
-class UpdateServer : public QTcpServer
-{
-public:
-    UpdateServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        });
-        listen(QHostAddress::LocalHost);
-    }
-
-    QUrl base(const QString& path = QString()) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
-    }
-
-    QByteArray status = "200 OK";
-    QByteArray body;
-    bool silent = false;
-    QList<QByteArray> paths;
-    QByteArray userAgent;
-
-private:
-    void read(QTcpSocket* socket)
-    {
-        QByteArray& request = m_requests[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> lines = request.split('\n');
-        paths << lines.first().split(' ').value(1);
-        for (const QByteArray& line : lines) {
-            if (line.toLower().startsWith("user-agent:"))
-                userAgent = line.mid(11).trimmed();
-        }
-        if (silent)
-            return;
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QHash<QTcpSocket*, QByteArray> m_requests;
-};
+namespace {
+// Where the check looks below the update address.
+const QByteArray descriptionPath = "/secure/VovozIdizada.INF";
+} // namespace
 
 class TestUpdateCheck : public QObject
 {
@@ -129,8 +86,9 @@ private slots:
     void offeredVersionIsAskedAndOpened()
     {
         QFETCH(bool, yes);
-        UpdateServer server;
-        server.body = "[Update]\nVersion=1.4.0\nDownload=https://example.org/vovozidizada-1.4.0.tar.gz\n";
+        LocalHttpServer server;
+        server.bodies.insert("/mirror" + descriptionPath,
+                             "[Update]\nVersion=1.4.0\nDownload=https://example.org/vovozidizada-1.4.0.tar.gz\n");
         RecordingPrompt prompt;
         prompt.answers << yes;
         ScopedPrompt scoped(&prompt);
@@ -140,7 +98,7 @@ private slots:
         check.setUrlOpener([&](const QUrl& url) { opened << url; });
         QVERIFY(check.NewVersionAvailable());
         QCOMPARE(server.paths, QList<QByteArray>{"/mirror/secure/VovozIdizada.INF"});
-        QCOMPARE(server.userAgent, QByteArray("TWebUpdate"));
+        QCOMPARE(server.userAgents.value(server.userAgents.size() - 1), QByteArray("TWebUpdate"));
         QCOMPARE(check.offer().version, QStringLiteral("1.4.0"));
         QVERIFY(prompt.questions.isEmpty());
 
@@ -178,10 +136,11 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(bool, offline);
 
-        UpdateServer server;
-        server.status = status;
-        server.body = body;
-        server.silent = silent;
+        LocalHttpServer server;
+        server.bodies.insert(descriptionPath, body);
+        server.statuses.insert(descriptionPath, status);
+        if (silent)
+            server.modes.insert(descriptionPath, LocalHttpServer::Silent);
         RecordingPrompt prompt;
         prompt.answers << true;
         ScopedPrompt scoped(&prompt);

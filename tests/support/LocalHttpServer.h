@@ -4,6 +4,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 
@@ -16,8 +17,10 @@ public:
     {
         Serve,
         NotFound,
-        Cut,    // announces more than it sends, then closes
-        Silent, // never answers
+        Cut,     // announces more than it sends, then closes
+        Silent,  // never answers
+        Late,    // answers as Serve, but only after lateMs
+        Garbage, // answers with bytes that are not HTTP at all
     };
 
     LocalHttpServer()
@@ -38,8 +41,12 @@ public:
     QHash<QByteArray, QByteArray> bodies;
     std::function<QByteArray(const QByteArray& path)> defaultBody;
     QHash<QByteArray, Mode> modes;
+    // Status line of a served path; 200 OK when not set.
+    QHash<QByteArray, QByteArray> statuses;
+    int lateMs = 2000;
     // What was asked, in order.
     QList<QByteArray> paths;
+    QList<QByteArray> requestLines;
     QList<QByteArray> userAgents;
     // Runs while the client waits for the answer.
     std::function<void()> onRequest;
@@ -53,6 +60,7 @@ private:
             return;
         const QList<QByteArray> lines = request.split('\n');
         const QByteArray path = lines.first().split(' ').value(1);
+        requestLines << lines.first().trimmed();
         paths << path;
         for (const QByteArray& line : lines) {
             if (line.toLower().startsWith("user-agent:"))
@@ -62,18 +70,28 @@ private:
         if (onRequest)
             onRequest();
         const bool known = bodies.contains(path) || defaultBody;
-        const QByteArray body = bodies.contains(path) ? bodies.value(path) : defaultBody ? defaultBody(path) : QByteArray();
+        const QByteArray body = bodies.contains(path) ? bodies.value(path)
+                                : defaultBody         ? defaultBody(path)
+                                                      : QByteArray();
+        const QByteArray status = statuses.value(path, "200 OK");
         switch (modes.value(path, known ? Serve : NotFound)) {
         case Serve:
-            answer(socket, "200 OK", body, body.size());
+            answer(socket, status, body, body.size());
             break;
         case NotFound:
             answer(socket, "404 Not Found", "<html>not here</html>", 21);
             break;
         case Cut:
-            answer(socket, "200 OK", body, body.size() + 5000);
+            answer(socket, status, body, body.size() + 5000);
             break;
         case Silent:
+            break;
+        case Late:
+            QTimer::singleShot(lateMs, socket, [socket, status, body] { answer(socket, status, body, body.size()); });
+            break;
+        case Garbage:
+            socket->write(QByteArray("\x01\x02\xff garbage, no status line at all\r\n\r\n", 36));
+            socket->disconnectFromHost();
             break;
         }
     }

@@ -1,3 +1,4 @@
+#include "LocalHttpServer.h"
 #include "TestSupport.h"
 
 #include "platform/WebFetch.h"
@@ -8,93 +9,16 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-#include <functional>
-
-// Serves every path with the body "served <path>", unless a path is set to fail in one of the
-// ways a real server or line fails.
-class FileServer : public QTcpServer
+// Serves every path with the body "served <path>", unless a path is set to fail.
+class FileServer : public LocalHttpServer
 {
 public:
-    enum Mode
-    {
-        Serve,
-        NotFound,
-        // Announces more than it sends, then closes.
-        Cut,
-        // Never answers.
-        Silent,
-    };
-
-    FileServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-        });
-        listen(QHostAddress::LocalHost);
-    }
-
-    QUrl base(const QString& path = QString()) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path));
-    }
+    FileServer() { defaultBody = bodyFor; }
     static QByteArray bodyFor(const QByteArray& path) { return "served " + path; }
-
-    QHash<QByteArray, Mode> modes;
-    QList<QByteArray> paths;
-    QList<QByteArray> requestLines;
-    QList<QByteArray> userAgents;
-    // Runs while the client waits for the answer.
-    std::function<void()> onRequest;
-
-private:
-    void read(QTcpSocket* socket)
-    {
-        QByteArray& request = m_requests[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> lines = request.split('\n');
-        const QByteArray path = lines.first().split(' ').value(1);
-        requestLines << lines.first().trimmed();
-        paths << path;
-        for (const QByteArray& line : lines) {
-            if (line.toLower().startsWith("user-agent:"))
-                userAgents << line.mid(11).trimmed();
-        }
-        request.clear();
-        if (onRequest)
-            onRequest();
-        const QByteArray body = bodyFor(path);
-        switch (modes.value(path, Serve)) {
-        case Serve:
-            answer(socket, "200 OK", body, body.size());
-            break;
-        case NotFound:
-            answer(socket, "404 Not Found", "<html>not here</html>", 21);
-            break;
-        case Cut:
-            answer(socket, "200 OK", body, body.size() + 5000);
-            break;
-        case Silent:
-            break;
-        }
-    }
-
-    static void answer(QTcpSocket* socket, const QByteArray& status, const QByteArray& body, qsizetype length)
-    {
-        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                      QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QHash<QTcpSocket*, QByteArray> m_requests;
 };
 
 class TestTemplateDownload : public QObject
