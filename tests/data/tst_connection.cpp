@@ -1,3 +1,4 @@
+#include "SqlRows.h"
 #include "TestDatabase.h"
 #include "data/DatabaseConnector.h"
 #include "data/Globals.h"
@@ -40,26 +41,6 @@ public:
     int waitCursor = 0;
     std::optional<bool> adminVisible;
 };
-
-QList<QVariantList> rowsOf(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
-    for (const QVariant& p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
-    QList<QVariantList> result;
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-        result << row;
-    }
-    return result;
-}
 
 // A date as either engine's driver returns it.
 QDateTime dateTimeOf(const QVariant& value)
@@ -122,13 +103,9 @@ struct Fixture
     }
     QVariant rowValue(const char* name) { return dm.tablelocalsysdat->fieldByName(QString::fromUtf8(name))->value(); }
 
-    QSqlDatabase main() { return dm.ADOConnection1->database(); }
     QList<QVariantList> rows(const QString& sql, const QVariantList& params = {})
     {
-        QVariantList bound;
-        for (const QVariant& p : params)
-            bound << dm.ADOConnection1->dialect().bindValue(p);
-        return rowsOf(main(), sql, bound);
+        return rowsOf(*dm.ADOConnection1, sql, params);
     }
     void exec(const QString& sql, const QVariantList& params = {}) { dm.ADOConnection1->execute(sql, params); }
     bool hasTable(const QString& name)

@@ -1,3 +1,4 @@
+#include "SqlRows.h"
 #include "TestDatabase.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
@@ -37,23 +38,7 @@ struct Fixture
     // Every row of a query, each value as the driver returns it.
     QList<QVariantList> rows(const QString& sql, const QVariantList& params = {})
     {
-        QSqlQuery q(connection().database());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            throw DbError(q.lastError().text());
-        const SqlDialect dialect = connection().dialect();
-        for (const QVariant& p : params)
-            q.addBindValue(dialect.bindValue(p));
-        if (!q.exec())
-            throw DbError(sql + QStringLiteral(": ") + q.lastError().text());
-        QList<QVariantList> result;
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i);
-            result << row;
-        }
-        return result;
+        return rowsOf(connection(), sql, params);
     }
 
     QVariant value(const QString& sql, const QVariantList& params = {})
@@ -118,6 +103,12 @@ struct Fixture
     TDM2 dm;
     TDatabaseChecker checker;
 };
+
+// SKIP_IF_NO_ENGINE, then a Fixture named var whose database must have opened.
+#define OPEN_FIXTURE(var, engine)                                                                                      \
+    SKIP_IF_NO_ENGINE(engine);                                                                                         \
+    Fixture var(engine);                                                                                               \
+    QVERIFY2(var.open(), qPrintable(var.db.errorString()))
 
 QDateTime asDateTime(const QVariant& v)
 {
@@ -200,9 +191,7 @@ private slots:
 void TestDatabaseChecker::newDatabase()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
 
     f.checker.datenbankcheck();
 
@@ -290,9 +279,7 @@ void TestDatabaseChecker::newDatabase()
 void TestDatabaseChecker::everyStatementRunsOnNewDatabase()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
 
     QStringList failed;
     for (const QString& statement : TDatabaseChecker::scriptStatements(f.server())) {
@@ -346,9 +333,7 @@ void TestDatabaseChecker::columnTypes()
     QFETCH(QString, column);
     QFETCH(QString, sqliteType);
     QFETCH(QString, postgresType);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     f.checker.datenbankcheck();
 
     if (f.server()) {
@@ -372,9 +357,7 @@ void TestDatabaseChecker::columnTypes()
 void TestDatabaseChecker::cascades()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     f.checker.datenbankcheck();
 
     f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer) VALUES (?), (?)"), {1.0, 2.0});
@@ -426,9 +409,7 @@ void TestDatabaseChecker::cascades()
 void TestDatabaseChecker::summen()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     f.checker.datenbankcheck();
 
     f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname, Email) VALUES (?, ?, ?), (?, ?, ?)"),
@@ -466,9 +447,7 @@ void TestDatabaseChecker::summen()
 void TestDatabaseChecker::secondRunChangesNothing()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     f.checker.datenbankcheck();
     f.exec(QStringLiteral("INSERT INTO sysdat (NameK, BuchungsJahr) VALUES (?, ?)"), {QStringLiteral("xxx"), 2015});
     f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer) VALUES (?)"), {1.0});
@@ -488,9 +467,7 @@ void TestDatabaseChecker::secondRunChangesNothing()
 void TestDatabaseChecker::olderDatabase()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     buildOlderDatabase(f);
 
     f.checker.datenbankcheck();
@@ -545,9 +522,7 @@ void TestDatabaseChecker::olderDatabase()
 void TestDatabaseChecker::orphanMovementKeepsScriptGoing()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     buildOlderDatabase(f);
 
     f.checker.datenbankcheck();
@@ -567,9 +542,7 @@ void TestDatabaseChecker::orphanMovementKeepsScriptGoing()
 void TestDatabaseChecker::existingViewKept()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     f.exec(QStringLiteral("CREATE VIEW Summen AS SELECT 1 AS eigene"));
 
     f.checker.datenbankcheck();
@@ -582,9 +555,7 @@ void TestDatabaseChecker::existingViewKept()
 void TestDatabaseChecker::lostConnectionIsSilent()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     f.connection().close();
 
     f.checker.datenbankcheck();
@@ -598,9 +569,7 @@ void TestDatabaseChecker::lostConnectionIsSilent()
 void TestDatabaseChecker::emptyTextStaysEmpty()
 {
     QFETCH(Engine, engine);
-    SKIP_IF_NO_ENGINE(engine);
-    Fixture f(engine);
-    QVERIFY2(f.open(), qPrintable(f.db.errorString()));
+    OPEN_FIXTURE(f, engine);
     f.checker.datenbankcheck();
     if (!f.server())
         f.checker.datenbankpflege();

@@ -1,8 +1,8 @@
+#include "DataModuleFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
-#include "data/TDatabaseChecker.h"
 #include "platform/Errors.h"
 
 #include <QtTest>
@@ -14,30 +14,16 @@ QDateTime day(int y, int m, int d)
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
-// The data module on a new database that the structure script has built.
-class Module
+// With the customers and movements these tests need.
+class Module : public DataModuleFixture
 {
 public:
-    explicit Module(const TestDatabase& db)
-    {
-        IsSqlServer = db.engine() == Engine::Postgres;
-        dm.ADOConnection1->setSettings(db.settings());
-        dm.ADOConnection1->open();
-        TDatabaseChecker(dm).datenbankcheck();
-    }
-
-    int exec(const QString& sql, const QVariantList& params = {}) { return dm.ADOConnection1->execute(sql, params); }
+    using DataModuleFixture::DataModuleFixture;
 
     void addCustomer(double number, const QString& name, const QString& email = {})
     {
         exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname, Email, ZusatzInfo1) VALUES (?, ?, ?, ?)"),
              {number, name, email, QStringLiteral("Info %1").arg(name)});
-    }
-    void addKind(double number, const QString& name, const QVariant& value = QVariant())
-    {
-        exec(QStringLiteral(
-                 "INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert) VALUES (?, ?, ?)"),
-             {number, name, value});
     }
     void addMovement(double customer, double kind, const QDateTime& datum, const QVariant& geliefert,
                      const QVariant& zurueck, const QString& spediteur = {})
@@ -46,8 +32,6 @@ public:
                             "zurück, Spediteur) VALUES (?, ?, ?, ?, ?, ?)"),
              {customer, kind, datum, geliefert, zurueck, spediteur.isEmpty() ? QVariant() : QVariant(spediteur)});
     }
-
-    TDM2 dm;
 };
 
 QVariant value(DataSet* dataSet, const char* field)

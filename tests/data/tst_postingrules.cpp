@@ -1,8 +1,8 @@
+#include "DataModuleFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
-#include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -20,30 +20,15 @@ QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
     return QDateTime(QDate(y, m, d), QTime(h, min, s));
 }
 
-// The data module on a new database that the structure script has built, with a prompt that
-// records the messages.
-class Module
+// With a prompt that records the messages.
+class Module : public DataModuleFixture
 {
 public:
-    explicit Module(const TestDatabase& db) : m_prompt(&prompt)
-    {
-        IsSqlServer = db.engine() == Engine::Postgres;
-        dm.ADOConnection1->setSettings(db.settings());
-        dm.ADOConnection1->open();
-        TDatabaseChecker(dm).datenbankcheck();
-    }
-
-    int exec(const QString& sql, const QVariantList& params = {}) { return dm.ADOConnection1->execute(sql, params); }
+    explicit Module(const TestDatabase& db) : DataModuleFixture(db), m_prompt(&prompt) {}
 
     void addCustomer(double number, const QString& name)
     {
         exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"), {number, name});
-    }
-    void addKind(double number, const QString& name, const QVariant& value = QVariant())
-    {
-        exec(QStringLiteral(
-                 "INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert) VALUES (?, ?, ?)"),
-             {number, name, value});
     }
     void addMovement(const QVariant& customer, const QVariant& kind, const QVariant& datum, const QVariant& geliefert,
                      const QVariant& zurueck)
@@ -81,7 +66,6 @@ public:
     }
 
     RecordingPrompt prompt;
-    TDM2 dm;
 
 private:
     ScopedPrompt m_prompt;
