@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class DataGrid;
+class DataSet;
+class Field;
 class FocusHelper;
 class QWidget;
 
@@ -71,8 +74,43 @@ public:
     // Whether the maker's servers are to be asked: at least one of their addresses is configured.
     bool WebConnect1Connected() const;
 
+    // Helpers that every data grid shares (GridHelpers.cpp). Errors of the data layer propagate.
+
+    // Sizes every data column to its content; the record indicator keeps its width.
+    static void wwgridautosize(DataGrid* tempgrid);
+    // A title click: sorts by the column, descending on a second click; with Ctrl held the column
+    // is added to the sort.
+    static void wwgridsortier(DataGrid* tempgrid, const QString& feld);
+    static QString nextSort(const QString& current, const QString& field, bool ctrl);
+    // The grid's title-image hook: the sort mark of a column.
+    static void wwgridtitel(DataGrid* tempgrid, Field* field, int& imageIndex);
+    static int titleImage(const QString& sort, const QString& field, bool menuEnabled, int proposed = -1);
+    // Deletes the grid's selected records with the grid's display suspended.
+    static void wwgridDatensaetzeLoeschen(DataGrid* tempgrid);
+    // Deletes the records in list order and returns how many went. A refused delete stops there;
+    // the prompt says how far it got and why, and nothing is thrown.
+    static int deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks);
+    // Appends a copy of the current record and leaves it unposted. The autonumber key and the
+    // lookup and calculated fields keep what the append gave them.
+    static void DuplicateCurrentRecord(DataSet* aDataSet);
+
+    // Writes the grid's columns in display order and every record in the current sort to
+    // ExePath + the name, replacing an existing file, and opens it. Throws std::runtime_error
+    // when the file cannot be written.
+    void wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname);
+    // The file and sheet names of an export: the name's extension becomes ".xls", or is dropped.
+    static QString xlsFileName(const QString& Dateiname);
+    static QString xlsSheetName(const QString& Dateiname);
+    // Column 0 stays empty, row 0 holds the titles; false with the reason on failure.
+    static bool writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString& path, const QString& sheetName,
+                         QString* error);
+    // Opens an exported file; by default the desktop's program for it. Tests replace it.
+    using FileOpener = std::function<void(const QString& path)>;
+    void setFileOpener(FileOpener opener) { m_fileOpener = std::move(opener); }
+
 private:
     QUrl m_helpBaseUrl;
     QUrl m_webBaseUrl;
     UrlOpener m_urlOpener;
+    FileOpener m_fileOpener;
 };

@@ -1,0 +1,510 @@
+#include "TestDatabase.h"
+#include "TestSupport.h"
+
+#include "data/Globals.h"
+#include "platform/Connection.h"
+#include "platform/DataSet.h"
+#include "platform/DataSource.h"
+#include "platform/Errors.h"
+#include "platform/Prompt.h"
+#include "platform/gui/DataGrid.h"
+#include "services/TGF.h"
+
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The workbook as xlrd sees it: sheet names, size and every cell as [type, value] (0 empty,
+// 1 text, 2 number, 3 date as ISO text, 4 boolean).
+const char* const ReaderScript = R"(
+import sys, json, datetime, xlrd
+book = xlrd.open_workbook(sys.argv[1])
+sheet = book.sheet_by_index(0)
+def cell(r, c):
+    x = sheet.cell(r, c)
+    v = x.value
+    if x.ctype == xlrd.XL_CELL_DATE:
+        v = datetime.datetime(*xlrd.xldate_as_tuple(v, book.datemode)).isoformat()
+    return [x.ctype, v]
+print(json.dumps({"sheets": book.sheet_names(), "ncols": sheet.ncols,
+                  "rows": [[cell(r, c) for c in range(sheet.ncols)] for r in range(sheet.nrows)]}))
+)";
+
+QString readerPython()
+{
+    // The distribution's interpreter first: python3-xlrd installs there, whatever else is on PATH.
+    for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return {};
+}
+
+QJsonObject readWorkbook(const QString& path)
+{
+    static const QString python = readerPython();
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), QString::fromLatin1(ReaderScript), path});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        qWarning().noquote() << p.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// Movements of three customers, and the customers for the lookup.
+class Fixture
+{
+public:
+    explicit Fixture(const TestDatabase& db) : conn(nullptr, QStringLiteral("fixture"))
+    {
+        conn.setSettings(db.settings());
+        conn.open();
+        const SqlDialect d = conn.dialect();
+        conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2)")
+                         .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 40)));
+        conn.execute(QStringLiteral("CREATE TABLE Bewegungen (ID %1, Kundennummer %2, Art %2, Datum %3, Menge %2, "
+                                    "Bemerkung %4, Tausch %5)")
+                         .arg(d.columnType(ColumnType::AutoNumber) + (d.isServer() ? " PRIMARY KEY" : ""),
+                              d.columnType(ColumnType::Float), d.columnType(ColumnType::DateTime),
+                              d.columnType(ColumnType::Text, 40), d.columnType(ColumnType::Bit)));
+        for (const auto& [nr, name] : {std::pair{1.0, "Meier"}, {2.0, "Müller & Söhne"}, {3.0, "Wałęsa"}})
+            conn.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"),
+                         {nr, QString::fromUtf8(name)});
+        const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));
+        for (const auto& [kunde, days, menge, bemerkung] : {std::tuple{1.0, 0, 10.0, "Größe ä"},
+                                                            {2.0, 1, 5.0, "5 € Pfand"},
+                                                            {1.0, 2, -3.0, "Łódź"},
+                                                            {3.0, 3, 40.0, ""},
+                                                            {2.0, 4, 7.5, "ÄÖÜß"}})
+            conn.execute(QStringLiteral("INSERT INTO Bewegungen (Kundennummer, Art, Datum, Menge, Bemerkung, Tausch) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         {kunde, 7.0, d1.addDays(days), menge, QString::fromUtf8(bemerkung), menge < 0});
+        kunden = std::make_unique<DataSet>(&conn, QStringLiteral("tablekunden"));
+        kunden->setTableName(QStringLiteral("Kunden"));
+        kunden->open();
+    }
+
+    // The key is not the first field, a lookup and a calculated field sit among the data fields.
+    std::unique_ptr<DataSet> movements()
+    {
+        auto ds = std::make_unique<DataSet>(&conn, QStringLiteral("querybew"));
+        ds->sql() << QStringLiteral("Select * from Bewegungen order by ID");
+        ds->addField(QStringLiteral("Kundennummer"), FieldType::Float);
+        ds->addLookupField(QStringLiteral("Kundenname"), FieldType::String, 40, QStringLiteral("Kundennummer"),
+                           kunden.get(), QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
+        ds->addField(QStringLiteral("ID"), FieldType::AutoInc)->setVisible(false);
+        ds->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float)->setVisible(false);
+        ds->addField(QStringLiteral("Datum"), FieldType::DateTime);
+        ds->addField(QStringLiteral("Menge"), FieldType::Float)->setDisplayLabel(QStringLiteral("Menge (Stück)"));
+        ds->addField(QStringLiteral("Art"), FieldType::Float);
+        ds->addField(QStringLiteral("Bemerkung"), FieldType::String, 40);
+        ds->addField(QStringLiteral("Tausch"), FieldType::Boolean)->setVisible(false);
+        ds->onCalcFields = [](DataSet& s) {
+            s.fieldByName(QStringLiteral("Doppelt"))->setValue(s.fieldByName(QStringLiteral("Menge"))->asFloat() * 2);
+        };
+        return ds;
+    }
+
+    int movementCount()
+    {
+        QSqlQuery q(conn.database());
+        return q.exec(QStringLiteral("select count(*) from Bewegungen")) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    Connection conn;
+    std::unique_ptr<DataSet> kunden;
+};
+
+QList<double> column(DataSet& ds, const QString& field)
+{
+    QList<double> values;
+    for (int pos = 0; pos < ds.recordCount(); ++pos)
+        values << ds.valueAt(pos, ds.fieldByName(field)).toDouble();
+    return values;
+}
+
+// Ctrl as the application's keyboard state has it: pressed on the grid's window.
+void setCtrl(QWidget* w, bool down)
+{
+    if (down)
+        QTest::keyPress(w->windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+    else
+        QTest::keyRelease(w->windowHandle(), Qt::Key_Control, Qt::NoModifier);
+}
+
+} // namespace
+
+class TestGridHelpers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { TestSupport::useGermanLocale(); }
+
+    void nextSort_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("ctrl");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first click") << ""
+                                     << "A" << false << "A";
+        QTest::newRow("second click") << "A"
+                                      << "A" << false << "A DESC";
+        QTest::newRow("third click") << "A DESC"
+                                     << "A" << false << "A";
+        QTest::newRow("other column replaces a multi-column order") << "A,C"
+                                                                    << "B" << false << "B";
+        QTest::newRow("the same column within a multi-column order") << "A,B"
+                                                                     << "A" << false << "A";
+        QTest::newRow("case counts") << "a"
+                                     << "A" << false << "A";
+        QTest::newRow("ctrl appends ascending") << "A DESC"
+                                                << "B" << true << "A DESC,B";
+        QTest::newRow("ctrl appends a column once more") << "A,B"
+                                                         << "B" << true << "A,B,B";
+        QTest::newRow("ctrl without a sort") << ""
+                                             << "B" << true << "B";
+    }
+    void nextSort()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, field);
+        QFETCH(bool, ctrl);
+        QFETCH(QString, expected);
+        QCOMPARE(TGF::nextSort(current, field, ctrl), expected);
+    }
+
+    void titleImage_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<int>("proposed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("ascending") << "A"
+                                   << "A" << false << -1 << 0;
+        QTest::newRow("descending") << "A DESC"
+                                    << "A" << false << -1 << 1;
+        QTest::newRow("sorted, with menu") << "A"
+                                           << "A" << true << -1 << 0;
+        QTest::newRow("unsorted, no menu") << "A"
+                                           << "B" << false << -1 << -1;
+        QTest::newRow("unsorted, menu") << "A"
+                                        << "B" << true << -1 << 2;
+        QTest::newRow("unsorted keeps the proposal") << ""
+                                                     << "B" << false << 5 << 5;
+        QTest::newRow("first of two, descending") << "A DESC,B"
+                                                  << "A" << false << -1 << 1;
+        QTest::newRow("second of two") << "A DESC,B"
+                                       << "B" << false << -1 << 0;
+        QTest::newRow("part of a sorted name") << "Palettenart_Referenz"
+                                               << "Palettenart" << false << -1 << 0;
+        QTest::newRow("case counts") << "menge DESC"
+                                     << "Menge" << true << -1 << 2;
+    }
+    void titleImage()
+    {
+        QFETCH(QString, sort);
+        QFETCH(QString, field);
+        QFETCH(bool, menu);
+        QFETCH(int, proposed);
+        QFETCH(int, expected);
+        QCOMPARE(TGF::titleImage(sort, field, menu, proposed), expected);
+    }
+
+    void exportNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("xls") << "Bewegungen.xls"
+                             << "Bewegungen.xls"
+                             << "Bewegungen";
+        QTest::newRow("other extension") << "Kunden.txt"
+                                         << "Kunden.xls"
+                                         << "Kunden";
+        QTest::newRow("dots inside") << "Stand 1.2.csv"
+                                     << "Stand 1.2.xls"
+                                     << "Stand 1.2";
+        QTest::newRow("every occurrence") << "a.x-a.x"
+                                          << "a.xls-a.xls"
+                                          << "a-a";
+        QTest::newRow("no extension") << "Liste"
+                                      << "Liste"
+                                      << "Liste";
+    }
+    void exportNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QFETCH(QString, sheet);
+        QCOMPARE(TGF::xlsFileName(name), file);
+        QCOMPARE(TGF::xlsSheetName(name), sheet);
+    }
+
+    void titleClicksSortAndMark()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        auto ds = fx.movements();
+        ds->open();
+        DataSource source(ds.get(), QStringLiteral("dsbew"));
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setCalcTitleImage([&grid](Field* f, int& index) { TGF::wwgridtitel(&grid, f, index); });
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int menge = grid.columnOfField(QStringLiteral("Menge"));
+        const int datum = grid.columnOfField(QStringLiteral("Datum"));
+        QVERIFY(menge > 0 && datum > 0);
+        QCOMPARE(grid.titleImageIndex(menge), int(DataGrid::NoImage));
+
+        const QList<double> ascending{-3, 5, 7.5, 10, 40};
+        const QList<double> descending{40, 10, 7.5, 5, -3};
+        const struct
+        {
+            QString sort;
+            QList<double> order;
+            int image;
+        } clicks[] = {{QStringLiteral("Menge"), ascending, DataGrid::SortedImage},
+                      {QStringLiteral("Menge DESC"), descending, DataGrid::DescendingImage},
+                      {QStringLiteral("Menge"), ascending, DataGrid::SortedImage}};
+        for (const auto& click : clicks) {
+            TGF::wwgridsortier(&grid, QStringLiteral("Menge"));
+            QCOMPARE(ds->sort(), click.sort);
+            QCOMPARE(column(*ds, QStringLiteral("Menge")), click.order);
+            QCOMPARE(grid.titleImageIndex(menge), click.image);
+            QCOMPARE(grid.titleImageIndex(datum), int(DataGrid::NoImage));
+        }
+
+        // Ctrl held adds the column; releasing it makes the next click replace the order again.
+        TGF::wwgridsortier(&grid, QStringLiteral("Menge"));
+        setCtrl(&grid, true);
+        TGF::wwgridsortier(&grid, QStringLiteral("Datum"));
+        setCtrl(&grid, false);
+        QCOMPARE(ds->sort(), QStringLiteral("Menge DESC,Datum"));
+        QCOMPARE(grid.titleImageIndex(menge), int(DataGrid::DescendingImage));
+        QCOMPARE(grid.titleImageIndex(datum), int(DataGrid::SortedImage));
+        TGF::wwgridsortier(&grid, QStringLiteral("Art"));
+        QCOMPARE(ds->sort(), QStringLiteral("Art"));
+
+        grid.setTitleMenuEnabled(true);
+        QCOMPARE(grid.titleImageIndex(menge), int(DataGrid::MenuImage));
+        QCOMPARE(grid.titleImageIndex(grid.columnOfField(QStringLiteral("Art"))), int(DataGrid::SortedImage));
+    }
+
+    void autosizeSizesEveryDataColumn()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        auto ds = fx.movements();
+        ds->open();
+        DataSource source(ds.get(), QStringLiteral("dsbew"));
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QHeaderView* header = grid.horizontalHeader();
+        header->setMinimumSectionSize(1);
+        for (int s = 0; s < header->count(); ++s)
+            header->resizeSection(s, 3);
+        TGF::wwgridautosize(&grid);
+        int grown = 0;
+        for (int s = 0; s < header->count(); ++s)
+            grown += header->sectionSize(s) > 3 ? 1 : 0;
+        QCOMPARE(grown, grid.dataColumnCount());
+    }
+
+    void deleteStopsAtARefusal_data()
+    {
+        QTest::addColumn<int>("refuseAt"); // 1-based among the selected; 0: none refused
+        QTest::addColumn<bool>("silent");  // refused by the data set's own rule, which said why
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<QList<double>>("remaining"); // quantities left, in ID order
+        QTest::newRow("all deleted") << 0 << false << 3 << QList<double>{-3, 7.5};
+        QTest::newRow("database refuses the second") << 2 << false << 1 << QList<double>{10, 5, -3, 7.5};
+        QTest::newRow("rule refuses the first") << 1 << true << 0 << QList<double>{10, 5, -3, 40, 7.5};
+    }
+    void deleteStopsAtARefusal()
+    {
+        QFETCH(int, refuseAt);
+        QFETCH(bool, silent);
+        QFETCH(int, deleted);
+        QFETCH(QList<double>, remaining);
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        RecordingPrompt prompt;
+        ScopedPrompt scoped(&prompt);
+        auto ds = fx.movements();
+        ds->open();
+        QList<qint64> selected;
+        for (int recNo : {4, 1, 2}) {
+            ds->setRecNo(recNo);
+            selected << ds->bookmark();
+        }
+        int attempt = 0;
+        ds->beforeDelete = [&](DataSet&) {
+            if (++attempt != refuseAt)
+                return;
+            if (silent)
+                throw AbortError();
+            throw DbError(QStringLiteral("Datensatz gesperrt"));
+        };
+
+        QCOMPARE(TGF::deleteRecords(ds.get(), selected), deleted);
+        QCOMPARE(fx.movementCount(), 5 - deleted);
+        QCOMPARE(column(*ds, QStringLiteral("Menge")), remaining);
+        if (refuseAt && !silent) {
+            QCOMPARE(prompt.messages, QStringList{QStringLiteral("Von 3 markierten Datensätzen wurden 1 gelöscht. "
+                                                                 "Der nächste ließ sich nicht löschen:\n"
+                                                                 "Datensatz gesperrt")});
+        } else {
+            QCOMPARE(prompt.messages, QStringList());
+        }
+    }
+
+    void deleteThroughTheGridResumesTheDisplay()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        RecordingPrompt prompt;
+        ScopedPrompt scoped(&prompt);
+        auto ds = fx.movements();
+        ds->open();
+        ds->beforeDelete = [](DataSet&) { throw DbError(QStringLiteral("gesperrt")); };
+        DataSource source(ds.get(), QStringLiteral("dsbew"));
+        DataGrid grid;
+        grid.setDataSource(&source);
+        grid.setMultiSelect(true);
+        TGF::wwgridDatensaetzeLoeschen(&grid);
+        QVERIFY(grid.updatesEnabled());
+        QVERIFY(grid.selectedBookmarks().isEmpty());
+    }
+
+    void duplicateCopiesDataFieldsByKind()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        auto ds = fx.movements();
+        // New-record rules run first; the copy overwrites them, an empty value included.
+        ds->onNewRecord = [](DataSet& s) {
+            s.fieldByName(QStringLiteral("Menge"))->setValue(0);
+            s.fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("neu"));
+        };
+        ds->open();
+        QVERIFY(ds->locate(QStringLiteral("Menge"), {40.0}));
+        QVERIFY(ds->fieldByName(QStringLiteral("Bemerkung"))->asString().isEmpty());
+        QVariantMap original;
+        for (const Field* f : ds->fields())
+            original.insert(f->fieldName(), f->value());
+
+        TGF::DuplicateCurrentRecord(ds.get());
+        QCOMPARE(ds->state(), DataSet::State::Insert);
+        QCOMPARE(fx.movementCount(), 5);
+        QVERIFY(ds->fieldByName(QStringLiteral("ID"))->isNull());
+        for (const Field* f : ds->fields()) {
+            if (f->fieldName() != QLatin1String("ID"))
+                QCOMPARE(f->value(), original.value(f->fieldName()));
+        }
+        QCOMPARE(ds->fieldByName(QStringLiteral("Kundenname"))->asString(), QStringLiteral("Wałęsa"));
+
+        ds->post();
+        QCOMPARE(fx.movementCount(), 6);
+        QVERIFY(ds->fieldByName(QStringLiteral("ID"))->asInteger() > 5);
+    }
+
+    void exportWritesVisibleColumnsAndEveryRecord()
+    {
+        if (readerPython().isEmpty()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                QFAIL("python3-xlrd is missing: scripts/build.sh --tests installs it");
+            QSKIP("python3-xlrd is not installed (scripts/build.sh --tests installs it)");
+        }
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        QTemporaryDir programDir;
+        const QString oldExePath = ExePath;
+        const auto restore = qScopeGuard([&] { ExePath = oldExePath; });
+        ExePath = programDir.path() + QLatin1Char('/');
+        const QString path = ExePath + QStringLiteral("Bewegungen.xls");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+        old.close();
+
+        auto ds = fx.movements();
+        ds->open();
+        ds->setSort(QStringLiteral("Menge DESC"));
+        ds->setRecNo(3);
+        DataSource source(ds.get(), QStringLiteral("dsbew"));
+        DataGrid grid;
+        grid.setDataSource(&source);
+        QCOMPARE(grid.dataColumnCount(), 6);
+        TGF gf;
+        QStringList opened;
+        gf.setFileOpener([&opened](const QString& p) { opened << p; });
+
+        gf.wwgridexcelexport(&grid, QStringLiteral("Bewegungen.xls"));
+        QCOMPARE(opened, QStringList{path});
+        QCOMPARE(ds->recNo(), 3);
+
+        const QJsonObject book = readWorkbook(path);
+        QCOMPARE(book[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("Bewegungen")});
+        QCOMPARE(book[QStringLiteral("ncols")].toInt(), 7);
+        const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+        QCOMPARE(rows.size(), 6);
+        QJsonArray titles{QJsonArray{0, QString()}};
+        for (int c = 1; c <= grid.dataColumnCount(); ++c)
+            titles.append(QJsonArray{1, grid.fieldAtColumn(c)->displayLabel()});
+        QCOMPARE(rows[0].toArray(), titles);
+        QCOMPARE(titles[2].toArray()[1].toString(), QStringLiteral("Kundenname"));
+        QCOMPARE(titles[4].toArray()[1].toString(), QStringLiteral("Menge (Stück)"));
+
+        auto at = [&rows](int row, int column) -> QJsonValue { return rows[row].toArray()[column].toArray()[1]; };
+        const double mengen[] = {40, 10, 7.5, 5, -3};
+        const char* namen[] = {"Wałęsa", "Meier", "Müller & Söhne", "Müller & Söhne", "Meier"};
+        const char* bemerkungen[] = {"", "Größe ä", "ÄÖÜß", "5 € Pfand", "Łódź"};
+        const char* daten[] = {"2025-01-04T00:00:00", "2025-01-01T00:00:00", "2025-01-05T00:00:00",
+                               "2025-01-02T00:00:00", "2025-01-03T00:00:00"};
+        for (int r = 1; r <= 5; ++r) {
+            QCOMPARE(rows[r].toArray()[0].toArray(), (QJsonArray{0, QString()}));
+            QCOMPARE(at(r, 2).toString(), QString::fromUtf8(namen[r - 1]));
+            QCOMPARE(at(r, 3).toString(), QString::fromLatin1(daten[r - 1]));
+            QCOMPARE(at(r, 4).toDouble(), mengen[r - 1]);
+            QCOMPARE(at(r, 6).toString(), QString::fromUtf8(bemerkungen[r - 1]));
+        }
+    }
+
+    void exportThatCannotBeWrittenOpensNothing()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        const QString oldExePath = ExePath;
+        const auto restore = qScopeGuard([&] { ExePath = oldExePath; });
+        QTemporaryDir programDir;
+        ExePath = programDir.path() + QStringLiteral("/fehlt/");
+        auto ds = fx.movements();
+        ds->open();
+        DataSource source(ds.get(), QStringLiteral("dsbew"));
+        DataGrid grid;
+        grid.setDataSource(&source);
+        TGF gf;
+        bool opened = false;
+        gf.setFileOpener([&opened](const QString&) { opened = true; });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, gf.wwgridexcelexport(&grid, QStringLiteral("Bewegungen.xls")));
+        QVERIFY(!opened);
+    }
+};
+
+QTEST_MAIN(TestGridHelpers)
+#include "tst_gridhelpers.moc"
