@@ -26,6 +26,18 @@ QString claim(const QUrl& url)
     return {};
 }
 
+// False, with the result saying why, when the fetch may not wait now.
+bool mayStart(const QUrl& url, int& timeoutMs, WebFetchResult& result)
+{
+    result.error = claim(url);
+    if (!result.error.isEmpty())
+        return false;
+    // Zero would mean no limit elsewhere; here every request has one.
+    if (timeoutMs <= 0)
+        timeoutMs = 30000;
+    return true;
+}
+
 struct Claim
 {
     explicit Claim(QNetworkReply* reply)
@@ -114,12 +126,8 @@ QUrl WebFetch::underBase(const QUrl& base, const QString& path)
 WebFetchResult WebFetch::get(const QUrl& url, int timeoutMs, const QByteArray& userAgent)
 {
     WebFetchResult result;
-    result.error = claim(url);
-    if (!result.error.isEmpty())
+    if (!mayStart(url, timeoutMs, result))
         return result;
-    // Zero would mean no limit elsewhere; here every request has one.
-    if (timeoutMs <= 0)
-        timeoutMs = 30000;
 
     QNetworkAccessManager manager;
     QTimer deadline;
@@ -144,11 +152,8 @@ WebFetchResult WebFetch::download(const QUrl& url, const QString& target, int ti
                                   const Progress& progress, bool userInput)
 {
     WebFetchResult result;
-    result.error = claim(url);
-    if (!result.error.isEmpty())
+    if (!mayStart(url, timeoutMs, result))
         return result;
-    if (timeoutMs <= 0)
-        timeoutMs = 30000;
 
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
