@@ -155,6 +155,9 @@ struct DataSet::Private
     QHash<QString, int> index;
 
     QList<Field*> autoFields; // fields taken from the result
+
+    // Storage rows deleted since the rows were read; the store keeps them until then.
+    std::vector<bool> removed;
 };
 
 DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
@@ -357,6 +360,7 @@ void DataSet::readRows()
     d->calcStore.resizeRows(m_store->rowCount());
     d->calcDone.assign(m_store->rowCount(), false);
     d->calcBuffer.assign(m_fields.size(), QVariant());
+    d->removed.assign(m_store->rowCount(), false);
     ++d->generation;
 }
 
@@ -373,6 +377,7 @@ void DataSet::close()
     m_order.clear();
     m_buffer.clear();
     d->calcDone.clear();
+    d->removed.clear();
     m_pos = -1;
     m_bof = m_eof = true;
     m_modified = false;
@@ -600,9 +605,83 @@ void DataSet::setSort(const QString& sort)
     emit layoutChanged();
 }
 
+void DataSet::setRowFilter(std::function<bool(DataSet&)> accept)
+{
+    if (!accept && !m_rowFilter)
+        return;
+    if (isActive())
+        checkBrowse("filter");
+    m_rowFilter = std::move(accept);
+    if (!isActive())
+        return;
+    try {
+        refilter();
+    } catch (...) {
+        // A filter that fails is dropped rather than leaving the data set half filtered.
+        m_rowFilter = nullptr;
+        refilter();
+        throw;
+    }
+}
+
+void DataSet::clearRowFilter()
+{
+    setRowFilter(nullptr);
+}
+
+void DataSet::refilter()
+{
+    const int oldRow = storageRow(m_pos);
+    const int oldPos = m_pos;
+    applySort();
+    const auto it = std::find(m_order.begin(), m_order.end(), oldRow);
+    m_pos = it != m_order.end() ? int(it - m_order.begin()) : (m_order.empty() ? -1 : 0);
+    m_bof = m_pos <= 0;
+    m_eof = m_order.empty();
+    // Lookups into this data set and calculated fields that use them see the visible rows.
+    ++d->generation;
+    emit layoutChanged();
+    if (m_pos != oldPos || storageRow(m_pos) != oldRow)
+        scrolledTo();
+}
+
+// The order is built anew from every row that was read and not deleted, and passes the filter.
+// A row edited or inserted since is only tested here, so a posted row that no longer passes stays
+// visible until the rows are next filtered, sorted or read.
+void DataSet::collectRows()
+{
+    std::vector<int> order;
+    order.reserve(m_store->rowCount());
+    for (int row = 0; row < m_store->rowCount(); ++row) {
+        if (!d->removed[row] && (!m_rowFilter || rowPasses(row)))
+            order.push_back(row);
+    }
+    m_order = std::move(order);
+}
+
+bool DataSet::rowPasses(int row)
+{
+    // The row under test is the context of every field read, as while calculating fields.
+    const int savedRow = d->ctxRow;
+    const bool savedBuffer = d->ctxBuffer;
+    d->ctxRow = row;
+    d->ctxBuffer = false;
+    bool pass;
+    try {
+        pass = m_rowFilter(*this);
+    } catch (...) {
+        d->ctxRow = savedRow;
+        d->ctxBuffer = savedBuffer;
+        throw;
+    }
+    d->ctxRow = savedRow;
+    d->ctxBuffer = savedBuffer;
+    return pass;
+}
+
 void DataSet::applySort()
 {
-    std::sort(m_order.begin(), m_order.end());
+    collectRows();
     if (m_sort.trimmed().isEmpty())
         return;
     struct Key
@@ -713,6 +792,7 @@ void DataSet::post()
         row = m_store->appendRow();
         d->calcStore.resizeRows(m_store->rowCount());
         d->calcDone.push_back(false);
+        d->removed.push_back(false);
         m_order[m_pos] = row;
     }
     for (int i = 0; i < m_fields.size(); ++i) {
@@ -767,6 +847,7 @@ void DataSet::remove()
     QVariantList params;
     const QString where = keyCondition(table, storageRow(m_pos), params);
     writeRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_connection->dialect().quoteIdent(table), where), params);
+    d->removed[storageRow(m_pos)] = true;
     m_order.erase(m_order.begin() + m_pos);
     if (m_pos >= int(m_order.size()))
         m_pos = int(m_order.size()) - 1;

@@ -96,6 +96,12 @@ public:
     // in which the rows were read.
     void setSort(const QString& sort);
     QString sort() const { return m_sort; }
+    // Client-side filter: only rows that the function accepts stay in the order (record count,
+    // navigation, grids, locate, lookups). It reads the row under test through the fields.
+    // Kept over sorting and refresh; the current row stays current where it still passes.
+    void setRowFilter(std::function<bool(DataSet&)> accept);
+    void clearRowFilter();
+    bool isFiltered() const { return bool(m_rowFilter); }
 
     // Editing.
     State state() const { return m_state; }
@@ -146,6 +152,9 @@ private:
     void buildFieldsFromResult(const class QSqlRecord& record);
     void mapResultColumns(const class QSqlRecord& record);
     void applySort();
+    void refilter();
+    void collectRows();
+    bool rowPasses(int row);
     void setPos(int pos);
     void scrolledTo();
     int storageRow(int pos) const;
@@ -169,6 +178,7 @@ private:
     QStringList m_sql;
     QVariantList m_params;
     QString m_sort;
+    std::function<bool(DataSet&)> m_rowFilter;
     QList<Field*> m_fields;
     bool m_declared = false; // data fields were declared, not taken from the result
     State m_state = State::Inactive;

@@ -7,6 +7,7 @@
 #include "platform/DataSource.h"
 #include "platform/Errors.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -311,6 +312,120 @@ private slots:
         ds->setSort(QStringLiteral("Kundenname DESC"));
         ds->first();
         QCOMPARE(name->asString(), QStringLiteral("Zorn"));
+    }
+
+    void rowFilterHidesRows_data() { TestDatabase::addEngineRows(); }
+    void rowFilterHidesRows()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        Fixture fx(db);
+
+        DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
+        kunden.setTableName(QStringLiteral("Kunden"));
+        kunden.open();
+        auto ds = fx.movements();
+        ds->addLookupField(QStringLiteral("Kundenname"), FieldType::String, 50, QStringLiteral("Kundennummer"), &kunden,
+                           QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
+        ds->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
+        ds->onCalcFields = [](DataSet& s) {
+            s.fieldByName(QStringLiteral("Doppelt"))->setValue(2 * s.fieldByName(QStringLiteral("Menge"))->asFloat());
+        };
+        Field* id = ds->fieldByName(QStringLiteral("ID"));
+        auto ids = [&] {
+            QList<int> result;
+            for (int pos = 0; pos < ds->recordCount(); ++pos)
+                result << ds->valueAt(pos, id).toInt();
+            return result;
+        };
+        const auto positive = [](DataSet& s) { return s.fieldByName(QStringLiteral("Doppelt"))->asFloat() > 0; };
+
+        // Set before opening: applied as the rows are read.
+        ds->setRowFilter(positive);
+        ds->open();
+        QVERIFY(ds->isFiltered());
+        QCOMPARE(ids(), (QList<int>{1, 2, 4}));
+
+        // Each row is tested as the current one: lookups and calculated fields read that row.
+        ds->setRowFilter([](DataSet& s) { return s.fieldByName(QStringLiteral("Kundenname"))->asString() == "Meier"; });
+        QCOMPARE(ids(), (QList<int>{1, 3}));
+        QCOMPARE(ds->recordCount(), 2);
+        QVERIFY(!ds->locate(QStringLiteral("ID"), {2})); // hidden rows are not found
+
+        // The current row stays where it passes, otherwise the first row becomes current.
+        ds->last();
+        QCOMPARE(id->asInteger(), 3);
+        QSignalSpy layout(ds.get(), &DataSet::layoutChanged);
+        QSignalSpy scrolled(ds.get(), &DataSet::scrolled);
+        ds->setRowFilter([](DataSet& s) { return s.fieldByName(QStringLiteral("Art"))->asFloat() == 8; });
+        QCOMPARE(ids(), (QList<int>{3}));
+        QCOMPARE(id->asInteger(), 3);
+        QCOMPARE(layout.size(), 1);
+        QCOMPARE(scrolled.size(), 1); // same row, new position
+        ds->setRowFilter(positive);
+        QCOMPARE(id->asInteger(), 1);
+        QVERIFY(ds->bof());
+        QCOMPARE(ds->recNo(), 1);
+
+        // Navigation sees the visible rows only.
+        ds->next();
+        QCOMPARE(id->asInteger(), 2);
+        ds->last();
+        QCOMPARE(id->asInteger(), 4);
+        ds->next();
+        QVERIFY(ds->eof());
+
+        // Sorting and refresh keep the filter.
+        ds->setSort(QStringLiteral("Menge"));
+        QCOMPARE(ids(), (QList<int>{4, 2, 1}));
+        fx.conn.execute(QStringLiteral("UPDATE Bewegungen SET Menge = 7 WHERE ID = 3"));
+        ds->refresh();
+        QCOMPARE(ids(), (QList<int>{4, 2, 3, 1}));
+        QCOMPARE(id->asInteger(), 4); // still the current row, found by its key
+        ds->setSort(QString());
+
+        // A posted row that fails the filter stays until the rows are filtered again.
+        QVERIFY(ds->locate(QStringLiteral("ID"), {2}));
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Menge"))->setValue(-1);
+        ds->post();
+        QCOMPARE(ids(), (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(id->asInteger(), 2);
+        ds->setRowFilter(positive);
+        QCOMPARE(ids(), (QList<int>{1, 3, 4}));
+
+        // Setting a filter posts the row being edited first.
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("neu"));
+        ds->setRowFilter(positive);
+        QCOMPARE(ds->state(), DataSet::State::Browse);
+        QCOMPARE(fx.scalar(QStringLiteral("select Bemerkung from Bewegungen where ID = 1")).toString(),
+                 QStringLiteral("neu"));
+
+        // A deleted row does not come back when the filter is cleared.
+        QVERIFY(ds->locate(QStringLiteral("ID"), {4}));
+        ds->remove();
+        ds->clearRowFilter();
+        QVERIFY(!ds->isFiltered());
+        QCOMPARE(ids(), (QList<int>{1, 2, 3}));
+
+        // A filter that fails is dropped; every row is shown again.
+        ds->setRowFilter(positive);
+        QVERIFY_THROWS_EXCEPTION(DbError, ds->setRowFilter([](DataSet& s) {
+            return s.fieldByName(QStringLiteral("Gibtsnicht"))->isNull();
+        }));
+        QVERIFY(!ds->isFiltered());
+        QCOMPARE(ds->recordCount(), 3);
+
+        // An empty result leaves no current row; closing keeps the filter for the next open.
+        ds->setRowFilter([](DataSet&) { return false; });
+        QVERIFY(ds->isEmpty());
+        QVERIFY(ds->eof() && ds->bof());
+        QCOMPARE(ds->recNo(), 0);
+        ds->close();
+        ds->open();
+        QVERIFY(ds->isEmpty());
     }
 
     void badInputKeepsTheRow_data()
