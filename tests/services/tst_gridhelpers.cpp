@@ -446,10 +446,11 @@ private slots:
         ds->open();
         ds->setSort(QStringLiteral("Menge DESC"));
         ds->setRecNo(3);
+        ds->fieldByName(QStringLiteral("Art"))->setVisible(false);
         DataSource source(ds.get(), QStringLiteral("dsbew"));
         DataGrid grid;
         grid.setDataSource(&source);
-        QCOMPARE(grid.dataColumnCount(), 6);
+        QCOMPARE(grid.dataColumnCount(), 5);
         TGF gf;
         QStringList opened;
         gf.setFileOpener([&opened](const QString& p) { opened << p; });
@@ -460,15 +461,13 @@ private slots:
 
         const QJsonObject book = readWorkbook(path);
         QCOMPARE(book[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("Bewegungen")});
-        QCOMPARE(book[QStringLiteral("ncols")].toInt(), 7);
+        QCOMPARE(book[QStringLiteral("ncols")].toInt(), 6);
         const QJsonArray rows = book[QStringLiteral("rows")].toArray();
         QCOMPARE(rows.size(), 6);
         QJsonArray titles{QJsonArray{0, QString()}};
-        for (int c = 1; c <= grid.dataColumnCount(); ++c)
-            titles.append(QJsonArray{1, grid.fieldAtColumn(c)->displayLabel()});
+        for (const char* title : {"Kundennummer", "Kundenname", "Datum", "Menge (Stück)", "Bemerkung"})
+            titles.append(QJsonArray{1, QString::fromUtf8(title)});
         QCOMPARE(rows[0].toArray(), titles);
-        QCOMPARE(titles[2].toArray()[1].toString(), QStringLiteral("Kundenname"));
-        QCOMPARE(titles[4].toArray()[1].toString(), QStringLiteral("Menge (Stück)"));
 
         auto at = [&rows](int row, int column) -> QJsonValue { return rows[row].toArray()[column].toArray()[1]; };
         const double mengen[] = {40, 10, 7.5, 5, -3};
@@ -481,7 +480,7 @@ private slots:
             QCOMPARE(at(r, 2).toString(), QString::fromUtf8(namen[r - 1]));
             QCOMPARE(at(r, 3).toString(), QString::fromLatin1(daten[r - 1]));
             QCOMPARE(at(r, 4).toDouble(), mengen[r - 1]);
-            QCOMPARE(at(r, 6).toString(), QString::fromUtf8(bemerkungen[r - 1]));
+            QCOMPARE(at(r, 5).toString(), QString::fromUtf8(bemerkungen[r - 1]));
         }
     }
 
