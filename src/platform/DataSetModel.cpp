@@ -9,9 +9,16 @@ DataSetModel::DataSetModel(DataSource* source, QObject* parent) : QAbstractTable
 {
     connect(source, &DataSource::dataChanged, this, &DataSetModel::reset);
     connect(source, &DataSource::rowChanged, this, [this](int pos) {
-        if (pos >= 0 && pos < rowCount() && !m_columns.isEmpty())
-            emit dataChanged(index(pos, 0), index(pos, int(m_columns.size()) - 1));
+        if (pos >= 0 && pos < rowCount() && columnCount() > 0)
+            emit dataChanged(index(pos, 0), index(pos, columnCount() - 1));
     });
+    // The indicator marks the current row and its state.
+    auto indicatorChanged = [this] {
+        if (m_indicator && rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DisplayRole});
+    };
+    connect(source, &DataSource::stateChanged, this, indicatorChanged);
+    connect(source, &DataSource::scrolled, this, indicatorChanged);
     reset();
 }
 
@@ -19,13 +26,64 @@ void DataSetModel::reset()
 {
     beginResetModel();
     m_columns.clear();
+    m_effective.clear();
     if (DataSet* ds = dataSet()) {
-        for (Field* f : ds->fields()) {
-            if (f->isVisible())
-                m_columns << f;
+        auto add = [this](Field* f, Column c) {
+            c.field = f->fieldName();
+            if (c.title.isEmpty())
+                c.title = f->displayLabel();
+            if (c.displayFormat.isEmpty())
+                c.displayFormat = f->displayFormat();
+            m_columns << f;
+            m_effective << c;
+        };
+        if (m_settings.isEmpty()) {
+            for (Field* f : ds->fields()) {
+                if (f->isVisible())
+                    add(f, Column{});
+            }
+        } else {
+            for (const Column& c : m_settings) {
+                if (Field* f = ds->findField(c.field))
+                    add(f, c);
+            }
         }
     }
     endResetModel();
+}
+
+void DataSetModel::setIndicatorColumn(bool on)
+{
+    if (on == m_indicator)
+        return;
+    m_indicator = on;
+    reset();
+}
+
+QString DataSetModel::indicatorMark(int state)
+{
+    switch (DataSet::State(state)) {
+    case DataSet::State::Edit:
+        return QStringLiteral("\u270E");
+    case DataSet::State::Insert:
+        return QStringLiteral("*");
+    case DataSet::State::Browse:
+        return QStringLiteral("\u25B6");
+    default:
+        return {};
+    }
+}
+
+void DataSetModel::setColumns(const QList<Column>& columns)
+{
+    m_settings = columns;
+    reset();
+}
+
+DataSetModel::Column DataSetModel::columnAt(int column) const
+{
+    const int c = fieldColumn(column);
+    return c >= 0 && c < m_effective.size() ? m_effective[c] : Column{};
 }
 
 DataSet* DataSetModel::dataSet() const
@@ -35,7 +93,17 @@ DataSet* DataSetModel::dataSet() const
 
 Field* DataSetModel::fieldAt(int column) const
 {
-    return column >= 0 && column < m_columns.size() ? m_columns[column] : nullptr;
+    const int c = fieldColumn(column);
+    return c >= 0 && c < m_columns.size() ? m_columns[c] : nullptr;
+}
+
+int DataSetModel::columnOfField(const QString& fieldName) const
+{
+    for (int c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c]->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return m_indicator ? c + 1 : c;
+    }
+    return -1;
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
@@ -46,18 +114,30 @@ int DataSetModel::rowCount(const QModelIndex& parent) const
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_columns.size());
+    return parent.isValid() ? 0 : int(m_columns.size()) + (m_indicator ? 1 : 0);
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || index.row() >= ds->recordCount())
+        return {};
+    if (m_indicator && index.column() == 0) {
+        if (role == Qt::DisplayRole && index.row() == ds->currentPos())
+            return indicatorMark(int(ds->state()));
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    }
     Field* f = fieldAt(index.column());
-    if (!ds || !f || !ds->isActive() || index.row() >= ds->recordCount())
+    if (!f)
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return ds->displayTextAt(index.row(), f);
+    case Qt::ToolTipRole: {
+        const QString format = m_effective[fieldColumn(index.column())].displayFormat;
+        return Field::formatValue(ds->valueAt(index.row(), f), f->type(), format);
+    }
     case Qt::EditRole:
         return ds->valueAt(index.row(), f);
     case Qt::TextAlignmentRole:
@@ -72,15 +152,22 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    DataSet* ds = dataSet();
     Field* f = fieldAt(index.column());
-    if (role != Qt::EditRole || !ds || !f || f->isReadOnly())
+    if (role != Qt::EditRole || !f || f->isReadOnly() || columnAt(index.column()).readOnly)
+        return false;
+    return writeValue(index.row(), f, value);
+}
+
+bool DataSetModel::writeValue(int row, Field* field, const QVariant& value)
+{
+    DataSet* ds = dataSet();
+    if (!ds || !field)
         return false;
     try {
-        if (ds->currentPos() != index.row())
-            ds->setRecNo(index.row() + 1);
+        if (ds->currentPos() != row)
+            ds->setRecNo(row + 1);
         ds->edit();
-        f->setValue(value);
+        field->setValue(value);
         return true;
     } catch (const AbortError&) {
         return false;
@@ -95,8 +182,9 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal) {
-        Field* f = fieldAt(section);
-        return f ? f->displayLabel() : QVariant();
+        if (m_indicator && section == 0)
+            return QString();
+        return fieldAt(section) ? columnAt(section).title : QVariant();
     }
     return section + 1;
 }
@@ -105,7 +193,10 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     Field* f = fieldAt(index.column());
-    if (f && !f->isReadOnly() && f->kind() == FieldKind::Data)
+    if (!f || columnAt(index.column()).readOnly)
+        return flags;
+    if ((!f->isReadOnly() && f->kind() == FieldKind::Data) ||
+        (m_lookupEditing && f->kind() == FieldKind::Lookup && f->lookupDataSet()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

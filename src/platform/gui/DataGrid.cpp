@@ -1,28 +1,98 @@
 #include "DataGrid.h"
 
+#include "GridDelegates.h"
+#include "GridHeader.h"
 #include "GridLayoutIni.h"
 #include "platform/DataSetModel.h"
-#include "platform/DataSource.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 
-#include <QFontMetrics>
-#include <QHeaderView>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+
+namespace {
+constexpr int IndicatorWidth = 18;
+
+QString key(const QString& field)
+{
+    return field.toLower();
+}
+} // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
 {
+    m_header = new GridHeader(this);
+    setHorizontalHeader(m_header);
+    m_header->setMinimumSectionSize(IndicatorWidth);
+    // A title click sorts through the handlers; it must not select the column.
+    disconnect(m_header, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
+    disconnect(m_header, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
+    connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+    connect(m_header, &QHeaderView::sectionMoved, this, &DataGrid::sectionMoved);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (Field* f = fieldAtLogical(logical); f && !m_resetting)
+            m_widths.insert(key(f->fieldName()), size);
+        placeCornerButton();
+        layoutFooter();
+    });
     verticalHeader()->hide();
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setItemDelegate(new GridDelegate(this));
+
+    m_cornerButton = new QToolButton(m_header);
+    m_cornerButton->setToolTip(tr("optimale Spaltenbreite"));
+    m_cornerButton->setAutoRaise(true);
+    m_cornerButton->hide();
+    connect(m_cornerButton, &QToolButton::clicked, this, &DataGrid::cornerClicked);
+    connect(this, &QObject::objectNameChanged, this,
+            [this](const QString& name) { m_cornerButton->setObjectName(name + QStringLiteral("IButton")); });
+
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("footer"));
+    m_footer->setAutoFillBackground(true);
+    m_footer->setBackgroundRole(QPalette::Button);
+    m_footer->hide();
 }
 
 DataGrid::~DataGrid() = default;
 
 void DataGrid::setDataSource(DataSource* source)
 {
+    DataSetModel* old = m_model;
+    QItemSelectionModel* oldSelection = selectionModel();
     m_source = source;
-    delete m_model;
-    m_model = source ? new DataSetModel(source, this) : nullptr;
+    m_model = nullptr;
+    if (source) {
+        m_model = new DataSetModel(source, this);
+        m_model->setIndicatorColumn(true);
+        m_model->setLookupEditing(true);
+        applyModelColumns();
+        // Connected through the model, so that the links go with it.
+        connect(source, &DataSource::scrolled, m_model, [this] {
+            followCursor();
+            if (DataSet* ds = dataSet())
+                emit currentRowChanged(ds->currentPos());
+        });
+        connect(source, &DataSource::stateChanged, m_model, [this] { followCursor(); });
+    }
     setModel(m_model);
+    delete oldSelection;
+    delete old;
+    if (m_model) {
+        // After the view's own reset, which forgets the current index and the section sizes.
+        connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
+        connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::afterReset);
+    }
+    afterReset();
 }
 
 DataSet* DataGrid::dataSet() const
@@ -33,46 +103,207 @@ DataSet* DataGrid::dataSet() const
 void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
     m_columns = columns;
-    applyColumns();
+    for (const GridColumn& c : columns) {
+        if (c.widthChars > 0)
+            m_widths.insert(key(c.field), charsToPixels(c.widthChars));
+        else
+            m_widths.remove(key(c.field));
+    }
+    applyModelColumns();
+}
+
+void DataGrid::applyModelColumns()
+{
+    if (!m_model)
+        return;
+    QList<DataSetModel::Column> columns;
+    for (const GridColumn& c : m_columns)
+        columns << DataSetModel::Column{c.field, c.title, c.readOnly, c.displayFormat};
+    m_model->setColumns(columns);
 }
 
 QList<GridColumn> DataGrid::columns() const
 {
     QList<GridColumn> result;
     for (int c = 1; c <= dataColumnCount(); ++c) {
-        Field* f = fieldAtColumn(c);
-        result << GridColumn{f->fieldName(), f->displayWidth(), f->displayLabel(), f->isReadOnly(), f->displayFormat()};
+        const int logical = m_header->logicalIndex(c);
+        const DataSetModel::Column col = m_model->columnAt(logical);
+        result << GridColumn{col.field, pixelsToChars(columnWidth(logical)), col.title, col.readOnly,
+                             col.displayFormat};
     }
     return result;
 }
 
 int DataGrid::dataColumnCount() const
 {
-    return m_model ? m_model->columnCount() : 0;
+    return m_model ? m_model->columnCount() - 1 : 0;
 }
 
 Field* DataGrid::fieldAtColumn(int column) const
 {
-    return m_model && column > 0 ? m_model->fieldAt(column - 1) : nullptr;
+    return column > 0 && column <= dataColumnCount() ? fieldAtLogical(m_header->logicalIndex(column)) : nullptr;
+}
+
+Field* DataGrid::fieldAtLogical(int logical) const
+{
+    return m_model && logical > 0 ? m_model->fieldAt(logical) : nullptr;
 }
 
 int DataGrid::columnOfField(const QString& field) const
 {
-    for (int c = 1; c <= dataColumnCount(); ++c) {
-        if (fieldAtColumn(c)->fieldName().compare(field, Qt::CaseInsensitive) == 0)
-            return c;
+    const int logical = m_model ? m_model->columnOfField(field) : -1;
+    return logical < 0 ? -1 : m_header->visualIndex(logical);
+}
+
+int DataGrid::widthOf(Field* field) const
+{
+    const auto it = m_widths.constFind(key(field->fieldName()));
+    return it != m_widths.constEnd() ? *it : charsToPixels(field->displayWidth());
+}
+
+void DataGrid::afterReset()
+{
+    m_resetting = true;
+    if (m_model) {
+        // The model's order is the display order; the header keeps no moves of its own.
+        const QSignalBlocker block(m_header);
+        for (int visual = 0; visual < m_header->count(); ++visual) {
+            if (m_header->logicalIndex(visual) != visual)
+                m_header->moveSection(m_header->visualIndex(visual), visual);
+        }
+        m_header->setSectionResizeMode(0, QHeaderView::Fixed);
+        m_header->resizeSection(0, IndicatorWidth);
+        for (int logical = 1; logical < m_model->columnCount(); ++logical)
+            m_header->resizeSection(logical, widthOf(m_model->fieldAt(logical)));
     }
-    return -1;
+    m_resetting = false;
+    m_cornerButton->setVisible(m_model != nullptr);
+    qDeleteAll(m_footerLabels);
+    m_footerLabels.clear();
+    followCursor();
+    placeCornerButton();
+    layoutFooter();
+}
+
+void DataGrid::followCursor()
+{
+    DataSet* ds = dataSet();
+    if (!m_model || !ds || !ds->isActive() || m_syncing)
+        return;
+    const int row = ds->currentPos();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() && current.column() > 0 ? current.column() : m_header->logicalIndex(1);
+    const QModelIndex target = m_model->index(row, qMax(column, 0));
+    if (current == target && (m_multiSelect || selectionModel()->isRowSelected(row, {})))
+        return;
+    QScopedValueRollback guard(m_syncing, true);
+    selectionModel()->setCurrentIndex(target, m_multiSelect
+                                                  ? QItemSelectionModel::NoUpdate
+                                                  : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(target);
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The base commits an open editor of the row left.
+    QTableView::currentChanged(current, previous);
+    DataSet* ds = dataSet();
+    if (m_syncing || !current.isValid() || !ds || !ds->isActive() || current.row() == ds->currentPos())
+        return;
+    int target = current.row();
+    if (ds->isEditing()) {
+        const bool newRowAbove = ds->state() == DataSet::State::Insert && ds->currentPos() < target;
+        const bool dropsNewRow = ds->state() == DataSet::State::Insert && !ds->isModified();
+        if (!postPending()) {
+            // The refused row stays current; the click's selection comes after this call.
+            followCursor();
+            QTimer::singleShot(0, this, [this] {
+                if (selectionModel())
+                    selectionModel()->clearSelection();
+                followCursor();
+            });
+            return;
+        }
+        if (dropsNewRow && newRowAbove)
+            --target;
+    }
+    if (target >= 0 && target < ds->recordCount() && target != ds->currentPos()) {
+        QScopedValueRollback guard(m_syncing, true);
+        try {
+            ds->setRecNo(target + 1);
+        } catch (const AbortError&) {
+        } catch (const DbError& e) {
+            Prompt::current().message(e.text());
+        }
+    }
+    followCursor();
+}
+
+bool DataGrid::postPending()
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isEditing())
+        return true;
+    try {
+        // A new row that nobody touched is dropped, not stored empty.
+        if (ds->state() == DataSet::State::Insert && !ds->isModified())
+            ds->cancel();
+        else
+            ds->post();
+        return true;
+    } catch (const AbortError&) {
+        return false;
+    } catch (const DbError& e) {
+        Prompt::current().message(e.text());
+        return false;
+    }
 }
 
 void DataGrid::autoSizeColumn(int column)
 {
-    resizeColumnToContents(column - 1);
+    if (column > 0 && column <= dataColumnCount())
+        resizeColumnToContents(m_header->logicalIndex(column));
+}
+
+void DataGrid::autoSizeColumns()
+{
+    for (int c = 1; c <= dataColumnCount(); ++c)
+        autoSizeColumn(c);
+}
+
+void DataGrid::cornerClicked()
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&DataGrid::cornerButtonClicked)))
+        emit cornerButtonClicked();
+    else
+        autoSizeColumns();
+}
+
+void DataGrid::headerClicked(int logical)
+{
+    if (Field* f = fieldAtLogical(logical))
+        emit titleButtonClicked(f->fieldName(), QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+}
+
+void DataGrid::sectionMoved(int logical, int oldVisual, int newVisual)
+{
+    if (logical == 0 || newVisual == 0) {
+        // The indicator stays in front.
+        const QSignalBlocker block(m_header);
+        m_header->moveSection(newVisual, oldVisual);
+        m_header->viewport()->update();
+        return;
+    }
+    // The new order becomes the column list, so that it outlives the next reset of the model.
+    setColumns(columns());
 }
 
 void DataGrid::setCalcTitleImage(std::function<void(Field*, int&)> hook)
 {
     m_calcTitleImage = std::move(hook);
+    m_header->viewport()->update();
 }
 
 int DataGrid::titleImageIndex(int column) const
@@ -86,31 +317,69 @@ int DataGrid::titleImageIndex(int column) const
 void DataGrid::setTitleMenuEnabled(bool enabled)
 {
     m_titleMenuEnabled = enabled;
+    m_header->viewport()->update();
 }
 
 void DataGrid::setMultiSelect(bool on)
 {
     m_multiSelect = on;
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 QList<Bookmark> DataGrid::selectedBookmarks()
 {
-    return {};
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || ds->isEditing() || !selectionModel())
+        return {};
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    QList<Bookmark> result;
+    const int keep = ds->recNo();
+    QScopedValueRollback guard(m_syncing, true);
+    for (int row : rows) {
+        ds->setRecNo(row + 1);
+        result << ds->bookmark();
+    }
+    ds->setRecNo(keep);
+    return result;
 }
 
 void DataGrid::clearSelection()
 {
-    QTableView::clearSelection();
+    if (selectionModel())
+        selectionModel()->clearSelection();
 }
 
 void DataGrid::setColumnLookup(const QString& field, const GridLookup& lookup)
 {
-    m_lookups.insert(field.toLower(), lookup);
+    m_lookups.insert(key(field), lookup);
 }
 
 GridLookup DataGrid::columnLookup(const QString& field) const
 {
-    return m_lookups.value(field.toLower());
+    return m_lookups.value(key(field));
+}
+
+GridLookup DataGrid::lookupFor(Field* field) const
+{
+    if (!field)
+        return {};
+    if (const auto it = m_lookups.constFind(key(field->fieldName())); it != m_lookups.constEnd())
+        return *it;
+    GridLookup lookup;
+    if (field->kind() == FieldKind::Lookup && field->lookupDataSet() && !field->keyFields().isEmpty() &&
+        !field->lookupKeyFields().isEmpty()) {
+        lookup.listDataSet = field->lookupDataSet();
+        lookup.listFields = {field->lookupResultField()};
+        lookup.keyField = field->lookupKeyFields().first();
+        lookup.targetField = field->keyFields().first();
+        lookup.onlyValuesFromList = true;
+    }
+    return lookup;
 }
 
 void DataGrid::setCellHint(std::function<QString(Field*, int, const QString&)> hook)
@@ -118,31 +387,128 @@ void DataGrid::setCellHint(std::function<QString(Field*, int, const QString&)> h
     m_cellHint = std::move(hook);
 }
 
-QString DataGrid::cellHint(int, int) const
+QString DataGrid::cellHint(int row, int column) const
 {
-    return {};
+    Field* f = fieldAtColumn(column);
+    if (!m_cellHints || !f || row < 0 || row >= m_model->rowCount())
+        return {};
+    const QString text = m_model->index(row, m_header->logicalIndex(column)).data(Qt::ToolTipRole).toString();
+    return m_cellHint ? m_cellHint(f, row, text) : text;
 }
 
-void DataGrid::setFooterVisible(bool) {}
+bool DataGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QString hint;
+    if (index.isValid() && index.column() > 0) {
+        hint = cellHint(index.row(), m_header->visualIndex(index.column()));
+        // Without a hook only texts that do not fit are shown.
+        const int room = columnWidth(index.column()) - 6;
+        if (!m_cellHint && fontMetrics().horizontalAdvance(hint) <= room)
+            hint.clear();
+    }
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), hint, viewport(), visualRect(index));
+    return true;
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    m_footerVisible = visible;
+    m_footer->setVisible(visible);
+    updateGeometries();
+}
 
 bool DataGrid::footerVisible() const
 {
-    return false;
+    return m_footerVisible;
 }
 
 void DataGrid::setFooterText(const QString& field, const QString& text)
 {
-    m_footerTexts.insert(field.toLower(), text);
+    m_footerTexts.insert(key(field), text);
+    if (QLabel* label = m_footerLabels.value(key(field)))
+        label->setText(text);
 }
 
 QString DataGrid::footerText(const QString& field) const
 {
-    return m_footerTexts.value(field.toLower());
+    return m_footerTexts.value(key(field));
+}
+
+int DataGrid::footerHeight() const
+{
+    return fontMetrics().height() + 6;
+}
+
+void DataGrid::layoutFooter()
+{
+    if (!m_footerVisible || !m_model)
+        return;
+    const QRect area = viewport()->geometry();
+    m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight());
+    for (int logical = 1; logical < m_model->columnCount(); ++logical) {
+        const QString name = key(m_model->fieldAt(logical)->fieldName());
+        QLabel*& label = m_footerLabels[name];
+        if (!label) {
+            label = new QLabel(m_footer);
+            label->setObjectName(QStringLiteral("footer_") + m_model->fieldAt(logical)->fieldName());
+            label->setIndent(3);
+            label->setText(m_footerTexts.value(name));
+        }
+        label->setGeometry(columnViewportPosition(logical), 0, columnWidth(logical), footerHeight());
+        label->setVisible(!isColumnHidden(logical));
+    }
+}
+
+void DataGrid::placeCornerButton()
+{
+    if (!m_model)
+        return;
+    m_cornerButton->setGeometry(m_header->sectionViewportPosition(0), 0, m_header->sectionSize(0), m_header->height());
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    placeCornerButton();
+    layoutFooter();
+}
+
+void DataGrid::updateGeometries()
+{
+    if (m_inGeometry) {
+        QTableView::updateGeometries();
+        return;
+    }
+    {
+        QScopedValueRollback guard(m_inGeometry, true);
+        QTableView::updateGeometries();
+        // The base lays out the header margins only; the footer takes the bottom.
+        if (m_footerVisible) {
+            QMargins margins = viewportMargins();
+            margins.setBottom(footerHeight());
+            setViewportMargins(margins);
+        }
+    }
+    placeCornerButton();
+    layoutFooter();
 }
 
 void DataGrid::setAlternatingRowColor(const QColor& color)
 {
     m_alternateColor = color;
+    setAlternatingRowColors(color.isValid());
+    if (color.isValid()) {
+        QPalette p = palette();
+        p.setColor(QPalette::AlternateBase, color);
+        setPalette(p);
+    }
 }
 
 int DataGrid::charsToPixels(int chars) const
@@ -152,58 +518,28 @@ int DataGrid::charsToPixels(int chars) const
 
 int DataGrid::pixelsToChars(int pixels) const
 {
-    return pixels / qMax(1, fontMetrics().averageCharWidth());
+    return qRound(double(pixels) / qMax(1, fontMetrics().averageCharWidth()));
 }
 
-bool DataGrid::saveLayout(GridLayoutIni&, const QString&) const
+bool DataGrid::saveLayout(GridLayoutIni& ini, const QString& section) const
 {
-    return false;
+    QList<GridColumnLayout> stored;
+    for (const GridColumn& c : columns())
+        stored << GridColumnLayout{c.field, c.widthChars, c.title, c.readOnly};
+    return ini.save(section, stored);
 }
 
-bool DataGrid::loadLayout(const GridLayoutIni&, const QString&)
+bool DataGrid::loadLayout(const GridLayoutIni& ini, const QString& section)
 {
-    return false;
-}
-
-bool DataGrid::postPending()
-{
+    const QList<GridColumnLayout> stored = ini.load(section);
+    if (stored.isEmpty())
+        return false;
+    QHash<QString, QString> formats;
+    for (const GridColumn& c : columns())
+        formats.insert(key(c.field), c.displayFormat);
+    QList<GridColumn> loaded;
+    for (const GridColumnLayout& s : stored)
+        loaded << GridColumn{s.fieldName, qMax(s.width, 0), s.title, s.readOnly, formats.value(key(s.fieldName))};
+    setColumns(loaded);
     return true;
-}
-
-void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    QTableView::currentChanged(current, previous);
-}
-
-bool DataGrid::viewportEvent(QEvent* event)
-{
-    return QTableView::viewportEvent(event);
-}
-
-void DataGrid::resizeEvent(QResizeEvent* event)
-{
-    QTableView::resizeEvent(event);
-}
-
-void DataGrid::scrollContentsBy(int dx, int dy)
-{
-    QTableView::scrollContentsBy(dx, dy);
-}
-
-void DataGrid::updateGeometries()
-{
-    QTableView::updateGeometries();
-}
-
-void DataGrid::applyColumns() {}
-void DataGrid::followCursor() {}
-void DataGrid::updateIndicator() {}
-void DataGrid::placeCornerButton() {}
-void DataGrid::layoutFooter() {}
-void DataGrid::sectionMoved(int, int, int) {}
-void DataGrid::headerClicked(int) {}
-
-Field* DataGrid::fieldAtLogical(int logical) const
-{
-    return fieldAtColumn(logical);
 }

@@ -81,6 +81,7 @@ public:
 
     // Sizes a grid column (display position) to its title and cell texts.
     void autoSizeColumn(int column);
+    void autoSizeColumns(); // every data column
     QToolButton* cornerButton() const { return m_cornerButton; }
 
     // Title images: the hook sets the image index for a column's field; the header draws it.
@@ -98,6 +99,8 @@ public:
     // Drop-down editor for a column; lookup fields get one from their definition by default.
     void setColumnLookup(const QString& field, const GridLookup& lookup);
     GridLookup columnLookup(const QString& field) const;
+    // The editor a field gets: its column's lookup, else the lookup field's own definition.
+    GridLookup lookupFor(Field* field) const;
 
     // Cell hints: the tooltip of a cell. Default: the cell's full text.
     void setCellHint(std::function<QString(Field* field, int row, const QString& text)> hook);
@@ -129,42 +132,49 @@ public:
 
 signals:
     void titleButtonClicked(const QString& field, bool ctrl);
+    // The corner button; while nobody listens, the grid sizes its columns itself.
     void cornerButtonClicked();
-    void currentRowChanged(int row); // 0-based position after the cursor moved
+    void currentRowChanged(int row); // the data set's cursor moved (0-based position)
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool viewportEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 
 private:
     friend class GridHeader;
     friend class GridDelegate;
-    void applyColumns();
+    void applyModelColumns();
+    void afterReset();
     void followCursor();
-    void updateIndicator();
     void placeCornerButton();
     void layoutFooter();
+    int footerHeight() const;
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void headerClicked(int logical);
+    void cornerClicked();
     Field* fieldAtLogical(int logical) const;
+    int widthOf(Field* field) const;
 
     QPointer<DataSource> m_source;
     DataSetModel* m_model = nullptr;
     GridHeader* m_header = nullptr;
     QToolButton* m_cornerButton = nullptr;
     QWidget* m_footer = nullptr;
-    QList<GridColumn> m_columns; // as set; empty: default columns
+    QList<GridColumn> m_columns;  // as set; empty: default columns
+    QHash<QString, int> m_widths; // pixels by lower-case field name, kept across resets
     QHash<QString, GridLookup> m_lookups;
     QHash<QString, QString> m_footerTexts;
-    QList<QLabel*> m_footerLabels;
+    QHash<QString, QLabel*> m_footerLabels;
     std::function<void(Field*, int&)> m_calcTitleImage;
     std::function<QString(Field*, int, const QString&)> m_cellHint;
     QColor m_alternateColor;
     bool m_titleMenuEnabled = false;
     bool m_multiSelect = false;
     bool m_cellHints = true;
+    bool m_footerVisible = false;
     bool m_syncing = false;
+    bool m_resetting = false;
+    bool m_inGeometry = false;
 };

@@ -1,0 +1,205 @@
+#include "GridDelegates.h"
+
+#include "platform/DataSetModel.h"
+#include "platform/Prompt.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+
+QRegularExpression shortDatePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2})\\s*$"));
+    return pattern;
+}
+} // namespace
+
+GridDateEdit::GridDateEdit(QWidget* parent) : QDateEdit(parent)
+{
+    setDisplayFormat(DateFormat);
+    setCalendarPopup(true);
+    calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+}
+
+QDate GridDateEdit::dateFromShortText(const QString& text)
+{
+    const QRegularExpressionMatch m = shortDatePattern().match(text);
+    if (!m.hasMatch())
+        return {};
+    return QDate(fullYear(m.captured(3).toInt()), m.captured(2).toInt(), m.captured(1).toInt());
+}
+
+QValidator::State GridDateEdit::validate(QString& input, int& pos) const
+{
+    if (dateFromShortText(input).isValid())
+        return QValidator::Acceptable;
+    return QDateEdit::validate(input, pos);
+}
+
+void GridDateEdit::fixup(QString& input) const
+{
+    if (const QDate d = dateFromShortText(input); d.isValid())
+        input = d.toString(DateFormat);
+    else
+        QDateEdit::fixup(input);
+}
+
+QDateTime GridDateEdit::dateTimeFromText(const QString& text) const
+{
+    if (const QDate d = dateFromShortText(text); d.isValid())
+        return QDateTime(d, QTime(0, 0));
+    return QDateEdit::dateTimeFromText(text);
+}
+
+GridLookupCombo::GridLookupCombo(const GridLookup& lookup, QWidget* parent) : QComboBox(parent), m_lookup(lookup)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(20);
+    auto* items = new QStandardItemModel(this);
+    DataSet* list = m_lookup.listDataSet;
+    if (list && list->isActive()) {
+        QList<Field*> shown;
+        for (const QString& name : m_lookup.listFields) {
+            if (Field* f = list->findField(name))
+                shown << f;
+        }
+        Field* key = list->findField(m_lookup.keyField);
+        items->setColumnCount(int(shown.size()));
+        for (int row = 0; row < list->recordCount(); ++row) {
+            QList<QStandardItem*> cells;
+            for (Field* f : shown)
+                cells << new QStandardItem(list->displayTextAt(row, f));
+            if (!cells.isEmpty() && key)
+                cells.first()->setData(list->valueAt(row, key), Qt::UserRole);
+            items->appendRow(cells);
+        }
+    }
+    setModel(items);
+    if (items->columnCount() > 1) {
+        auto* table = new QTableView(this);
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        setView(table);
+    }
+}
+
+QVariant GridLookupCombo::keyOf(const QString& text) const
+{
+    const int row = findText(text.trimmed(), Qt::MatchFixedString);
+    return row < 0 ? QVariant() : itemData(row, Qt::UserRole);
+}
+
+QString GridLookupCombo::textOf(const QVariant& key) const
+{
+    if (key.isNull())
+        return {};
+    for (int row = 0; row < count(); ++row) {
+        if (itemData(row, Qt::UserRole).toString() == key.toString())
+            return itemText(row);
+    }
+    return {};
+}
+
+GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    Field* f = m_grid->fieldAtLogical(index.column());
+    if (!f)
+        return nullptr;
+    QWidget* editor = nullptr;
+    const GridLookup lookup = m_grid->lookupFor(f);
+    if (lookup.listDataSet) {
+        if (lookup.onEnter)
+            lookup.onEnter();
+        editor = new GridLookupCombo(lookup, parent);
+    } else if (f->type() == FieldType::DateTime) {
+        editor = new GridDateEdit(parent);
+    } else if (f->type() == FieldType::Boolean) {
+        auto* box = new QCheckBox(parent);
+        connect(box, &QCheckBox::toggled, box,
+                [box](bool on) { box->setText(on ? QStringLiteral("Wahr") : QStringLiteral("Falsch")); });
+        box->setAutoFillBackground(true);
+        editor = box;
+    } else {
+        editor = QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    if (editor)
+        editor->setObjectName(f->fieldName() + QStringLiteral("Editor"));
+    return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QVariant value = index.data(Qt::EditRole);
+    if (auto* combo = qobject_cast<GridLookupCombo*>(editor)) {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(index.data(Qt::DisplayRole).toString());
+    } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
+        date->setDate(value.isNull() ? QDate::currentDate() : value.toDateTime().date());
+    } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
+        box->setChecked(value.toBool());
+        box->setText(value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch"));
+    } else {
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    auto* dataModel = qobject_cast<DataSetModel*>(model);
+    Field* f = m_grid->fieldAtLogical(index.column());
+    if (!dataModel || !f)
+        return;
+    if (auto* combo = qobject_cast<GridLookupCombo*>(editor)) {
+        const QString text = combo->currentText();
+        // A drop-down closed without a change leaves the key as it was.
+        if (text == index.data(Qt::DisplayRole).toString())
+            return;
+        const GridLookup& lookup = combo->lookup();
+        QVariant key = text.trimmed().isEmpty() ? QVariant() : combo->keyOf(text);
+        if (key.isNull() && !text.trimmed().isEmpty()) {
+            const bool accept = lookup.notInList ? lookup.notInList(text) : !lookup.onlyValuesFromList;
+            if (!accept)
+                return;
+            key = text;
+        }
+        Field* target = lookup.targetField.isEmpty() ? f : f->dataSet()->findField(lookup.targetField);
+        dataModel->writeValue(index.row(), target, key);
+    } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
+        date->interpretText();
+        const QDateTime old = index.data(Qt::EditRole).toDateTime();
+        if (old.date() != date->date())
+            dataModel->writeValue(index.row(), f, QDateTime(date->date(), old.isValid() ? old.time() : QTime(0, 0)));
+    } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
+        if (box->isChecked() != index.data(Qt::EditRole).toBool())
+            dataModel->writeValue(index.row(), f, box->isChecked());
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<GridLookupCombo*>(editor); combo && combo->lookup().onExit)
+        combo->lookup().onExit();
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Long texts wrap within the row height rather than end in an ellipsis.
+    option->features |= QStyleOptionViewItem::WrapText;
+}

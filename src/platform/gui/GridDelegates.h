@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DataGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QStyledItemDelegate>
+
+// Date editor of the grids: a calendar with ISO week numbers; a two-digit year means 1950-2049.
+class GridDateEdit : public QDateEdit
+{
+    Q_OBJECT
+public:
+    explicit GridDateEdit(QWidget* parent = nullptr);
+
+    static int fullYear(int twoDigitYear) { return twoDigitYear < 50 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
+    // "d.M.yy" with a two-digit year; an invalid date for any other text.
+    static QDate dateFromShortText(const QString& text);
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    QDateTime dateTimeFromText(const QString& text) const override;
+};
+
+// Drop-down editor of a lookup column: the rows of the list data set, the first list field as
+// the text, the key field as the value written.
+class GridLookupCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    GridLookupCombo(const GridLookup& lookup, QWidget* parent = nullptr);
+
+    const GridLookup& lookup() const { return m_lookup; }
+    // The key of the row whose text is the text given (case-insensitive); invalid when none.
+    QVariant keyOf(const QString& text) const;
+    // The text of the row with this key; empty when none.
+    QString textOf(const QVariant& key) const;
+
+private:
+    GridLookup m_lookup;
+};
+
+// Editors of the grid's cells by field kind: lookup drop-down, date editor, check box.
+class GridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit GridDelegate(DataGrid* grid);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    DataGrid* m_grid;
+};

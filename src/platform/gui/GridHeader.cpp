@@ -1,0 +1,75 @@
+#include "GridHeader.h"
+
+#include "DataGrid.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+GridHeader::GridHeader(DataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+{
+    setSectionsClickable(true);
+    setSectionsMovable(true);
+    setHighlightSections(false);
+}
+
+void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    painter->save();
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
+    if (logicalIndex == 0)
+        return;
+    const int image = m_grid->titleImageIndex(visualIndex(logicalIndex));
+    if (image < 0 || image > 2)
+        return;
+    const QRect box(rect.right() - ImageSize - 2, rect.center().y() - ImageSize / 2, ImageSize, ImageSize);
+    painter->save();
+    painter->setClipRect(rect);
+    paintTitleImage(painter, box, image);
+    painter->restore();
+}
+
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    // Room for the title image, so that sizing to content does not hide it under the text.
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (logicalIndex > 0)
+        size.rwidth() += ImageSize + 4;
+    return size;
+}
+
+void GridHeader::paintTitleImage(QPainter* painter, const QRect& rect, int imageIndex)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(128, 128, 128));
+    const QRectF r = QRectF(rect).adjusted(4, 5, -4, -5);
+    QPainterPath path;
+    switch (imageIndex) {
+    case 0:
+        path.moveTo(r.topLeft());
+        path.lineTo(r.topRight());
+        path.lineTo(r.center().x(), r.bottom());
+        break;
+    case 1:
+        path.moveTo(r.bottomLeft());
+        path.lineTo(r.bottomRight());
+        path.lineTo(r.center().x(), r.top());
+        break;
+    case 2: {
+        const QRectF f = QRectF(rect).adjusted(3, 3, -3, -3);
+        const qreal neck = f.width() / 6;
+        path.moveTo(f.topLeft());
+        path.lineTo(f.topRight());
+        path.lineTo(f.center().x() + neck, f.center().y());
+        path.lineTo(f.center().x() + neck, f.bottom());
+        path.lineTo(f.center().x() - neck, f.bottom() - neck);
+        path.lineTo(f.center().x() - neck, f.center().y());
+        break;
+    }
+    default:
+        return;
+    }
+    path.closeSubpath();
+    painter->drawPath(path);
+}

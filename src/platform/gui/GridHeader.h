@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QHeaderView>
+
+class DataGrid;
+
+// The column titles of a data grid: title buttons with the image that the grid chooses per
+// column, drawn at the right edge of the title.
+class GridHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit GridHeader(DataGrid* grid);
+
+    // Image 0: sorted (triangle down), 1: descending (triangle up), 2: title menu (funnel).
+    static void paintTitleImage(QPainter* painter, const QRect& rect, int imageIndex);
+    static constexpr int ImageSize = 16;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    DataGrid* m_grid;
+};
