@@ -284,6 +284,7 @@ FilterDialog::FilterDialog(DataSource* source, QWidget* parent) : QDialog(parent
 
     auto* fields = new QWidget;
     m_grid = new QGridLayout(fields);
+    m_grid->setAlignment(Qt::AlignTop); // few fields keep their height
     m_grid->addWidget(new QLabel(tr("Feld")), 0, 0);
     m_grid->addWidget(new QLabel(tr("Bedingung")), 0, 1);
     m_grid->addWidget(new QLabel(tr("Wert")), 0, 2);
