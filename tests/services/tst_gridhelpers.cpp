@@ -381,12 +381,27 @@ private slots:
         ScopedPrompt scoped(&prompt);
         auto ds = fx.movements();
         ds->open();
-        ds->beforeDelete = [](DataSet&) { throw DbError(QStringLiteral("gesperrt")); };
+        int attempt = 0;
+        ds->beforeDelete = [&attempt](DataSet&) {
+            if (++attempt == 2)
+                throw DbError(QStringLiteral("gesperrt"));
+        };
         DataSource source(ds.get(), QStringLiteral("dsbew"));
         DataGrid grid;
         grid.setDataSource(&source);
         grid.setMultiSelect(true);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.clearSelection();
+        for (int row : {1, 3})
+            grid.selectionModel()->select(grid.model()->index(row, 1),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(grid.selectedBookmarks().size(), 2);
+
         TGF::wwgridDatensaetzeLoeschen(&grid);
+        QCOMPARE(column(*ds, QStringLiteral("Menge")), (QList<double>{10, -3, 40, 7.5}));
+        QCOMPARE(prompt.messages.size(), 1);
+        QVERIFY(prompt.messages[0].endsWith(QStringLiteral("\ngesperrt")));
         QVERIFY(grid.updatesEnabled());
         QVERIFY(grid.selectedBookmarks().isEmpty());
     }
@@ -482,6 +497,23 @@ private slots:
             QCOMPARE(at(r, 4).toDouble(), mengen[r - 1]);
             QCOMPARE(at(r, 5).toString(), QString::fromUtf8(bemerkungen[r - 1]));
         }
+
+        // The grid's own column order, not the fields' order; the earlier file is replaced.
+        QList<GridColumn> columns;
+        for (const char* name : {"Bemerkung", "Menge", "Kundenname"}) {
+            GridColumn c;
+            c.field = QString::fromLatin1(name);
+            columns << c;
+        }
+        grid.setColumns(columns);
+        gf.wwgridexcelexport(&grid, QStringLiteral("Bewegungen.xls"));
+        const QJsonArray reordered = readWorkbook(path)[QStringLiteral("rows")].toArray();
+        QCOMPARE(reordered.size(), 6);
+        QCOMPARE(
+            reordered[0].toArray(),
+            (QJsonArray{QJsonArray{0, QString()}, QJsonArray{1, QStringLiteral("Bemerkung")},
+                        QJsonArray{1, QStringLiteral("Menge (Stück)")}, QJsonArray{1, QStringLiteral("Kundenname")}}));
+        QCOMPARE(reordered[1].toArray()[3].toArray()[1].toString(), QStringLiteral("Wałęsa"));
     }
 
     void exportThatCannotBeWrittenOpensNothing()
