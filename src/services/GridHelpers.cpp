@@ -64,9 +64,9 @@ int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
     int deleted = 0;
     auto refused = [&](const QString& reason) {
         Prompt::current().message(
-            QStringLiteral("Von %1 markierten Datensätzen wurden %2 gelöscht. Der nächste ließ sich nicht löschen:\n%3")
-                .arg(bookmarks.size())
+            QStringLiteral("Gelöscht: %1 von %2 markierten Datensätzen. Der nächste ließ sich nicht löschen:\n%3")
                 .arg(deleted)
+                .arg(bookmarks.size())
                 .arg(reason));
     };
     try {

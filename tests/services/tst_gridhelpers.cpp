@@ -365,7 +365,7 @@ private slots:
         QCOMPARE(fx.movementCount(), 5 - deleted);
         QCOMPARE(column(*ds, QStringLiteral("Menge")), remaining);
         if (refuseAt && !silent) {
-            QCOMPARE(prompt.messages, QStringList{QStringLiteral("Von 3 markierten Datensätzen wurden 1 gelöscht. "
+            QCOMPARE(prompt.messages, QStringList{QStringLiteral("Gelöscht: 1 von 3 markierten Datensätzen. "
                                                                  "Der nächste ließ sich nicht löschen:\n"
                                                                  "Datensatz gesperrt")});
         } else {
