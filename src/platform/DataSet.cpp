@@ -148,6 +148,8 @@ struct DataSet::Private
 
     // Bumped on every change of rows; lookups and calculated fields of others depend on it.
     quint64 generation = 1;
+    // Bumped only when the rows are read anew or dropped: bookmarks live as long as it holds.
+    quint64 readEpoch = 1;
 
     // Lookup index: key text -> storage row, for one list of key fields.
     QString indexFields;
@@ -362,6 +364,7 @@ void DataSet::readRows()
     d->calcBuffer.assign(m_fields.size(), QVariant());
     d->removed.assign(m_store->rowCount(), false);
     ++d->generation;
+    ++d->readEpoch;
 }
 
 void DataSet::close()
@@ -382,6 +385,7 @@ void DataSet::close()
     m_bof = m_eof = true;
     m_modified = false;
     ++d->generation;
+    ++d->readEpoch;
     emit layoutChanged();
     emit stateChanged();
 }
@@ -530,12 +534,12 @@ void DataSet::setRecNo(int recNo)
 Bookmark DataSet::bookmark() const
 {
     const int row = storageRow(m_pos);
-    return row < 0 ? InvalidBookmark : Bookmark(row) | (Bookmark(d->generation & 0xffffffff) << 32);
+    return row < 0 ? InvalidBookmark : Bookmark(row) | (Bookmark(d->readEpoch & 0xffffffff) << 32);
 }
 
 bool DataSet::bookmarkValid(Bookmark bookmark) const
 {
-    if (bookmark < 0 || quint64(bookmark >> 32) != (d->generation & 0xffffffff))
+    if (bookmark < 0 || quint64(bookmark >> 32) != (d->readEpoch & 0xffffffff))
         return false;
     const int row = int(bookmark & 0xffffffff);
     return std::find(m_order.begin(), m_order.end(), row) != m_order.end();

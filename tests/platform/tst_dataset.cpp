@@ -253,6 +253,18 @@ private slots:
         ds->gotoBookmark(b2);
         QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b2"));
 
+        // Posting or deleting other rows keeps bookmarks; the deleted row's own goes.
+        QVERIFY(ds->locate(QStringLiteral("Bemerkung"), {QStringLiteral("b1")}));
+        const Bookmark b1 = ds->bookmark();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Menge"))->setValue(11.0);
+        ds->post();
+        ds->remove();
+        QVERIFY(!ds->bookmarkValid(b1));
+        QVERIFY(ds->bookmarkValid(b2));
+        ds->gotoBookmark(b2);
+        QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b2"));
+
         // Locate on several fields, with and without case.
         QVERIFY(ds->locate(QStringLiteral("Kundennummer;Art"), {1, 8}));
         QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b3"));
