@@ -389,8 +389,10 @@ private slots:
         lookup.listDataSet = &fx.kunden;
         lookup.listFields = {QStringLiteral("Kundenname"), QStringLiteral("Kundennummer")};
         lookup.keyField = QStringLiteral("Kundenname");
+        lookup.editorName = QStringLiteral("lookupSpediteur");
         fx.grid.setColumnLookup(QStringLiteral("Bemerkung"), lookup);
-        auto* combo = fx.editCell<QComboBox>(0, QStringLiteral("Bemerkung"));
+        fx.editCell<QComboBox>(0, QStringLiteral("Bemerkung"));
+        auto* combo = fx.grid.findChild<QComboBox*>(QStringLiteral("lookupSpediteur"));
         QVERIFY(combo);
         QCOMPARE(combo->model()->columnCount(), 2);
         QCOMPARE(combo->model()->index(2, 1).data().toString(), QStringLiteral("3"));
@@ -407,6 +409,8 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::newRow("49") << QStringLiteral("01.02.49") << QDate(2049, 2, 1);
         QTest::newRow("50") << QStringLiteral("01.02.50") << QDate(1950, 2, 1);
+        QTest::newRow("digits only") << QStringLiteral("010349") << QDate(2049, 3, 1);
+        QTest::newRow("short month") << QStringLiteral("01.2.50") << QDate(1950, 2, 1);
         QTest::newRow("short day and month") << QStringLiteral("3.4.99") << QDate(1999, 4, 3);
         QTest::newRow("four digits") << QStringLiteral("03.04.2031") << QDate(2031, 4, 3);
     }
@@ -415,12 +419,14 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, date);
         Fixture fx;
+        fx.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.grid));
         auto* editor = fx.editCell<GridDateEdit>(1, QStringLiteral("Datum"));
         QVERIFY(editor);
         QVERIFY(editor->calendarPopup());
         QCOMPARE(editor->calendarWidget()->verticalHeaderFormat(), QCalendarWidget::ISOWeekNumbers);
         QCOMPARE(editor->date(), QDate(2025, 1, 2));
-        editor->findChild<QLineEdit*>()->setText(typed);
+        QTest::keyClicks(editor, typed);
         fx.leaveRowFor(2);
         QCOMPARE(fx.scalar(QStringLiteral("select Datum from Bewegungen where ID = 2")).toDateTime().date(), date);
         QCOMPARE(fx.grid.model()->data(fx.cell(1, QStringLiteral("Datum"))).toString(), date.toString("dd.MM.yyyy"));
@@ -509,7 +515,9 @@ private slots:
         QCOMPARE(fx.grid.footerText(QStringLiteral("id")), QStringLiteral("3/4"));
         QVERIFY(label->isVisible());
         QCOMPARE(label->width(), fx.grid.columnWidth(1));
-        QVERIFY(fx.grid.viewport()->geometry().bottom() < label->mapTo(&fx.grid, QPoint(0, 0)).y());
+        const QRect footer(label->mapTo(&fx.grid, QPoint(0, 0)), label->size());
+        QVERIFY(fx.grid.rect().contains(footer));
+        QVERIFY(fx.grid.viewport()->geometry().bottom() < footer.top());
 
         fx.grid.setAlternatingRowColor(QColor(240, 240, 200));
         QVERIFY(fx.grid.alternatingRowColors());

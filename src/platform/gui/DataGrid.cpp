@@ -42,6 +42,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
         layoutFooter();
     });
     verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -50,6 +51,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
 
     m_cornerButton = new QToolButton(m_header);
     m_cornerButton->setToolTip(tr("optimale Spaltenbreite"));
+    m_cornerButton->setText(QStringLiteral("\u2194"));
     m_cornerButton->setAutoRaise(true);
     m_cornerButton->hide();
     connect(m_cornerButton, &QToolButton::clicked, this, &DataGrid::cornerClicked);
@@ -421,7 +423,7 @@ void DataGrid::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
     m_footer->setVisible(visible);
-    updateGeometries();
+    reserveFooterSpace();
 }
 
 bool DataGrid::footerVisible() const
@@ -450,8 +452,10 @@ void DataGrid::layoutFooter()
 {
     if (!m_footerVisible || !m_model)
         return;
-    const QRect area = viewport()->geometry();
+    m_footer->raise();
+    const QRect area = contentsRect();
     m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight());
+    const int offset = viewport()->x() - area.left();
     for (int logical = 1; logical < m_model->columnCount(); ++logical) {
         const QString name = key(m_model->fieldAt(logical)->fieldName());
         QLabel*& label = m_footerLabels[name];
@@ -461,7 +465,7 @@ void DataGrid::layoutFooter()
             label->setIndent(3);
             label->setText(m_footerTexts.value(name));
         }
-        label->setGeometry(columnViewportPosition(logical), 0, columnWidth(logical), footerHeight());
+        label->setGeometry(offset + columnViewportPosition(logical), 0, columnWidth(logical), footerHeight());
         label->setVisible(!isColumnHidden(logical));
     }
 }
@@ -480,22 +484,37 @@ void DataGrid::scrollContentsBy(int dx, int dy)
     layoutFooter();
 }
 
+void DataGrid::reserveFooterSpace()
+{
+    // Contents margins rather than viewport margins, which the table's own layout sets; the frame
+    // resets them to its width on resizes and style changes, hence the checks.
+    const int frame = frameWidth();
+    const QMargins wanted(frame, frame, frame, frame + (m_footerVisible ? footerHeight() : 0));
+    if (contentsMargins() != wanted)
+        setContentsMargins(wanted);
+}
+
+bool DataGrid::event(QEvent* event)
+{
+    const bool done = QTableView::event(event);
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::StyleChange:
+    case QEvent::ParentChange:
+    case QEvent::Show:
+    case QEvent::Resize:
+        reserveFooterSpace();
+        break;
+    default:
+        break;
+    }
+    return done;
+}
+
 void DataGrid::updateGeometries()
 {
-    if (m_inGeometry) {
-        QTableView::updateGeometries();
-        return;
-    }
-    {
-        QScopedValueRollback guard(m_inGeometry, true);
-        QTableView::updateGeometries();
-        // The base lays out the header margins only; the footer takes the bottom.
-        if (m_footerVisible) {
-            QMargins margins = viewportMargins();
-            margins.setBottom(footerHeight());
-            setViewportMargins(margins);
-        }
-    }
+    reserveFooterSpace();
+    QTableView::updateGeometries();
     placeCornerButton();
     layoutFooter();
 }

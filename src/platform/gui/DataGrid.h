@@ -44,6 +44,7 @@ struct GridLookup
     std::function<bool(const QString& text)> notInList;
     std::function<void()> onEnter; // before the drop-down is filled
     std::function<void()> onExit;  // after the editor closes
+    QString editorName;            // object name of the editor; empty: the field name + "Editor"
 };
 
 // The data grid of the program: a table view over a data source. Column 0 is the record
@@ -139,6 +140,7 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool viewportEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 
@@ -151,6 +153,7 @@ private:
     void placeCornerButton();
     void layoutFooter();
     int footerHeight() const;
+    void reserveFooterSpace();
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void headerClicked(int logical);
     void cornerClicked();
@@ -176,5 +179,4 @@ private:
     bool m_footerVisible = false;
     bool m_syncing = false;
     bool m_resetting = false;
-    bool m_inGeometry = false;
 };

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -57,6 +58,19 @@ QDateTime GridDateEdit::dateTimeFromText(const QString& text) const
     if (const QDate d = dateFromShortText(text); d.isValid())
         return QDateTime(d, QTime(0, 0));
     return QDateEdit::dateTimeFromText(text);
+}
+
+void GridDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    // "01.02.49": the second digit already moves on to the month, so the dot must not skip it.
+    if (m_advanced && event->text() == QStringLiteral(".")) {
+        m_advanced = false;
+        event->accept();
+        return;
+    }
+    const Section before = currentSection();
+    QDateEdit::keyPressEvent(event);
+    m_advanced = !event->text().isEmpty() && event->text().at(0).isDigit() && currentSection() != before;
 }
 
 GridLookupCombo::GridLookupCombo(const GridLookup& lookup, QWidget* parent) : QComboBox(parent), m_lookup(lookup)
@@ -136,7 +150,8 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         editor = QStyledItemDelegate::createEditor(parent, option, index);
     }
     if (editor)
-        editor->setObjectName(f->fieldName() + QStringLiteral("Editor"));
+        editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor")
+                                                          : lookup.editorName);
     return editor;
 }
 

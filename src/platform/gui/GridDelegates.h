@@ -21,6 +21,10 @@ protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
     QDateTime dateTimeFromText(const QString& text) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_advanced = false; // the last digit filled its section and moved on
 };
 
 // Drop-down editor of a lookup column: the rows of the list data set, the first list field as

@@ -10,6 +10,8 @@ GridHeader::GridHeader(DataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_gr
     setSectionsClickable(true);
     setSectionsMovable(true);
     setHighlightSections(false);
+    // Text from the left, the title image at the right edge.
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
