@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "EntryPage.h"
 #include "StyleManager.h"
 #include "TemplateDownload.h"
 #include "UiGlobals.h"
@@ -11,6 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/gui/DataGrid.h"
+#include "platform/gui/GridLayoutIni.h"
 #include "services/FocusHelper.h"
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
@@ -90,6 +93,7 @@ void TForm1::bindEvents()
     connect(ActSonstigeStatistik, &QAction::triggered, this, &TForm1::ActSonstigeStatistikExecute);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(checkfocushelper, &QCheckBox::clicked, this, &TForm1::checkfocushelperClick);
+    connect(Actduplizieren, &QAction::triggered, this, &TForm1::ActduplizierenExecute);
     connect(m_clockTimer, &QTimer::timeout, this, &TForm1::updateClockPanels);
 }
 
@@ -119,6 +123,7 @@ void TForm1::FormCreate()
     if (local)
         QDir().mkpath(LogDir); // without it the log entries are lost, nothing else
     FormSize1 = std::make_unique<WindowPlacementIni>(ExePath + WindowPlacementIni::fileName());
+    m_gridLayouts = std::make_unique<GridLayoutIni>(ExePath + GridLayoutIni::fileName());
     QDir::setCurrent(ExePath);
     ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
     if (local)
@@ -185,6 +190,7 @@ void TForm1::FormShow()
         m_placementRestored = true;
         FormSize1->restore(*this);
         assignActionIcons();
+        createPages();
     }
     measureWorkarea();
     PageControl1->tabBar()->hide();
@@ -227,6 +233,8 @@ void TForm1::saveSettings()
     QStringList failed;
     if (!FormSize1->save(*this))
         failed << FormSize1->lastError();
+    if (!saveGridLayouts())
+        failed << m_gridLayouts->lastError();
     if (!IniFile->setFontSize(FontSize) || !IniFile->setFocusHelper(checkfocushelper->isChecked()) ||
         !IniFile->setDatumVon(wwDBDateTimePicker1->date()))
         failed << IniFile->lastError();
@@ -324,7 +332,9 @@ void TForm1::runStartup()
 
     LocalSettings::open(*DM2, ExePath);
     LocalSettings::upgradeColumns(*DM2);
-    // The report engine keeps its German texts built in; grid layouts are loaded by the grids.
+    // The report engine keeps its German texts built in.
+    createPages();
+    loadGridLayouts();
     processMessages();
     WindowsUser = TGF::windowsUserName();
 
@@ -472,6 +482,44 @@ void TForm1::checkfocushelperClick()
     // Stored by the close handler, not now.
     if (GF)
         GF->AdvFocusHelper1->setActive(checkfocushelper->isChecked());
+}
+
+void TForm1::createPages()
+{
+    if (m_entryPage || !DM2)
+        return;
+    m_entryPage = new EntryPage(AdvErfassung);
+}
+
+// The page grids in the order the close saves them, with their sections.
+static const std::pair<const char*, const char*> PageGrids[] = {
+    {"wwDBGrid1", "kundendaten1d"},      {"wwDBGrid2", "leergutarten1e"},      {"wwDBGrid3", "Erfassung1f"},
+    {"wwDBGrid4", "BewegungenSummen1e"}, {"wwDBGrid5", "BewegungenEinzeln1e"}, {"wwDBGrid6", "Uebersicht1c"},
+};
+
+void TForm1::loadGridLayouts()
+{
+    for (const auto& [name, section] : PageGrids) {
+        if (auto* grid = findChild<DataGrid*>(QString::fromLatin1(name)))
+            grid->loadLayout(*m_gridLayouts, QString::fromLatin1(section));
+    }
+}
+
+bool TForm1::saveGridLayouts()
+{
+    bool ok = true;
+    for (const auto& [name, section] : PageGrids) {
+        if (auto* grid = findChild<DataGrid*>(QString::fromLatin1(name)))
+            ok = grid->saveLayout(*m_gridLayouts, QString::fromLatin1(section)) && ok;
+    }
+    return ok;
+}
+
+void TForm1::ActduplizierenExecute()
+{
+    // Ctrl+U belongs to the entry page: elsewhere it would make a hidden pending row.
+    if (m_entryPage && PageControl1->currentWidget() == AdvErfassung)
+        m_entryPage->ActduplizierenExecute();
 }
 
 void TForm1::ActProgrammBeendenExecute()

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class EntryPage;
+class GridLayoutIni;
 class ProgramIni;
 class QAction;
 class QCheckBox;
@@ -125,6 +127,9 @@ public:
     QMenu* AdvPopupMenu3 = nullptr;
     QFileDialog* SaveDialog2 = nullptr;
     QColorDialog* ColorDialog1 = nullptr;
+    // The entry page, built once the data module exists.
+    EntryPage* entryPage() const { return m_entryPage; }
+
     // Keeps the window's place and size in "tavroform.ini".
     std::unique_ptr<WindowPlacementIni> FormSize1;
 
@@ -176,6 +181,11 @@ private:
     void createComponents();
     void createWindowComponents();
     void assignActionIcons();
+    // Builds the pages whose controls need the data module, once it exists.
+    void createPages();
+    // The stored column layouts of the page grids, and saving them.
+    void loadGridLayouts();
+    bool saveGridLayouts();
     void bindEvents();
     void requestEnd();
     void updateClockPanels();
@@ -183,6 +193,7 @@ private:
     void measureWorkarea();
 
     void checkfocushelperClick();
+    void ActduplizierenExecute();
     void ActProgrammBeendenExecute();
     void ActProgrammoptionenExecute();
     void ActDatenExportExecute();
@@ -205,6 +216,8 @@ private:
 
     std::unique_ptr<ProgramIni> m_programIni;
     std::unique_ptr<DatabaseConnector> m_connector;
+    std::unique_ptr<GridLayoutIni> m_gridLayouts;
+    EntryPage* m_entryPage = nullptr;
     bool m_startupRunning = false;
     bool m_placementRestored = false;
     QTimer* m_clockTimer = nullptr;

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "ProgramFixture.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
@@ -20,53 +21,6 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QtTest>
-
-// The program as it starts: window, data module, services module and checker on a program folder
-// of its own, with the settings file the build lays there.
-class Program
-{
-public:
-    explicit Program(const QString& folder, bool withSettingsFile = true)
-    {
-        if (withSettingsFile)
-            LocalSettings::createFile(QDir(folder).filePath(QStringLiteral("grunddat.mdb")));
-        qputenv("VOVOZIDIZADA_PROGRAM_DIR", folder.toLocal8Bit());
-        form = std::make_unique<TForm1>();
-        dm = std::make_unique<TDM2>();
-        DM2 = dm.get();
-        gf = std::make_unique<TGF>();
-        GF = gf.get();
-        checker = std::make_unique<TDatabaseChecker>(*dm);
-        DatabaseChecker = checker.get();
-        QObject::connect(form.get(), &TForm1::startupStep, form.get(), [this](const QString& status, int progress) {
-            if (!status.isEmpty())
-                statuses << status;
-            if (progress >= 0 && (progresses.isEmpty() || progresses.last() != progress))
-                progresses << progress;
-            // The menus are off while the sequence runs.
-            menusOff = menusOff && !form->ActionMainMenuBar1->isEnabled();
-        });
-    }
-    ~Program()
-    {
-        form.reset();
-        DatabaseChecker = nullptr;
-        checker.reset();
-        GF = nullptr;
-        gf.reset();
-        DM2 = nullptr;
-        dm.reset();
-        qunsetenv("VOVOZIDIZADA_PROGRAM_DIR");
-    }
-
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TDM2> dm;
-    std::unique_ptr<TGF> gf;
-    std::unique_ptr<TDatabaseChecker> checker;
-    QStringList statuses;
-    QList<int> progresses;
-    bool menusOff = true;
-};
 
 class TestStartup : public QObject
 {

@@ -147,7 +147,14 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         box->setAutoFillBackground(true);
         editor = box;
     } else {
-        editor = QStyledItemDelegate::createEditor(parent, option, index);
+        // Text and numbers are typed as text: a spin box would cap the quantities and refuse a
+        // minus; the field converts and checks what was typed.
+        auto* line = new QLineEdit(parent);
+        line->setFrame(false);
+        if (f->type() == FieldType::String && f->size() > 0)
+            line->setMaxLength(f->size());
+        editor = line;
+        Q_UNUSED(option);
     }
     if (editor)
         editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor")
@@ -166,6 +173,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
         box->setChecked(value.toBool());
         box->setText(value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch"));
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && m_grid->fieldAtLogical(index.column())) {
+        line->setText(Field::formatValue(value, m_grid->fieldAtLogical(index.column())->type(), QString()));
     } else {
         QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -200,6 +209,9 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
         if (box->isChecked() != index.data(Qt::EditRole).toBool())
             dataModel->writeValue(index.row(), f, box->isChecked());
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (line->text() != Field::formatValue(index.data(Qt::EditRole), f->type(), QString()))
+            dataModel->writeValue(index.row(), f, line->text());
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
     }

@@ -1,0 +1,169 @@
+// The entry page's components: toolbar, grid with its columns and pickers, filter dialog.
+
+#include "data/Globals.h"
+#include "data/TDM2.h"
+#include "platform/gui/DataNavigator.h"
+#include "platform/gui/FilterDialog.h"
+#include "ui/EntryPage.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QString text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
+{
+    auto* button = new QToolButton(bar);
+    button->setObjectName(text(name));
+    button->setText(text(caption));
+    button->setToolTip(text(hint));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(button);
+    return button;
+}
+
+struct ColumnDef
+{
+    const char* field;
+    int width;
+    const char* title;
+    bool readOnly;
+};
+
+// Field, width in characters, title, read-only.
+constexpr ColumnDef EntryColumns[] = {
+    {"ID", 10, "ID", true},
+    {"Kundenname", 20, "Kundenname", false},
+    {"Palettenart_Referenz", 10, "Ref.LG", false},
+    {"Palettenart", 25, "Leergutart", true},
+    {"Datum", 18, "Datum", false},
+    {"geliefert", 10, "Ausgang", false},
+    {"zurück", 10, "Eingang", false},
+    {"Buchungssaldo", 10, "Buchungssaldo", true},
+    {"Kundennummer", 10, "Kundennummer", true},
+    {"Auftragsnummer", 25, "Auftragsnummer", false},
+    {"Belegnummer", 25, "Belegnummer", false},
+    {"Kennzeichen", 25, "Kennzeichen", false},
+    {"Bemerkung", 50, "Bemerkung", false},
+    {"ErstelltAm", 18, "ErstelltAm", true},
+    {"ErstelltBenutzer", 50, "ErstelltBenutzer", true},
+    {"GeaendertAm", 18, "GeaendertAm", true},
+    {"GeaendertBenutzer", 50, "GeaendertBenutzer", true},
+    {"Jahr", 10, "Jahr", false},
+    {"KW", 10, "KW", false},
+    {"Monat", 10, "Monat", false},
+    {"Spediteur", 50, "Spediteur", false},
+    {"Tausch", 6, "Tausch", false},
+};
+
+// The data-set buttons of the toolbar, left to right, with their names.
+const std::pair<DataNavigator::Button, const char*> NavigatorButtons[] = {
+    {DataNavigator::Insert, "DBAdvToolBarButton5"}, {DataNavigator::First, "DBAdvToolBarButton1"},
+    {DataNavigator::Prior, "DBAdvToolBarButton2"},  {DataNavigator::Next, "DBAdvToolBarButton3"},
+    {DataNavigator::Last, "DBAdvToolBarButton4"},   {DataNavigator::Delete, "DBAdvToolBarButton6"},
+    {DataNavigator::Edit, "DBAdvToolBarButton7"},   {DataNavigator::Post, "DBAdvToolBarButton8"},
+    {DataNavigator::Cancel, "DBAdvToolBarButton9"},
+};
+} // namespace
+
+QList<GridColumn> EntryPage::defaultColumns()
+{
+    QList<GridColumn> columns;
+    for (const ColumnDef& c : EntryColumns)
+        columns.append(GridColumn{text(c.field), c.width, text(c.title), c.readOnly, QString()});
+    return columns;
+}
+
+void EntryPage::createComponents(QWidget* page)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    LabelTitle = new QLabel(text("Erfassung"), page);
+    LabelTitle->setObjectName(text("LabelErfassung"));
+    QFont titleFont = LabelTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    LabelTitle->setFont(titleFont);
+    layout->addWidget(LabelTitle);
+
+    // The data-set buttons first, then the page's own.
+    AdvToolBar2 = new DataNavigator(DM2->sourceBewegungenNeu, page);
+    AdvToolBar2->setObjectName(text("AdvToolBar2"));
+    QList<DataNavigator::Button> shown;
+    for (const auto& [button, name] : NavigatorButtons)
+        shown << button;
+    AdvToolBar2->setButtons(shown);
+    for (const auto& [button, name] : NavigatorButtons) {
+        QAction* action = AdvToolBar2->action(button);
+        if (QWidget* w = AdvToolBar2->widgetForAction(action))
+            w->setObjectName(text(name));
+    }
+    AdvToolBar2->addSeparator();
+    AdvToolBarButton27 = toolButton(AdvToolBar2, "AdvToolBarButton27", "Filter", "Einträge filtern mit Filterdialog");
+    btnduplizieren = toolButton(AdvToolBar2, "btnduplizieren", "Duplizieren", "Dateneintrag duplizieren");
+    Button14 = toolButton(AdvToolBar2, "Button14", "alle anzeigen", "");
+    AdvToolBar2->addSeparator();
+    // Reports and export come with the report engine.
+    btnberichtsbearbeitung = toolButton(AdvToolBar2, "btnberichtsbearbeitung", "Bericht bearbeiten", "");
+    btnberichtsvorschau = toolButton(AdvToolBar2, "btnberichtsvorschau", "Vorschau", "");
+    btnberichtdrucken = toolButton(AdvToolBar2, "btnberichtdrucken", "Drucken", "");
+    btndruckkopie = toolButton(AdvToolBar2, "btndruckkopie", "Kopie drucken", "");
+    speedbutton4 = toolButton(AdvToolBar2, "speedbutton4", "Excel", "");
+    for (QToolButton* b : {btnberichtsbearbeitung, btnberichtsvorschau, btnberichtdrucken, btndruckkopie, speedbutton4})
+        b->setEnabled(false);
+    AdvToolBar2->addSeparator();
+    AdvToolBarButton20 = toolButton(AdvToolBar2, "AdvToolBarButton20", "Hilfe", "zur Hilfe zu diesem Formular");
+    layout->addWidget(AdvToolBar2);
+
+    wwDBGrid3 = new DataGrid(page);
+    wwDBGrid3->setObjectName(text("wwDBGrid3"));
+    wwDBGrid3->cornerButton()->setObjectName(text("wwDBGrid3IButton"));
+    wwDBGrid3->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
+    wwDBGrid3->setDataSource(DM2->sourceBewegungenNeu);
+    wwDBGrid3->setColumns(defaultColumns());
+    wwDBGrid3->setTitleMenuEnabled(true);
+    wwDBGrid3->setFooterVisible(true);
+    wwDBGrid3->setWordWrap(true);
+
+    GridLookup kunde;
+    kunde.listDataSet = DM2->tablekunden;
+    kunde.listFields = {text("Kundenname"), text("Kundennummer"), text("Email")};
+    kunde.keyField = text("Kundennummer");
+    kunde.targetField = text("Kundennummer");
+    kunde.onlyValuesFromList = true;
+    kunde.editorName = text("lookupKunde");
+    kunde.onEnter = [this] { lookupKundeEnter(); };
+    kunde.notInList = [this](const QString& value) { return lookupKundeNotInList(value); };
+    wwDBGrid3->setColumnLookup(text("Kundenname"), kunde);
+
+    GridLookup art;
+    art.listDataSet = DM2->tablePalettenarten;
+    art.listFields = {text("Palettenart_Referenz"), text("Palettenart")};
+    art.keyField = text("Palettenart_Referenz");
+    art.onlyValuesFromList = true;
+    art.editorName = text("lookupPalettenart");
+    art.onEnter = [this] { lookupPalettenartEnter(); };
+    art.notInList = [this](const QString& value) { return lookupPalettenartNotInList(value); };
+    wwDBGrid3->setColumnLookup(text("Palettenart_Referenz"), art);
+
+    GridLookup spediteur;
+    spediteur.listDataSet = DM2->querySpediteur;
+    spediteur.listFields = {text("Spediteur")};
+    spediteur.keyField = text("Spediteur");
+    spediteur.editorName = text("lookupSpediteur");
+    spediteur.onEnter = [this] { lookupSpediteurEnter(); };
+    spediteur.onExit = [this] { lookupSpediteurExit(); };
+    wwDBGrid3->setColumnLookup(text("Spediteur"), spediteur);
+    layout->addWidget(wwDBGrid3, 1);
+
+    wwFilterDialog1 = new FilterDialog(DM2->sourceBewegungenNeu, page);
+    wwFilterDialog1->setObjectName(text("wwFilterDialog1"));
+    wwFilterDialog1->setWindowTitle(text("Filter"));
+}

@@ -1,0 +1,250 @@
+#include "ProgramFixture.h"
+#include "TestSupport.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/gui/DataGrid.h"
+#include "platform/gui/GridLayoutIni.h"
+#include "ui/EntryPage.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+// A started program on its entry page, with two customers, two kinds and `movements` movements.
+class EntryFixture
+{
+public:
+    EntryFixture(const QString& folder, int movements, bool seed = true) : program(folder)
+    {
+        program.form->Timer1Timer();
+        page = program.form->entryPage();
+        grid = page->wwDBGrid3;
+        if (!seed)
+            return;
+        Connection& db = *DM2->ADOConnection1;
+        db.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'Meier'), (2, 'Müller')"));
+        db.execute(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert) VALUES "
+                                  "(7, 'Europalette', 12.5), (8, 'Gitterbox', 90)"));
+        for (int i = 0; i < movements; ++i)
+            db.execute(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, "
+                                      "geliefert, zurück, Buchungssaldo, Bemerkung) VALUES (?, ?, ?, ?, 0, ?, ?)"),
+                       {1 + i % 2, 7 + i % 2, QDateTime(QDate(2025, 1, 1).addDays(i), QTime(0, 0)), i, i,
+                        QStringLiteral("m%1").arg(i)});
+        for (DataSet* ds : {DM2->tablekunden, DM2->tablePalettenarten, DM2->tablebewegungenNeu})
+            ds->refresh();
+    }
+
+    QModelIndex cell(int row, const QString& field) const
+    {
+        return grid->model()->index(row, grid->columnOfField(field));
+    }
+    template <typename Editor> Editor* edit(int row, const QString& field, const QString& name = {})
+    {
+        grid->setCurrentIndex(cell(row, field));
+        grid->edit(cell(row, field));
+        return grid->findChild<Editor*>(name.isEmpty() ? field + QStringLiteral("Editor") : name);
+    }
+    QToolButton* button(const char* name) const
+    {
+        return program.form->findChild<QToolButton*>(QString::fromLatin1(name));
+    }
+    int count(const QString& sql) const
+    {
+        QSqlQuery q(DM2->ADOConnection1->database());
+        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+    }
+
+    Program program;
+    EntryPage* page = nullptr;
+    DataGrid* grid = nullptr;
+};
+
+class TestEntryPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        TestSupport::useGermanLocale();
+        m_startDir = QDir::currentPath();
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prompt = RecordingPrompt();
+        Prompt::install(&m_prompt);
+        Clock::fix(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
+    }
+    void cleanup()
+    {
+        Clock::fix(QDateTime());
+        Prompt::install(nullptr);
+        QDir::setCurrent(m_startDir);
+        m_dir.reset();
+    }
+
+    void bookingThroughTheGrid()
+    {
+        EntryFixture fx(m_dir->path(), 3);
+        QCOMPARE(fx.program.form->PageControl1->currentWidget(), fx.program.form->AdvErfassung);
+        fx.button("DBAdvToolBarButton5")->click(); // insert
+        QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Insert);
+        const int row = DM2->tablebewegungenNeu->currentPos();
+
+        auto* kunde = fx.edit<QComboBox>(row, QStringLiteral("Kundenname"), QStringLiteral("lookupKunde"));
+        QVERIFY(kunde);
+        kunde->setEditText(QStringLiteral("Müller"));
+        auto* art =
+            fx.edit<QComboBox>(row, QStringLiteral("Palettenart_Referenz"), QStringLiteral("lookupPalettenart"));
+        QVERIFY(art);
+        art->setEditText(QStringLiteral("8"));
+        auto* ausgang = fx.edit<QLineEdit>(row, QStringLiteral("geliefert"));
+        QVERIFY(ausgang);
+        ausgang->setText(QStringLiteral("12"));
+        fx.grid->setCurrentIndex(fx.cell(row, QStringLiteral("Bemerkung"))); // commits the editor
+        fx.button("DBAdvToolBarButton8")->click();                           // post
+
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+        QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Browse);
+        QSqlQuery q(DM2->ADOConnection1->database());
+        QVERIFY(q.exec(QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, geliefert, zurück, Buchungssaldo, "
+                                      "KW FROM LeergutBewegungen ORDER BY ID DESC LIMIT 1")) &&
+                q.next());
+        QCOMPARE(q.value(0).toDouble(), 2.0);
+        QCOMPARE(q.value(1).toDouble(), 8.0);
+        QCOMPARE(q.value(2).toDouble(), 12.0);
+        QCOMPARE(q.value(3).toDouble(), 0.0);
+        QCOMPARE(q.value(4).toDouble(), 12.0);
+        QCOMPARE(q.value(5).toInt(), 10); // 4 March 2026
+        QCOMPARE(DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Kundenname"))->asString(),
+                 QStringLiteral("Müller"));
+    }
+
+    void bookingRefusedWithoutKindOrCustomer_data()
+    {
+        QTest::addColumn<bool>("withCustomer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << false << "Sie müssen eine Leergutart festlegen";
+        QTest::newRow("customer only") << true << "Sie müssen eine Leergutart festlegen";
+    }
+    void bookingRefusedWithoutKindOrCustomer()
+    {
+        QFETCH(bool, withCustomer);
+        QFETCH(QString, message);
+        EntryFixture fx(m_dir->path(), 2);
+        fx.button("DBAdvToolBarButton5")->click();
+        const int row = DM2->tablebewegungenNeu->currentPos();
+        if (withCustomer) {
+            fx.edit<QComboBox>(row, QStringLiteral("Kundenname"), QStringLiteral("lookupKunde"))
+                ->setEditText(QStringLiteral("Meier"));
+            fx.grid->setCurrentIndex(fx.cell(row, QStringLiteral("Bemerkung")));
+        }
+        fx.button("DBAdvToolBarButton8")->click();
+        QCOMPARE(m_prompt.messages, QStringList{message});
+        QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Insert);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 2);
+
+        // A kind typed that is not in the list is refused.
+        m_prompt.messages.clear();
+        fx.edit<QComboBox>(row, QStringLiteral("Palettenart_Referenz"), QStringLiteral("lookupPalettenart"))
+            ->setEditText(QStringLiteral("99"));
+        fx.grid->setCurrentIndex(fx.cell(row, QStringLiteral("Bemerkung")));
+        QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("Sie dürfen nur Werte aus der Liste wählen")});
+        QVERIFY(DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Palettenart_Referenz"))->isNull());
+    }
+
+    void duplicateOnlyOnTheEntryPage()
+    {
+        EntryFixture fx(m_dir->path(), 3);
+        DataSet* list = DM2->tablebewegungenNeu;
+        list->first(); // m2: customer 1, kind 7, 2 out, dated 3 Jan 2025
+        const QString source = list->fieldByName(QStringLiteral("Bemerkung"))->asString();
+
+        fx.program.form->showPage(QStringLiteral("AdvKunden"));
+        fx.program.form->Actduplizieren->trigger();
+        QCOMPARE(list->state(), DataSet::State::Browse);
+
+        fx.program.form->showPage(QStringLiteral("AdvErfassung"));
+        fx.program.form->Actduplizieren->trigger();
+        QCOMPARE(list->state(), DataSet::State::Insert);
+        QVERIFY(list->fieldByName(QStringLiteral("ID"))->isNull());
+        QCOMPARE(list->fieldByName(QStringLiteral("Bemerkung"))->asString(), source);
+        QCOMPARE(list->fieldByName(QStringLiteral("Kundennummer"))->asFloat(), 1.0);
+        QCOMPARE(list->fieldByName(QStringLiteral("geliefert"))->asFloat(), 2.0);
+        QCOMPARE(list->fieldByName(QStringLiteral("Datum"))->asDateTime(), QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+        QCOMPARE(list->fieldByName(QStringLiteral("Jahr"))->asInteger(), 2026);
+        QCOMPARE(list->fieldByName(QStringLiteral("KW"))->asInteger(), 10);
+        QCOMPARE(list->fieldByName(QStringLiteral("ErstelltAm"))->asDateTime(), Clock::now());
+        QCOMPARE(list->fieldByName(QStringLiteral("ErstelltBenutzer"))->asString(), WindowsUser);
+    }
+
+    void toggleBetweenLatestAndAll()
+    {
+        EntryFixture fx(m_dir->path(), 30);
+        QCOMPARE(DM2->tablebewegungenNeu->recordCount(), 20);
+        QToolButton* toggle = fx.button("Button14");
+        QCOMPARE(toggle->text(), QStringLiteral("alle anzeigen"));
+        toggle->click();
+        QCOMPARE(DM2->tablebewegungenNeu->recordCount(), 30);
+        QCOMPARE(toggle->text(), QStringLiteral("TOP 25 anzeigen"));
+        toggle->click();
+        QCOMPARE(DM2->tablebewegungenNeu->recordCount(), 25);
+        QCOMPARE(toggle->text(), QStringLiteral("alle anzeigen"));
+        DM2->tablebewegungenNeu->first();
+        QCOMPARE(DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("m29"));
+    }
+
+    void deleteAsksFirst()
+    {
+        EntryFixture fx(m_dir->path(), 3);
+        m_prompt.answers << false << true;
+        fx.button("DBAdvToolBarButton6")->click();
+        QCOMPARE(m_prompt.questions, QStringList{QStringLiteral("Datensatz löschen?")});
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 3);
+        fx.button("DBAdvToolBarButton6")->click();
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 2);
+    }
+
+    void footerSortAndLayout()
+    {
+        {
+            EntryFixture fx(m_dir->path(), 25);
+            DM2->tablebewegungenNeu->setRecNo(3);
+            QCOMPARE(fx.grid->footerText(QStringLiteral("ID")), QStringLiteral("3/20"));
+
+            // A title click sorts by its column, a second one the other way.
+            const int section = fx.grid->columnOfField(QStringLiteral("Bemerkung"));
+            emit fx.grid->horizontalHeader()->sectionClicked(section);
+            QCOMPARE(DM2->tablebewegungenNeu->sort(), QStringLiteral("Bemerkung"));
+            QCOMPARE(fx.grid->titleImageIndex(section), int(DataGrid::SortedImage));
+            emit fx.grid->horizontalHeader()->sectionClicked(section);
+            QCOMPARE(DM2->tablebewegungenNeu->sort(), QStringLiteral("Bemerkung DESC"));
+            QCOMPARE(fx.grid->titleImageIndex(section), int(DataGrid::DescendingImage));
+
+            fx.grid->setColumnWidth(section, fx.grid->charsToPixels(33));
+            QVERIFY(fx.program.form->close());
+        }
+        GridLayoutIni stored(m_dir->filePath(QStringLiteral("VIVADEVI.INI")));
+        const auto columns = stored.load(QStringLiteral("Erfassung1f"));
+        QCOMPARE(columns.size(), 22);
+        QCOMPARE(columns.at(1).fieldName, QStringLiteral("Kundenname"));
+
+        // The next start loads the layout back.
+        EntryFixture again(m_dir->path(), 0, false);
+        const int section = again.grid->columnOfField(QStringLiteral("Bemerkung"));
+        QCOMPARE(again.grid->pixelsToChars(again.grid->columnWidth(section)), 33);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingPrompt m_prompt;
+    QString m_startDir;
+};
+
+QTEST_MAIN(TestEntryPage)
+#include "tst_entrypage.moc"
