@@ -40,6 +40,7 @@ void EntryPage::bindEvents()
     connect(AdvToolBarButton27, &QToolButton::clicked, this, &EntryPage::AdvToolBarButton27Click);
     connect(btnduplizieren, &QToolButton::clicked, this, &EntryPage::ActduplizierenExecute);
     connect(AdvToolBarButton20, &QToolButton::clicked, this, &EntryPage::AdvToolBarButton20Click);
+    connect(speedbutton4, &QToolButton::clicked, this, &EntryPage::speedbutton4Click);
     connect(wwDBGrid3, &DataGrid::titleButtonClicked, this,
             [this](const QString& field, bool) { wwDBGrid3TitleButtonClick(field); });
     wwDBGrid3->setCalcTitleImage([this](Field* field, int& image) { wwDBGrid3CalcTitleImage(field, image); });
@@ -97,6 +98,17 @@ void EntryPage::AdvToolBarButton20Click()
 {
     if (GF)
         GF->hilfeaufruf(QStringLiteral("manuelleErfassung.htm"));
+}
+
+void EntryPage::speedbutton4Click()
+{
+    if (!GF)
+        return;
+    try {
+        GF->wwgridexcelexport(wwDBGrid3, QStringLiteral("Erfassungsliste.xls"));
+    } catch (const std::exception& e) {
+        Prompt::current().message(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void EntryPage::insertRow()

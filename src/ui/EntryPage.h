@@ -43,6 +43,8 @@ public:
     void Button14Click();
     void AdvToolBarButton27Click();
     void AdvToolBarButton20Click();
+    // The grid as a spreadsheet in the program folder.
+    void speedbutton4Click();
     // Inserts a new row into the entry list (the movements page books here).
     void insertRow();
 

@@ -208,6 +208,34 @@ private slots:
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 3);
         fx.button("DBAdvToolBarButton6")->click();
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 2);
+
+        // The same from the grid's keyboard.
+        m_prompt.answers << false << true;
+        QTest::keyClick(fx.grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 2);
+        QTest::keyClick(fx.grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 1);
+        QCOMPARE(m_prompt.questions.size(), 4);
+    }
+
+    void exportButtonWritesTheList()
+    {
+        EntryFixture fx(m_dir->path(), 4);
+        QString opened;
+        GF->setFileOpener([&](const QString& path) { opened = path; });
+        fx.button("speedbutton4")->click();
+        QCOMPARE(opened, ExePath + QStringLiteral("Erfassungsliste.xls"));
+        QVERIFY(QFileInfo(opened).size() > 0);
+        QVERIFY(m_prompt.messages.isEmpty());
+    }
+
+    void enterMovesToTheNextColumn()
+    {
+        EntryFixture fx(m_dir->path(), 2);
+        fx.grid->setCurrentIndex(fx.cell(0, QStringLiteral("Datum")));
+        QTest::keyClick(fx.grid, Qt::Key_Return);
+        QCOMPARE(fx.grid->fieldAtColumn(fx.grid->currentIndex().column())->fieldName(), QStringLiteral("geliefert"));
+        QCOMPARE(fx.grid->currentIndex().row(), 0);
     }
 
     void footerSortAndLayout()

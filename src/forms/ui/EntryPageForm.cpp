@@ -110,14 +110,15 @@ void EntryPage::createComponents(QWidget* page)
     btnduplizieren = toolButton(AdvToolBar2, "btnduplizieren", "Duplizieren", "Dateneintrag duplizieren");
     Button14 = toolButton(AdvToolBar2, "Button14", "alle anzeigen", "");
     AdvToolBar2->addSeparator();
-    // Reports and export come with the report engine.
-    btnberichtsbearbeitung = toolButton(AdvToolBar2, "btnberichtsbearbeitung", "Bericht bearbeiten", "");
-    btnberichtsvorschau = toolButton(AdvToolBar2, "btnberichtsvorschau", "Vorschau", "");
-    btnberichtdrucken = toolButton(AdvToolBar2, "btnberichtdrucken", "Drucken", "");
-    btndruckkopie = toolButton(AdvToolBar2, "btndruckkopie", "Kopie drucken", "");
-    speedbutton4 = toolButton(AdvToolBar2, "speedbutton4", "Excel", "");
-    for (QToolButton* b : {btnberichtsbearbeitung, btnberichtsvorschau, btnberichtdrucken, btndruckkopie, speedbutton4})
+    btnberichtsbearbeitung =
+        toolButton(AdvToolBar2, "btnberichtsbearbeitung", "Layout", "Berichtslayout im FastReport anpassen");
+    btnberichtsvorschau = toolButton(AdvToolBar2, "btnberichtsvorschau", "Vorschau", "Berichtsvorschau öffnen");
+    btnberichtdrucken = toolButton(AdvToolBar2, "btnberichtdrucken", "Drucken", "Bericht drucken");
+    btndruckkopie = toolButton(AdvToolBar2, "btndruckkopie", "Kopie", "Bericht mit Kopievermerk drucken");
+    // The reports come with the report engine.
+    for (QToolButton* b : {btnberichtsbearbeitung, btnberichtsvorschau, btnberichtdrucken, btndruckkopie})
         b->setEnabled(false);
+    speedbutton4 = toolButton(AdvToolBar2, "speedbutton4", "Excel", "Bericht in Excel exportieren");
     AdvToolBar2->addSeparator();
     AdvToolBarButton20 = toolButton(AdvToolBar2, "AdvToolBarButton20", "Hilfe", "zur Hilfe zu diesem Formular");
     layout->addWidget(AdvToolBar2);
@@ -131,6 +132,7 @@ void EntryPage::createComponents(QWidget* page)
     wwDBGrid3->setTitleMenuEnabled(true);
     wwDBGrid3->setFooterVisible(true);
     wwDBGrid3->setWordWrap(true);
+    wwDBGrid3->setRowKeys(true);
 
     GridLookup kunde;
     kunde.listDataSet = DM2->tablekunden;

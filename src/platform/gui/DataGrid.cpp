@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
@@ -561,4 +562,40 @@ bool DataGrid::loadLayout(const GridLayoutIni& ini, const QString& section)
         loaded << GridColumn{s.fieldName, qMax(s.width, 0), s.title, s.readOnly, formats.value(key(s.fieldName))};
     setColumns(loaded);
     return true;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != QAbstractItemView::EditingState) {
+        const QModelIndex current = currentIndex();
+        const int visual = horizontalHeader()->visualIndex(current.column());
+        if (current.isValid() && visual + 1 < horizontalHeader()->count()) {
+            setCurrentIndex(model()->index(current.row(), horizontalHeader()->logicalIndex(visual + 1)));
+            event->accept();
+            return;
+        }
+    }
+    DataSet* ds = dataSet();
+    if (m_rowKeys && ds && ds->isActive() && state() != QAbstractItemView::EditingState) {
+        try {
+            if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+                ds->insert();
+                event->accept();
+                return;
+            }
+            if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+                event->accept();
+                if (!ds->isEmpty() && Prompt::current().confirm(QStringLiteral("Datensatz löschen?")))
+                    ds->remove();
+                return;
+            }
+        } catch (const AbortError&) {
+            return;
+        } catch (const DbError& e) {
+            Prompt::current().message(e.text());
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }

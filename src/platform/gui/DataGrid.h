@@ -128,6 +128,9 @@ public:
     // Applies stored columns; false when the section holds none (the grid stays as it is).
     bool loadLayout(const GridLayoutIni& ini, const QString& section);
 
+    // Insert adds a row, Ctrl+Delete deletes the current one after "Datensatz löschen?".
+    void setRowKeys(bool on) { m_rowKeys = on; }
+
     // Posts a pending edit of the data set; errors go to the prompt. False when refused.
     bool postPending();
 
@@ -139,6 +142,8 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // Enter moves to the next column.
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -178,5 +183,6 @@ private:
     bool m_cellHints = true;
     bool m_footerVisible = false;
     bool m_syncing = false;
+    bool m_rowKeys = false;
     bool m_resetting = false;
 };
