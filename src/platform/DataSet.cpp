@@ -162,6 +162,29 @@ struct DataSet::Private
     std::vector<bool> removed;
 };
 
+// Reads fields from another row for the life of a scope, whatever leaves it.
+class DataSet::RowContext
+{
+public:
+    RowContext(DataSet::Private& d, int row) : m_d(d), m_row(d.ctxRow), m_buffer(d.ctxBuffer)
+    {
+        d.ctxRow = row;
+        d.ctxBuffer = false;
+    }
+    ~RowContext()
+    {
+        m_d.ctxRow = m_row;
+        m_d.ctxBuffer = m_buffer;
+    }
+    RowContext(const RowContext&) = delete;
+    RowContext& operator=(const RowContext&) = delete;
+
+private:
+    DataSet::Private& m_d;
+    int m_row;
+    bool m_buffer;
+};
+
 DataSet::DataSet(Connection* connection, const QString& name, QObject* parent)
     : QObject(parent), m_connection(connection), m_store(std::make_unique<RowStore>()), d(std::make_unique<Private>())
 {
@@ -666,21 +689,8 @@ void DataSet::collectRows()
 bool DataSet::rowPasses(int row)
 {
     // The row under test is the context of every field read, as while calculating fields.
-    const int savedRow = d->ctxRow;
-    const bool savedBuffer = d->ctxBuffer;
-    d->ctxRow = row;
-    d->ctxBuffer = false;
-    bool pass;
-    try {
-        pass = m_rowFilter(*this);
-    } catch (...) {
-        d->ctxRow = savedRow;
-        d->ctxBuffer = savedBuffer;
-        throw;
-    }
-    d->ctxRow = savedRow;
-    d->ctxBuffer = savedBuffer;
-    return pass;
+    const RowContext context(*d, row);
+    return m_rowFilter(*this);
 }
 
 void DataSet::applySort()
@@ -1081,21 +1091,8 @@ QVariant DataSet::storedValue(int row, const Field* field) const
     if (field->kind() == FieldKind::Data)
         return row >= 0 && m_fieldColumn[field->index()] >= 0 ? m_store->value(row, m_fieldColumn[field->index()])
                                                               : QVariant();
-    const int savedRow = d->ctxRow;
-    const bool savedBuffer = d->ctxBuffer;
-    d->ctxRow = row;
-    d->ctxBuffer = false;
-    QVariant v;
-    try {
-        v = fieldValue(field);
-    } catch (...) {
-        d->ctxRow = savedRow;
-        d->ctxBuffer = savedBuffer;
-        throw;
-    }
-    d->ctxRow = savedRow;
-    d->ctxBuffer = savedBuffer;
-    return v;
+    const RowContext context(*d, row);
+    return fieldValue(field);
 }
 
 QVariant DataSet::valueAt(int pos, const Field* field)

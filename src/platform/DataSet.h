@@ -148,6 +148,7 @@ signals:
 private:
     friend class Connection;
     struct Private;
+    class RowContext;
     void readRows();
     void buildFieldsFromResult(const class QSqlRecord& record);
     void mapResultColumns(const class QSqlRecord& record);

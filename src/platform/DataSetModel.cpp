@@ -163,18 +163,12 @@ bool DataSetModel::writeValue(int row, Field* field, const QVariant& value)
     DataSet* ds = dataSet();
     if (!ds || !field)
         return false;
-    try {
+    return showErrors([&] {
         if (ds->currentPos() != row)
             ds->setRecNo(row + 1);
         ds->edit();
         field->setValue(value);
-        return true;
-    } catch (const AbortError&) {
-        return false;
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-        return false;
-    }
+    });
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const

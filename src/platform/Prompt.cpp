@@ -1,5 +1,7 @@
 #include "Prompt.h"
 
+#include "Errors.h"
+
 #include <QDebug>
 
 namespace {
@@ -26,4 +28,19 @@ Prompt& Prompt::current()
 void Prompt::install(Prompt* prompt)
 {
     g_prompt = prompt;
+}
+
+bool showErrors(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const AbortError&) {
+        // refused by a handler that has said why, or wants nothing said
+    } catch (const DbError& e) {
+        Prompt::current().message(e.text());
+    } catch (const std::exception& e) {
+        Prompt::current().message(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Every message box and question of the program goes through here, so that tests can read the
 // texts and answer the questions.
@@ -19,6 +20,10 @@ public:
     // Installs a prompt (not owned); nullptr restores the default.
     static void install(Prompt* prompt);
 };
+
+// Runs an operation the user asked for. Its error is shown through the prompt, the silent abort
+// shows nothing; false when it failed either way.
+bool showErrors(const std::function<void()>& operation);
 
 // A prompt that records every text and answers questions from a queue (default No).
 class RecordingPrompt : public Prompt

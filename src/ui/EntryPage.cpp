@@ -55,7 +55,7 @@ void EntryPage::ActduplizierenExecute()
     DataSet* list = DM2->tablebewegungenNeu;
     if (!list->isActive() || list->isEmpty())
         return;
-    try {
+    showErrors([list] {
         if (list->isEditing())
             list->post(); // a refusal has shown its message
         TGF::DuplicateCurrentRecord(list);
@@ -66,16 +66,13 @@ void EntryPage::ActduplizierenExecute()
         list->fieldByName(QStringLiteral("KW"))->setValue(today.weekNumber());
         list->fieldByName(QStringLiteral("ErstelltAm"))->setValue(Clock::now());
         list->fieldByName(QStringLiteral("ErstelltBenutzer"))->setValue(WindowsUser);
-    } catch (const AbortError&) {
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    }
+    });
 }
 
 void EntryPage::Button14Click()
 {
     // The caption names the other mode, the one a click switches to.
-    try {
+    showErrors([this] {
         if (Button14->text() == AllCaption) {
             reopenEntryList(QStringLiteral("Select * from LeergutBewegungen order by Datum DESC, ID DESC"));
             Button14->setText(Top25Caption);
@@ -83,9 +80,7 @@ void EntryPage::Button14Click()
             reopenEntryList(QStringLiteral("Select * from LeergutBewegungen order by Datum DESC, ID DESC LIMIT 25"));
             Button14->setText(AllCaption);
         }
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    }
+    });
 }
 
 void EntryPage::AdvToolBarButton27Click()
@@ -104,21 +99,12 @@ void EntryPage::speedbutton4Click()
 {
     if (!GF)
         return;
-    try {
-        GF->wwgridexcelexport(wwDBGrid3, QStringLiteral("Erfassungsliste.xls"));
-    } catch (const std::exception& e) {
-        Prompt::current().message(QString::fromLocal8Bit(e.what()));
-    }
+    showErrors([this] { GF->wwgridexcelexport(wwDBGrid3, QStringLiteral("Erfassungsliste.xls")); });
 }
 
 void EntryPage::insertRow()
 {
-    try {
-        DM2->tablebewegungenNeu->insert();
-    } catch (const AbortError&) {
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    }
+    showErrors([] { DM2->tablebewegungenNeu->insert(); });
 }
 
 void EntryPage::lookupKundeEnter()
@@ -133,11 +119,7 @@ void EntryPage::lookupPalettenartEnter()
 
 void EntryPage::lookupSpediteurEnter()
 {
-    try {
-        DM2->querySpediteur->open();
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    }
+    showErrors([] { DM2->querySpediteur->open(); });
 }
 
 void EntryPage::lookupSpediteurExit()
@@ -159,11 +141,7 @@ bool EntryPage::lookupPalettenartNotInList(const QString&)
 
 void EntryPage::wwDBGrid3TitleButtonClick(const QString& fieldName)
 {
-    try {
-        TGF::wwgridsortier(wwDBGrid3, fieldName);
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    }
+    showErrors([this, &fieldName] { TGF::wwgridsortier(wwDBGrid3, fieldName); });
 }
 
 void EntryPage::wwDBGrid3CalcTitleImage(Field* field, int& imageIndex)

@@ -261,16 +261,8 @@ void TForm1::Timer1Timer()
         if (DM2 && DM2->endRequested())
             requestEnd();
     });
-    try {
-        runStartup();
-    } catch (const AbortError&) {
-        // already reported
-    } catch (const DbError& e) {
-        // The Start page stays; the network settings in the menu run the sequence again.
-        Prompt::current().message(e.text());
-    } catch (const std::exception& e) {
-        Prompt::current().message(QString::fromLocal8Bit(e.what()));
-    }
+    // On an error the Start page stays; the network settings in the menu run the sequence again.
+    showErrors([this] { runStartup(); });
 }
 
 void TForm1::setStatus(const QString& status, int progress)

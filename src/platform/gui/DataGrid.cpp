@@ -249,19 +249,13 @@ bool DataGrid::postPending()
     DataSet* ds = dataSet();
     if (!ds || !ds->isEditing())
         return true;
-    try {
+    return showErrors([ds] {
         // A new row that nobody touched is dropped, not stored empty.
         if (ds->state() == DataSet::State::Insert && !ds->isModified())
             ds->cancel();
         else
             ds->post();
-        return true;
-    } catch (const AbortError&) {
-        return false;
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-        return false;
-    }
+    });
 }
 
 void DataGrid::autoSizeColumn(int column)
@@ -578,22 +572,15 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     }
     DataSet* ds = dataSet();
     if (m_rowKeys && ds && ds->isActive() && state() != QAbstractItemView::EditingState) {
-        try {
-            if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
-                ds->insert();
-                event->accept();
-                return;
-            }
-            if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-                event->accept();
-                if (!ds->isEmpty() && Prompt::current().confirm(QStringLiteral("Datensatz löschen?")))
-                    ds->remove();
-                return;
-            }
-        } catch (const AbortError&) {
+        if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            showErrors([ds] { ds->insert(); });
             return;
-        } catch (const DbError& e) {
-            Prompt::current().message(e.text());
+        }
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
+            event->accept();
+            if (!ds->isEmpty() && Prompt::current().confirm(QStringLiteral("Datensatz löschen?")))
+                showErrors([ds] { ds->remove(); });
             return;
         }
     }

@@ -108,7 +108,7 @@ void DataNavigator::run(Button button)
     DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     if (!ds)
         return;
-    try {
+    showErrors([ds, button] {
         switch (button) {
         case First:
             ds->first();
@@ -142,13 +142,7 @@ void DataNavigator::run(Button button)
             ds->refresh();
             break;
         }
-    } catch (const AbortError&) {
-        // refused by a handler that has said why, or wants nothing said
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    } catch (const std::exception& e) {
-        Prompt::current().message(QString::fromLocal8Bit(e.what()));
-    }
+    });
     // Moving past either end changes no row and so sends no signal.
     updateButtons();
 }
