@@ -32,3 +32,12 @@ inline int AlternatingRowColor = 0x1FFFFFFF;
 inline int WorkareaHoehe = 0;
 inline int WorkareaBreite = 0;
 inline int WorkareaDPI = 96;
+
+// The mail of a report: set by the mail buttons and the settings page before the report services
+// send it.
+inline QString MailBetreff;
+inline QString MailEmpfaenger;
+inline QString MailInhalt;
+// Whether a report goes out as a draft opened in the mail program (INI key MAILMSOUTLOOK) rather
+// than through the mail client's compose window.
+inline bool EmailPerOutlook = false;
