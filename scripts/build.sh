@@ -3,7 +3,8 @@
 #
 #   scripts/build.sh [--tests] [--no-build]
 #
-#   --tests     also the packages the tests need (PostgreSQL 15, the .xls reader xlrd)
+#   --tests     also the packages the tests need (PostgreSQL 15, the .xls reader xlrd,
+#               the PDF tools qpdf and poppler-utils)
 #   --no-build  install only
 #
 # VOVOZIDIZADA_BUILD_TYPE overrides the CMake build type (default Release).
@@ -25,9 +26,9 @@ for arg in "$@"; do
 done
 
 packages=(build-essential cmake ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev zlib1g-dev libjpeg-dev
-    libqt6svg6 breeze-icon-theme xvfb xauth sqlite3 xdg-utils)
+    libqt6svg6 breeze-icon-theme xvfb xauth sqlite3 fonts-dejavu-core xdg-utils)
 if $with_tests; then
-    packages+=(postgresql-15 python3-xlrd)
+    packages+=(postgresql-15 python3-xlrd qpdf poppler-utils)
 fi
 
 missing=()
