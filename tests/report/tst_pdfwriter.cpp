@@ -5,11 +5,14 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <string_view>
 
 using namespace Report;
 
@@ -54,6 +57,29 @@ QList<Word> words(const QByteArray& bboxHtml)
 }
 
 constexpr double PtPerMm = 72.0 / 25.4;
+
+QString dejaVu()
+{
+    return QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+// The font with its format 12 character maps moved to a platform no reader looks at.
+QByteArray withoutWideCharacterMaps(QByteArray font)
+{
+    auto u16 = [&](qsizetype at) { return qFromBigEndian<quint16>(font.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromBigEndian<quint32>(font.constData() + at); };
+    for (int i = 0; i < u16(4); ++i) {
+        if (font.mid(12 + 16 * i, 4) != "cmap")
+            continue;
+        const quint32 cmap = u32(12 + 16 * i + 8);
+        for (int j = 0; j < u16(cmap + 2); ++j) {
+            const qsizetype record = cmap + 4 + 8 * j;
+            if (u16(cmap + u32(record + 4)) == 12)
+                qToBigEndian<quint16>(7, font.data() + record);
+        }
+    }
+    return font;
+}
 
 TextItem text(const QRectF& box, const QString& s, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
 {
@@ -548,6 +574,58 @@ private slots:
         }
         // Too long for one line of 40 mm: the last word is broken too.
         QVERIFY2(wrap ? lines.size() >= 5 : lines.size() == 1, qPrintable(QString::number(lines.size())));
+    }
+
+    // Qt's own reading of the font is the yardstick for the writer's.
+    void trueTypeGlyphs_data()
+    {
+        QTest::addColumn<uint>("character");
+        QTest::newRow("A") << uint('A');
+        QTest::newRow("sharp s") << uint(0xDF);
+        QTest::newRow("euro") << uint(0x20AC);
+        QTest::newRow("l with stroke") << uint(0x142);
+        QTest::newRow("omega") << uint(0x3A9);
+        QTest::newRow("private use") << uint(0xE000);
+        QTest::newRow("beyond 16 bits") << uint(0x1D400);
+        QTest::newRow("last of 16 bits") << uint(0xFFFF);
+    }
+    void trueTypeGlyphs()
+    {
+        QFETCH(uint, character);
+        QFile file(dejaVu());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        const QRawFont raw(data, 2048, QFont::PreferNoHinting);
+        const auto c = char32_t(character);
+        const QList<quint32> expected = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+        const bool wide = c > 0xFFFF;
+        // Both kinds of character map: the 32-bit one DejaVu prefers, and the 16-bit one alone.
+        for (const QByteArray& variant : {data, withoutWideCharacterMaps(data)}) {
+            const auto font = Pdf::TrueTypeFont::fromData(variant, "DejaVuSans");
+            QVERIFY(font);
+            const quint16 glyph = font->glyph(c);
+            QCOMPARE(glyph, quint16(variant == data || !wide ? expected.value(0) : 0));
+            if (glyph) {
+                const double advance = raw.advancesForGlyphIndexes(expected, QRawFont::UseDesignMetrics).value(0).x();
+                QCOMPARE(qRound(font->width(QString::fromUcs4(&c, 1)) * 2048 / 1000), qRound(advance));
+            }
+        }
+    }
+
+    void trueTypeSubset()
+    {
+        const auto font = Pdf::TrueTypeFont::load(dejaVu());
+        QVERIFY(font);
+        font->encode(QStringLiteral("Grüße €"));
+        const QByteArray subset = font->subset();
+        QVERIFY(subset.size() < QFileInfo(dejaVu()).size() / 4);
+        const QRawFont raw(subset, 100);
+        QVERIFY(raw.isValid());
+        // Kept glyphs keep their outlines and their ids; the rest are empty.
+        for (const char32_t c : std::u32string_view(U"Grüße€"))
+            QVERIFY2(!raw.pathForGlyph(font->glyph(c)).isEmpty(), qPrintable(QString::fromUcs4(&c, 1)));
+        for (const char32_t c : std::u32string_view(U"Zx$"))
+            QVERIFY(raw.pathForGlyph(font->glyph(c)).isEmpty());
     }
 
     void cp1252_data()

@@ -210,9 +210,14 @@ std::unique_ptr<TrueTypeFont> TrueTypeFont::load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
+    return fromData(file.readAll(), QFileInfo(path).completeBaseName().toLatin1());
+}
+
+std::unique_ptr<TrueTypeFont> TrueTypeFont::fromData(const QByteArray& data, const QByteArray& postScriptName)
+{
     std::unique_ptr<TrueTypeFont> font(new TrueTypeFont);
-    font->m_data = file.readAll();
-    font->m_postScriptName = QFileInfo(path).completeBaseName().toLatin1();
+    font->m_data = data;
+    font->m_postScriptName = postScriptName;
     if (!font->parse())
         return nullptr;
     return font;
@@ -253,8 +258,56 @@ bool TrueTypeFont::parse()
     for (int g = 0; g < glyphs; ++g)
         m_advances.append(u16(hmtx, 4 * qMin(g, metrics - 1)));
 
-    m_raw.loadFromData(m_data, m_unitsPerEm, QFont::PreferNoHinting);
-    return m_raw.isValid();
+    // The character map is read here rather than through Qt's font engine, which needs a GUI application.
+    const QByteArray cmap = table("cmap");
+    QByteArray best;
+    int bestRank = 0;
+    for (int i = 0, n = u16(cmap, 2); i < n; ++i) {
+        const qsizetype record = 4 + 8 * i;
+        const int platform = u16(cmap, record), encoding = u16(cmap, record + 2);
+        const quint32 offset = u32(cmap, record + 4);
+        const int format = u16(cmap, offset);
+        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+        const int rank = !unicode ? 0 : format == 12 ? 2 : format == 4 ? 1 : 0;
+        if (rank > bestRank && qsizetype(offset) < cmap.size()) {
+            bestRank = rank;
+            best = cmap.mid(offset);
+        }
+    }
+    m_cmap = best;
+    return !m_cmap.isEmpty();
+}
+
+quint16 TrueTypeFont::lookUp(char32_t c) const
+{
+    if (u16(m_cmap, 0) == 12) {
+        const quint32 groups = u32(m_cmap, 12);
+        for (quint32 i = 0; i < groups; ++i) {
+            const qsizetype group = 16 + 12 * qsizetype(i);
+            const quint32 first = u32(m_cmap, group), last = u32(m_cmap, group + 4);
+            if (c >= first && c <= last)
+                return quint16(u32(m_cmap, group + 8) + (c - first));
+        }
+        return 0;
+    }
+    if (c > 0xFFFF)
+        return 0;
+    const int segments = u16(m_cmap, 6) / 2;
+    const qsizetype ends = 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                    ranges = deltas + 2 * segments;
+    for (int i = 0; i < segments; ++i) {
+        if (c > u16(m_cmap, ends + 2 * i))
+            continue;
+        const quint16 first = u16(m_cmap, starts + 2 * i);
+        if (c < first)
+            return 0;
+        const quint16 delta = u16(m_cmap, deltas + 2 * i), range = u16(m_cmap, ranges + 2 * i);
+        if (range == 0)
+            return quint16(c + delta);
+        const quint16 g = u16(m_cmap, ranges + 2 * i + range + 2 * (c - first));
+        return g ? quint16(g + delta) : 0;
+    }
+    return 0;
 }
 
 QByteArray TrueTypeFont::table(const char* tag) const
@@ -269,8 +322,9 @@ quint16 TrueTypeFont::glyph(char32_t c) const
     const auto found = m_glyphs.constFind(c);
     if (found != m_glyphs.cend())
         return *found;
-    const QList<quint32> indexes = m_raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
-    const quint16 g = !indexes.isEmpty() && indexes.first() < quint32(m_advances.size()) ? quint16(indexes.first()) : 0;
+    quint16 g = lookUp(c);
+    if (g >= m_advances.size())
+        g = 0;
     m_glyphs.insert(c, g);
     return g;
 }

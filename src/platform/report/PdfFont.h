@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QRawFont>
 #include <QString>
 #include <memory>
 
@@ -36,6 +35,9 @@ class TrueTypeFont : public Font
 {
 public:
     static std::unique_ptr<TrueTypeFont> load(const QString& path);
+    static std::unique_ptr<TrueTypeFont> fromData(const QByteArray& data, const QByteArray& postScriptName);
+
+    quint16 glyph(char32_t c) const; // 0 where the font has none
 
     double width(const QString& text) const override;
     QByteArray encode(const QString& text) override;
@@ -49,11 +51,11 @@ private:
     TrueTypeFont() = default;
     bool parse();
     QByteArray table(const char* tag) const;
-    quint16 glyph(char32_t c) const;
+    quint16 lookUp(char32_t c) const;
     double advance(quint16 glyph) const;
 
     QByteArray m_data;
-    QRawFont m_raw;
+    QByteArray m_cmap; // the subtable used, format 4 or 12
     QByteArray m_postScriptName;
     QMap<QByteArray, QByteArray> m_tables;
     int m_unitsPerEm = 1000;

@@ -27,8 +27,12 @@ int Objects::add(const QByteArray& body)
 void Objects::setStream(int id, QByteArray entries, QByteArray data, bool deflate)
 {
     if (m_compressed && deflate) {
-        data = Pdf::deflate(data);
-        entries += " /Filter /FlateDecode";
+        // Should zlib ever fail, the stream goes in plain rather than broken.
+        const QByteArray packed = Pdf::deflate(data);
+        if (!packed.isEmpty()) {
+            data = packed;
+            entries += " /Filter /FlateDecode";
+        }
     }
     set(id, "<<" + entries + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream");
 }

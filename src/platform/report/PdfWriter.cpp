@@ -124,8 +124,11 @@ QByteArray Builder::build(const Document& document)
     return m_objects.file(catalogId, infoId);
 }
 
-int Builder::pageObject(const Page& page, int parentId)
+int Builder::pageObject(const Page& input, int parentId)
 {
+    Page page = input;
+    if (page.size.isEmpty())
+        page.size = Page().size;
     m_pageHeight = page.size.height() * PtPerMm;
     m_content.clear();
     m_pageFonts.clear();
