@@ -336,6 +336,63 @@ private slots:
         QCOMPARE(f.bewegungen->state(), DataSet::State::Browse);
     }
 
+    void groupHeaderOptions_data()
+    {
+        QTest::addColumn<bool>("startNewPage");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<QStringList>("pageStarts"); // the first two texts under the column header
+        QTest::newRow("plain") << false << false << QStringList{"Kunde 1/1", "14/440,25", "29/890,25"};
+        QTest::newRow("repeated") << false << true << QStringList{"Kunde 1/1", "Kunde 2/14", "Kunde 3/27"};
+        const QStringList ownPages{"Kunde 1/1", "Kunde 2/1", "Kunde 3/1", "Kunde 4/1"};
+        QTest::newRow("own page") << true << false << ownPages;
+        QTest::newRow("own page, repeated") << true << true << ownPages;
+    }
+    void groupHeaderOptions()
+    {
+        QFETCH(bool, startNewPage);
+        QFETCH(bool, repeat);
+        QFETCH(QStringList, pageStarts);
+        Fixture f;
+        ReportLayout l = movementsLayout();
+        l.bands[2].startNewPage = startNewPage;
+        l.bands[2].repeatOnNewPage = repeat;
+        ReportEngine engine;
+        engine.setLayout(l);
+        engine.setDataSet(0, f.bewegungen.get());
+        const Document d = engine.prepare();
+        QStringList starts;
+        for (const Page& page : d.pages)
+            starts << texts(page).mid(4, 2).join(QLatin1Char('/'));
+        QCOMPARE(starts, pageStarts);
+        QCOMPARE(texts(d.pages.last()).last(), QStringLiteral("Seite %1 von %1").arg(pageStarts.size()));
+    }
+
+    void builtInsAnswerAfterTheHost_data()
+    {
+        QTest::addColumn<bool>("hostAnswersDate");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("built-ins") << false << "12.12.2026 15:04 1/1 seite 1 <0>";
+        QTest::newRow("the host first") << true << "vom Host 15:04 1/1 seite 1 <0>";
+    }
+    void builtInsAnswerAfterTheHost()
+    {
+        QFETCH(bool, hostAnswersDate);
+        QFETCH(QString, expected);
+        Clock::fix(QDateTime(QDate(2026, 12, 12), QTime(15, 4, 30)));
+        ReportLayout l;
+        l.bands << band(BandType::ReportTitle, 5,
+                        {text(0, 100, 5, "[Date] [Time] [Page]/[TotalPages] seite [PAGE] <[Line]>")});
+        ReportEngine engine;
+        engine.setLayout(l);
+        engine.setVariableHandler([&](const QString& name, QVariant* value) {
+            if (!hostAnswersDate || name != QLatin1String("Date"))
+                return false;
+            *value = QStringLiteral("vom Host");
+            return true;
+        });
+        QCOMPARE(texts(engine.prepare().pages[0]), QStringList{expected});
+    }
+
     void emptySlotIsInvisible_data()
     {
         QTest::addColumn<QString>("how");

@@ -600,7 +600,7 @@ void ReportRun::runSection(const Section& section)
                 const int header = section.groupHeaders[k];
                 if (section.groupFooters[k] >= 0)
                     resetAggregates(section.groupFooters[k]);
-                if (m_bands[header].band->startNewPage && m_contentOnPage)
+                if (m_bands[header].band->startNewPage && !current.isEmpty() && m_contentOnPage)
                     newPage();
                 double reserve = nominalHeight(section.master);
                 for (int j = k + 1; j < levels; ++j)
