@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/Prompt.h"
 #include "platform/report/gui/ReportPreview.h"
 #include "platform/report/gui/ReportPrinter.h"
 
@@ -12,9 +13,9 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -113,12 +114,16 @@ private slots:
     void thumbnailsRenderedWhenShown();
     void printButtonPrintsWithDialogCopies();
     void handlersReplacePrintAndExport();
+    void failedOrCancelledPrintFromPreview_data();
+    void failedOrCancelledPrintFromPreview();
+    void wheelZoomsAndTurnsPages();
 
     void pageOrderOfCopies_data();
     void pageOrderOfCopies();
     void printsPagesTimesCopies_data();
     void printsPagesTimesCopies();
     void cancelledDialogPrintsNothing();
+    void dialogRangeHoldsForOnePrint();
     void landscapePagesStayLandscape();
 
 private:
@@ -146,7 +151,7 @@ void TestReportPreview::windowAsTheServicesWantIt()
     QVERIFY(preview.windowState() & Qt::WindowMaximized);
     QCOMPARE(preview.zoom(), 1.0);
     QCOMPARE(child<QComboBox>(&preview, "zoomBox")->currentText(), QStringLiteral("100 %"));
-    QCOMPARE(child<QTabWidget>(&preview, "sidePanel")->width(), 140);
+    QCOMPARE(child<QWidget>(&preview, "sidePanel")->width(), 140);
     QListWidget* outline = child<QListWidget>(&preview, "outline");
     QCOMPARE(outline->count(), 3);
     QCOMPARE(outline->item(0)->text(), QStringLiteral("Seite 1"));
@@ -366,9 +371,21 @@ void TestReportPreview::thumbnailsRenderedWhenShown()
         doc.pages.append(doc.pages.first());
     preview.setDocument(doc);
     auto* thumbnails = child<QListWidget>(&preview, "thumbnails");
-    QVERIFY(thumbnails->item(0)->icon().isNull());
-    child<QTabWidget>(&preview, "sidePanel")->setCurrentWidget(thumbnails);
-    QTRY_VERIFY(!thumbnails->item(32)->icon().isNull());
+    // Blank until the list is seen; then every page's own picture, its text dark on white.
+    const auto drawn = [&](int row) {
+        const QImage image = thumbnails->item(row)->icon().pixmap(QSize(96, 136)).toImage();
+        for (int y = 2; y < image.height() - 2; ++y) // inside the paper's edge
+            for (int x = 2; x < image.width() - 2; ++x)
+                if (qGray(image.pixel(x, y)) < 160)
+                    return true;
+        return false;
+    };
+    QVERIFY(!drawn(0));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QCOMPARE(child<QWidget>(&preview, "sidePanel")->width(), 140);
+    QTRY_VERIFY(drawn(32));
+    QVERIFY(drawn(0));
     const QSize size = thumbnails->item(0)->icon().availableSizes().value(0);
     QVERIFY2(size.width() <= 140 && size.width() > 50, qPrintable(QString::number(size.width())));
 }
@@ -414,6 +431,66 @@ void TestReportPreview::handlersReplacePrintAndExport()
     QCOMPARE(exported.count(), 1);
 }
 
+void TestReportPreview::failedOrCancelledPrintFromPreview_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("printer fails") << true << QStringList{"Der Drucker konnte nicht geöffnet werden."};
+    QTest::newRow("dialog cancelled") << false << QStringList{};
+}
+
+void TestReportPreview::failedOrCancelledPrintFromPreview()
+{
+    QFETCH(bool, accept);
+    QFETCH(QStringList, messages);
+    RecordingPrompt prompt;
+    ScopedPrompt scope(&prompt);
+    ReportPreview preview;
+    preview.setDocument(threePages());
+    toPdf(preview.printer(), m_dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
+    preview.printer().setDialogHook([&](QPrinter&, int, QWidget*) { return accept; });
+    QSignalSpy printed(&preview, &ReportPreview::printed);
+
+    trigger(&preview, "actPrint");
+    QCOMPARE(printed.count(), 0);
+    QCOMPARE(prompt.messages, messages);
+}
+
+void TestReportPreview::wheelZoomsAndTurnsPages()
+{
+    ReportPreview preview;
+    preview.setDocument(threePages());
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(900, 700);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto* scroll = child<QScrollArea>(&preview, "pageScroll");
+    const auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &event);
+    };
+
+    wheel(2, Qt::ControlModifier);
+    QVERIFY(qAbs(preview.zoom() - 1.21) < 0.001);
+    wheel(-2, Qt::ControlModifier);
+    QVERIFY(qAbs(preview.zoom() - 1.0) < 0.001);
+
+    // At the top of page 1 the page stays; at its end the next one comes.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    wheel(1);
+    QCOMPARE(preview.currentPage(), 0);
+    bar->setValue(bar->maximum());
+    wheel(-1);
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(bar->value(), 0);
+    wheel(1);
+    QCOMPARE(preview.currentPage(), 0);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
 void TestReportPreview::pageOrderOfCopies_data()
 {
     QTest::addColumn<int>("copies");
@@ -437,9 +514,7 @@ void TestReportPreview::pageOrderOfCopies()
     QFETCH(int, last);
     QFETCH(bool, collate);
     QFETCH(QList<int>, order);
-    ReportPrinter printer;
-    printer.setPageRange(first, last);
-    QCOMPARE(printer.pageSequence(3, copies, collate), order);
+    QCOMPARE(ReportPrinter::pageSequence(3, first, last, copies, collate), order);
 }
 
 void TestReportPreview::printsPagesTimesCopies_data()
@@ -506,6 +581,25 @@ void TestReportPreview::cancelledDialogPrintsNothing()
     QVERIFY(printer.cancelled());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(printer.copies(), 2);
+}
+
+void TestReportPreview::dialogRangeHoldsForOnePrint()
+{
+    ReportPrinter printer;
+    const QString path = m_dir.filePath(QStringLiteral("range.pdf"));
+    toPdf(printer, path);
+    printer.setShowDialog(true);
+    printer.setDialogHook([](QPrinter& p, int, QWidget*) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(2, 2);
+        return true;
+    });
+    QVERIFY(printer.print(threePages()));
+    QCOMPARE(pdfPageCount(path), 1);
+
+    printer.setShowDialog(false);
+    QVERIFY(printer.print(threePages()));
+    QCOMPARE(pdfPageCount(path), 3);
 }
 
 void TestReportPreview::landscapePagesStayLandscape()

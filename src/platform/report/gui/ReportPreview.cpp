@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 
 #include "ReportPageView.h"
+#include "platform/Prompt.h"
 #include "platform/report/ReportPainter.h"
 
 #include <QAction>
@@ -10,15 +11,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyle>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
 
 namespace Report {
 
@@ -33,6 +38,18 @@ constexpr int PageMargin = 10;
 
 const QString PageWidthText = QStringLiteral("Seitenbreite");
 const QString WholePageText = QStringLiteral("Ganze Seite");
+
+// A thumbnail fits the icon size of an A4 portrait page.
+double thumbnailDpi(const Report::Page& page)
+{
+    return ThumbnailWidth * 25.4 / qMax(1.0, qMax(page.size.width(), page.size.height() * 210 / 297));
+}
+
+QSize thumbnailSize(const Report::Page& page)
+{
+    const double dpi = thumbnailDpi(page);
+    return Report::ReportPainter::deviceSize(page, dpi, dpi).toSize().expandedTo(QSize(1, 1));
+}
 
 QString percent(double zoom)
 {
@@ -65,20 +82,33 @@ ReportPreview::ReportPreview(QWidget* parent) : QDialog(parent), m_caption(QStri
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("toolBar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     buildToolBar(bar);
 
     m_outline = new QListWidget;
     m_outline->setObjectName(QStringLiteral("outline"));
     m_thumbnails = new QListWidget;
     m_thumbnails->setObjectName(QStringLiteral("thumbnails"));
-    m_thumbnails->setViewMode(QListView::ListMode);
+    m_thumbnails->setViewMode(QListView::IconMode);
+    m_thumbnails->setFlow(QListView::TopToBottom);
+    m_thumbnails->setWrapping(false);
+    m_thumbnails->setMovement(QListView::Static);
     m_thumbnails->setIconSize(QSize(ThumbnailWidth, ThumbnailWidth * 297 / 210));
-    m_thumbnails->setSpacing(4);
-    m_side = new QTabWidget;
+    // A fixed grid: the pictures come after the items, and must not pile up on one another.
+    m_thumbnails->setGridSize(m_thumbnails->iconSize() + QSize(12, 24));
+    // Both at once: tabs would not leave their captions room in the panel's width.
+    // The splitter sets its own maximum width, so the panel around it holds the width.
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(m_outline);
+    splitter->addWidget(m_thumbnails);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    splitter->setChildrenCollapsible(false);
+    m_side = new QWidget;
     m_side->setObjectName(QStringLiteral("sidePanel"));
-    m_side->addTab(m_outline, QStringLiteral("Gliederung"));
-    m_side->addTab(m_thumbnails, QStringLiteral("Miniaturen"));
+    auto* sideLayout = new QVBoxLayout(m_side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(splitter);
     m_side->setFixedWidth(SidePanelWidth);
 
     m_view = new ReportPageView;
@@ -86,7 +116,14 @@ ReportPreview::ReportPreview(QWidget* parent) : QDialog(parent), m_caption(QStri
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_scroll->setWidget(m_view);
+    // Grey around the paper, so that its edges show.
+    auto* desk = new QWidget;
+    desk->setObjectName(QStringLiteral("desk"));
+    auto* deskLayout = new QVBoxLayout(desk);
+    deskLayout->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
+    deskLayout->addWidget(m_view, 0, Qt::AlignCenter);
+    m_scroll->setWidget(desk);
+    m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->installEventFilter(this);
 
     auto* body = new QHBoxLayout;
@@ -107,7 +144,6 @@ ReportPreview::ReportPreview(QWidget* parent) : QDialog(parent), m_caption(QStri
         if (row >= 0)
             setCurrentPage(row);
     });
-    connect(m_side, &QTabWidget::currentChanged, this, [this] { renderThumbnails(); });
 
     setDocument({});
 }
@@ -116,7 +152,7 @@ ReportPreview::~ReportPreview()
 {
     // Hiding the window moves the focus away from the zoom box, which would still report its text.
     for (QObject* sender : std::initializer_list<QObject*>{m_zoomBox, m_zoomBox->lineEdit(), m_findField, m_pageField,
-                                                           m_outline, m_thumbnails, m_side})
+                                                           m_outline, m_thumbnails})
         sender->disconnect(this);
 }
 
@@ -127,6 +163,9 @@ void ReportPreview::buildToolBar(QToolBar* bar)
     connect(m_print, &QAction::triggered, this, &ReportPreview::print);
     m_export = toolAction(bar, QStringLiteral("actExport"), QStringLiteral("PDF-Export"), QStyle::SP_FileIcon);
     connect(m_export, &QAction::triggered, this, &ReportPreview::exportPdf);
+    for (QAction* action : {m_print, m_export})
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->addSeparator();
 
     auto* zoom100 = toolAction(bar, QStringLiteral("actZoom100"), QStringLiteral("100 %"), QStyle::SP_DesktopIcon);
@@ -144,7 +183,7 @@ void ReportPreview::buildToolBar(QToolBar* bar)
         m_zoomBox->addItem(percent(p / 100.0));
     m_zoomBox->addItem(PageWidthText);
     m_zoomBox->addItem(WholePageText);
-    m_zoomBox->setMinimumContentsLength(12);
+    m_zoomBox->setMinimumContentsLength(9);
     connect(m_zoomBox, &QComboBox::textActivated, this, &ReportPreview::zoomBoxChosen);
     // A typed zoom matches no entry of the list, so the box itself would not report it.
     connect(m_zoomBox->lineEdit(), &QLineEdit::returnPressed, this,
@@ -156,7 +195,7 @@ void ReportPreview::buildToolBar(QToolBar* bar)
     m_findField->setObjectName(QStringLiteral("findField"));
     m_findField->setPlaceholderText(QStringLiteral("Suchen"));
     m_findField->setClearButtonEnabled(true);
-    m_findField->setMaximumWidth(200);
+    m_findField->setFixedWidth(160);
     connect(m_findField, &QLineEdit::returnPressed, this, &ReportPreview::findFromField);
     bar->addWidget(m_findField);
     auto* findAction = toolAction(bar, QStringLiteral("actFind"), QStringLiteral("Suchen"),
@@ -222,7 +261,10 @@ void ReportPreview::setDocument(Document document)
     m_thumbnailsDone = 0;
     for (int i = 0; i < pageCount(); ++i) {
         m_outline->addItem(QStringLiteral("Seite %1").arg(i + 1));
-        auto* thumb = new QListWidgetItem(QString::number(i + 1), m_thumbnails);
+        // Blank paper until the picture is drawn, so that the list has its final layout at once.
+        QPixmap blank(thumbnailSize(m_document.pages.at(i)));
+        blank.fill(Qt::white);
+        auto* thumb = new QListWidgetItem(QIcon(blank), QString::number(i + 1), m_thumbnails);
         thumb->setTextAlignment(Qt::AlignHCenter);
     }
     {
@@ -353,11 +395,42 @@ void ReportPreview::zoomBoxChosen(const QString& text)
         applyZoom(); // back to the zoom in force
 }
 
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { renderThumbnails(); });
+}
+
 bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoomMode != ZoomMode::Factor)
         QTimer::singleShot(0, this, [this] { applyZoom(); });
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel)
+        return wheel(static_cast<QWheelEvent*>(event));
     return QDialog::eventFilter(watched, event);
+}
+
+bool ReportPreview::wheel(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0)
+        return false;
+    if (event->modifiers() & Qt::ControlModifier) {
+        setZoom(m_zoom * std::pow(1.1, steps));
+        return true;
+    }
+    // Scrolling on past the end of a page turns it, as in a document that runs on.
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (steps < 0 && bar->value() == bar->maximum() && m_page < pageCount() - 1) {
+        nextPage();
+        return true;
+    }
+    if (steps > 0 && bar->value() == bar->minimum() && m_page > 0) {
+        previousPage();
+        bar->setValue(bar->maximum());
+        return true;
+    }
+    return false;
 }
 
 bool ReportPreview::find(const QString& text)
@@ -421,19 +494,26 @@ void ReportPreview::showMatch()
     setCurrentPage(m_matches.at(m_match).page);
     const QRect box = m_view->toView(highlight());
     m_view->setHighlight(highlight());
-    m_scroll->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 50, box.height() / 2 + 50);
+    m_scroll->widget()->layout()->activate();
+    const QPoint centre = m_view->mapTo(m_scroll->widget(), box.center());
+    m_scroll->ensureVisible(centre.x(), centre.y(), box.width() / 2 + 50, box.height() / 2 + 50);
 }
 
 void ReportPreview::renderThumbnails()
 {
-    // Rendered in small portions while the window stays responsive, and only once they are looked at.
-    if (m_side->currentWidget() != m_thumbnails || m_thumbnailsDone >= pageCount())
+    // Rendered in small portions while the window stays responsive, and only once they are seen.
+    if (!m_thumbnails->isVisible() || m_thumbnailsDone >= pageCount())
         return;
     const int end = qMin(pageCount(), m_thumbnailsDone + ThumbnailsPerTick);
     for (; m_thumbnailsDone < end; ++m_thumbnailsDone) {
         const Page& page = m_document.pages.at(m_thumbnailsDone);
-        const double dpi = ThumbnailWidth * 25.4 / qMax(1.0, qMax(page.size.width(), page.size.height() * 210 / 297));
-        m_thumbnails->item(m_thumbnailsDone)->setIcon(QPixmap::fromImage(ReportPainter::render(page, dpi)));
+        QImage image = ReportPainter::render(page, thumbnailDpi(page));
+        {
+            QPainter edge(&image); // white paper on a white list needs its edge
+            edge.setPen(Qt::gray);
+            edge.drawRect(image.rect().adjusted(0, 0, -1, -1));
+        }
+        m_thumbnails->item(m_thumbnailsDone)->setIcon(QPixmap::fromImage(image));
     }
     if (m_thumbnailsDone < pageCount())
         QTimer::singleShot(0, this, [this] { renderThumbnails(); });
@@ -450,6 +530,8 @@ void ReportPreview::print()
     m_printer.setShowDialog(true);
     if (m_printer.print(m_document, this))
         emit printed(m_printer.copies());
+    else if (!m_printer.cancelled())
+        Prompt::current().message(m_printer.errorString());
 }
 
 void ReportPreview::exportPdf()

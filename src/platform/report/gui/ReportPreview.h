@@ -13,8 +13,8 @@ class QLineEdit;
 class QListWidget;
 class QScrollArea;
 class QSpinBox;
-class QTabWidget;
 class QToolBar;
+class QWheelEvent;
 
 namespace Report {
 
@@ -71,6 +71,7 @@ public:
     void setExportHandler(Handler handler) { m_exportHandler = std::move(handler); }
     ReportPrinter& printer() { return m_printer; }
 
+    // Prints through printer() with its dialog; a printer that fails says so through the prompt.
     void print();
     void exportPdf();
 
@@ -80,6 +81,7 @@ signals:
     void exportRequested();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -95,6 +97,7 @@ private:
     void findFromField();
     void showMatch();
     void renderThumbnails();
+    bool wheel(QWheelEvent* event);
 
     Document m_document;
     QString m_caption;
@@ -115,7 +118,7 @@ private:
     QComboBox* m_zoomBox = nullptr;
     QLineEdit* m_findField = nullptr;
     QLabel* m_findStatus = nullptr;
-    QTabWidget* m_side = nullptr;
+    QWidget* m_side = nullptr;
     QListWidget* m_outline = nullptr;
     QListWidget* m_thumbnails = nullptr;
     QScrollArea* m_scroll = nullptr;

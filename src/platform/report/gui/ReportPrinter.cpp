@@ -56,12 +56,10 @@ void ReportPrinter::setDialogHook(DialogHook hook)
     m_dialog = hook ? std::move(hook) : DialogHook(execPrintDialog);
 }
 
-QList<int> ReportPrinter::pageSequence(int pageCount, int copies, bool collate) const
+QList<int> ReportPrinter::pageSequence(int pageCount, int first, int last, int copies, bool collate)
 {
     QList<int> pages;
-    const int first = m_first > 0 ? m_first : 1;
-    const int last = m_last > 0 ? qMin(m_last, pageCount) : pageCount;
-    for (int p = first; p <= last; ++p)
+    for (int p = qMax(1, first), end = last > 0 ? qMin(last, pageCount) : pageCount; p <= end; ++p)
         pages.append(p - 1);
     QList<int> sequence;
     if (collate) {
@@ -94,22 +92,23 @@ bool ReportPrinter::print(const Document& document, QWidget* parent)
     if (!document.pages.isEmpty())
         printer.setPageLayout(layoutFor(document.pages.first()));
 
+    // A range chosen in the dialog holds for this print only; the copies are remembered.
+    int first = m_first, last = m_last;
     if (m_showDialog) {
         if (!m_dialog(printer, int(document.pages.size()), parent)) {
             m_cancelled = true;
             return false;
         }
         m_copies = qMax(1, printer.copyCount());
-        if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty())
-            setPageRange(printer.pageRanges().firstPage(), printer.pageRanges().lastPage());
-        else
-            setPageRange(0, 0);
+        const bool range = printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty();
+        first = range ? printer.pageRanges().firstPage() : 0;
+        last = range ? printer.pageRanges().lastPage() : 0;
     }
 
     // Where the printer makes the copies itself, each page goes out once.
     const bool printerCopies = printer.supportsMultipleCopies();
     const QList<int> pages =
-        pageSequence(int(document.pages.size()), printerCopies ? 1 : m_copies, printer.collateCopies());
+        pageSequence(int(document.pages.size()), first, last, printerCopies ? 1 : m_copies, printer.collateCopies());
     if (pages.isEmpty())
         return true;
     if (!printerCopies)

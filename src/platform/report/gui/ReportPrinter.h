@@ -50,8 +50,9 @@ public:
     bool cancelled() const { return m_cancelled; }
     QString errorString() const { return m_error; }
 
-    // The pages (indexes from 0) to send for the current range, each copy in turn or each page repeated.
-    QList<int> pageSequence(int pageCount, int copies, bool collate) const;
+    // The pages (indexes from 0) to send for a range counted from 1 (0: open end), each copy in turn or
+    // each page repeated.
+    static QList<int> pageSequence(int pageCount, int first, int last, int copies, bool collate);
 
 private:
     std::unique_ptr<QPrinter> m_printer;
