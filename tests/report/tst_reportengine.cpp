@@ -393,6 +393,46 @@ private slots:
         QCOMPARE(texts(engine.prepare().pages[0]), QStringList{expected});
     }
 
+    void pageFooterSumsItsPage()
+    {
+        Fixture f;
+        ReportLayout l = movementsLayout();
+        l.bands.last().objects << text(100, 50, 5, "[SUM(tablebewegungen.geliefert)]", "#,##0.00");
+        ReportEngine engine;
+        engine.setLayout(l);
+        engine.setDataSet(0, f.bewegungen.get());
+        const Document d = engine.prepare();
+        QStringList sums;
+        for (const Page& page : d.pages)
+            sums << texts(page).last();
+        // Rows 1 to 43, 44 to 88, 89 to 120.
+        QCOMPARE(sums, (QStringList{"9.470,75", "29.711,25", "33.448,00"}));
+    }
+
+    // A carried-forward balance before the movements: two data bands one after the other.
+    void sectionsFollowEachOther()
+    {
+        Fixture f;
+        f.bewegungen->setRowFilter([](DataSet& ds) { return ds.fieldByName("ID")->asInteger() <= 3; });
+        ReportLayout l;
+        l.bands << band(BandType::ColumnHeader, 5, {text(0, 50, 5, "Kunden")});
+        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, "[tablekunden.Kundennummer]")}, "tablekunden");
+        l.bands << band(BandType::MasterFooter, 5, {text(0, 50, 5, "[COUNT()] Kunden")});
+        l.bands << band(BandType::ColumnHeader, 5, {text(0, 50, 5, "Bewegungen")});
+        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, "[tablebewegungen.ID]")}, "tablebewegungen");
+        l.bands << band(BandType::MasterFooter, 5, {text(0, 50, 5, "[COUNT()] Bewegungen")});
+        l.bands << band(BandType::ReportSummary, 5,
+                        {text(0, 50, 5, "[COUNT()] [SUM(tablekunden.Kundennummer)] [SUM(tablebewegungen.ID)]")});
+        ReportEngine engine;
+        engine.setLayout(l);
+        engine.setDataSet(0, f.kunden.get());
+        engine.setDataSet(1, f.bewegungen.get());
+        const Document d = engine.prepare();
+        QCOMPARE(d.pages.size(), 1);
+        QCOMPARE(texts(d.pages[0]), (QStringList{"Kunden", "1", "2", "3", "4", "4 Kunden", "Bewegungen", "1", "2", "3",
+                                                 "3 Bewegungen", "7 10 6"}));
+    }
+
     void emptySlotIsInvisible_data()
     {
         QTest::addColumn<QString>("how");

@@ -186,7 +186,7 @@ void ReportRun::compile()
         case BandType::GroupFooter:
         case BandType::MasterFooter: {
             if (m_sections.isEmpty() || m_sections.last().master < 0) {
-                m_problems << QStringLiteral("Band \"%1\" steht vor keinem Datenband").arg(b.name);
+                m_problems << QStringLiteral("Band \"%1\" folgt keinem Datenband").arg(b.name);
                 break;
             }
             Section& s = m_sections.last();
