@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <array>
+#include <cstddef>
+
+class DataSet;
 class TGF;
 
 // Shared values of the services module.
@@ -41,3 +45,25 @@ inline QString MailInhalt;
 // Whether a report goes out as a draft opened in the mail program (INI key MAILMSOUTLOOK) rather
 // than through the mail client's compose window.
 inline bool EmailPerOutlook = false;
+
+// Numbered values handed to a report, counted from 1 as the report buttons and layouts count them;
+// a number out of range throws std::out_of_range.
+template <typename T, int N> class ReportParameters
+{
+public:
+    T& operator[](int number) { return m_items.at(std::size_t(number - 1)); }
+    const T& operator[](int number) const { return m_items.at(std::size_t(number - 1)); }
+    static constexpr int size() { return N; }
+    void clear() { m_items.fill(T{}); }
+
+private:
+    std::array<T, N> m_items{};
+};
+
+// The report a report button asks for: its layout's file name without ".fr3".
+inline QString Berichtsname;
+// Slots 1 to 10 of the report: slot 1 the company record DM2->tablesysdat, the others the page's
+// data sets; the caller clears what it does not fill. An empty slot is invisible to the layout.
+inline ReportParameters<DataSet*, 10> BerichtsDatasets;
+// Answers to berichtsvariable01 to 05: 1 and 2 the period, 5 "Copy" while a copy prints.
+inline ReportParameters<QString, 5> BerichtsWerte;

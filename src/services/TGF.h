@@ -3,14 +3,24 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class DataGrid;
 class DataSet;
 class Field;
 class FocusHelper;
 class QWidget;
+class ReportEngine;
+
+namespace Report {
+struct Document;
+struct PdfOptions;
+class ReportPreview;
+class ReportPrinter;
+} // namespace Report
 
 // Fetches a page and cuts one value out of it between markers.
 class TWebData : public QObject
@@ -40,6 +50,7 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
 
     explicit TGF(QObject* parent = nullptr);
+    ~TGF() override;
 
     // Needs no instance: the main window logs before the services module exists.
     static void writelogentry(const QString& entrytext);
@@ -108,9 +119,81 @@ public:
     using FileOpener = std::function<void(const QString& path)>;
     void setFileOpener(FileOpener opener) { m_fileOpener = std::move(opener); }
 
+    // The report service (ReportServices.cpp). A caller sets Berichtsname, the slots of
+    // BerichtsDatasets (and for a mail MailBetreff, MailEmpfaenger, MailInhalt), then calls one
+    // routine. A name that is not a plain file name counts as a missing layout. Preview, print and
+    // designer let their errors through to the caller's error display; export and mail tell their
+    // own.
+
+    // Binds the slots to the engine and resolves the layout: the user's copy in ReportsDir wins over
+    // the program folder's.
+    void fastreportsettings();
+    // The notice, then the designer on the layout, proposing ReportsDir for saving.
+    void BerichtsBearbeitung();
+    void BerichtsVorschau();
+    // Prints with the copies stored under "KOPIEN" for the report, the print dialog as Drucker1 says.
+    void BerichtsDruck();
+    // The same under "COPYKOPIEN" and Drucker2, with berichtsvariable05 = "Copy" for the run only.
+    void BerichtsDruckKopie();
+    // PDF through the export dialog; the options chosen there become the next defaults.
+    void BerichtsExport();
+    // ExePath + Berichtsname + ".pdf" written without asking, then handed to the mail program.
+    void BerichtsVersand();
+    // Runs once, as the module is created.
+    void FormCreate();
+    // Answers berichtsvariable01 to 05 (exact case) from BerichtsWerte; leaves other names alone.
+    void frxReport1GetValue(const QString& VarName, QVariant& Value) const;
+    void frxReport1Preview(Report::ReportPreview* preview);
+    // Stores the copies under the section of the request in progress; none outside print requests.
+    void frxReport1AfterPrintReport(int copies);
+
+    ReportEngine& frxReport1();
+    // The printer of print and copy requests; its choices carry over to the next print.
+    Report::ReportPrinter& reportPrinter();
+    // The pages of the last prepare.
+    const Report::Document& preparedReport() const;
+    QString layoutPath() const;  // empty for a name that is not a plain file name
+    QString pdfFileName() const; // the full path once a mail request has run
+    QString pdfDisplayName() const;
+    QString copiesSection() const; // "KOPIEN", "COPYKOPIEN" or empty
+    bool printDialogForPrints() const;
+    bool printDialogForCopies() const;
+    QString designerSaveFolder() const;
+    QString designerOpenFolder() const;
+
+    static bool isPlainReportName(const QString& name);
+
+    // Shows the preview; by default modally over the active window. Tests replace it.
+    using PreviewHook = std::function<void(Report::ReportPreview& preview)>;
+    void setPreviewHook(PreviewHook hook);
+    // The export dialog: proposes the file and the options and returns the user's choice; false
+    // when cancelled. By default a PdfExportDialog.
+    using ExportDialogHook = std::function<bool(QString& fileName, Report::PdfOptions& options)>;
+    void setExportDialogHook(ExportDialogHook hook);
+    // The report designer on a layout (a missing file opens an empty report), saving proposed in
+    // saveFolder. The main program sets it to the ReportDesigner; without one the designer request
+    // ends after its notice.
+    using DesignerHook = std::function<void(const QString& layoutPath, const QString& saveFolder)>;
+    void setDesignerHook(DesignerHook hook);
+
 private:
+    struct ReportService;
+    static ReportService* newReportService();
+    static void deleteReportService(ReportService* service);
+    void exportDocument(const Report::Document& document);
+    void loadAndPrepare();
+    void printPrepared();
+
     QUrl m_helpBaseUrl;
     QUrl m_webBaseUrl;
     UrlOpener m_urlOpener;
     FileOpener m_fileOpener;
+    std::unique_ptr<ReportService, void (*)(ReportService*)> m_report{newReportService(), &deleteReportService};
+
+    // Last, so that the create handler finds every other member built.
+    struct CreateHandler
+    {
+        explicit CreateHandler(TGF* gf) { gf->FormCreate(); }
+    };
+    CreateHandler m_createHandler{this};
 };
