@@ -1,0 +1,183 @@
+// The report "Einzelbewegungen" over a large period: preparing the pages and writing them as PDF,
+// with the data sets opened as the movements page opens them.
+// Usage: bench_report [movements]   Writes bench_report.pdf here. Last line: "pages P seconds S".
+
+#include "data/Globals.h"
+#include "data/TDM2.h"
+#include "data/TDatabaseChecker.h"
+#include "platform/Clock.h"
+#include "platform/report/PdfWriter.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int Customers = 60;
+constexpr int Kinds = 5;
+
+// Movements written straight through SQLite: building the book is not what is measured. Every
+// customer and kind has one movement in 2024, carried forward into the period, the year 2025.
+void fillBook(const QString& file, int count)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "INSERT INTO sysdat (NameK, Nachname, Namenzeile2, Strasse, Postleitzahl, Ort, Absenderzeile) VALUES "
+                 "('xxx', 'Getränke Weißbräu GmbH', 'Leergutverwaltung', 'Hauptstraße 5', '80331', 'München', "
+                 "'Getränke Weißbräu GmbH · Hauptstraße 5 · 80331 München')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)", -1, &st, nullptr);
+    for (int c = 1; c <= Customers; ++c) {
+        const QByteArray name = QStringLiteral("Kunde %1 Bäckerei").arg(10000 + c).toUtf8();
+        sqlite3_bind_int(st, 1, 10000 + c);
+        sqlite3_bind_text(st, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert) VALUES (?, ?, 10)",
+                       -1, &st, nullptr);
+    for (int k = 1; k <= Kinds; ++k) {
+        const QByteArray name = QStringLiteral("Leergutart %1").arg(k).toUtf8();
+        sqlite3_bind_int(st, 1, k);
+        sqlite3_bind_text(st, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, zurück, "
+                       "Buchungssaldo, Belegnummer, Bemerkung, ErstelltAm, Tausch) VALUES (?,?,?,?,?,?,?,?,?,0)",
+                       -1, &st, nullptr);
+    auto add = [&](int customer, int kind, QDate day, double out, double back, int i) {
+        const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toLatin1();
+        const QByteArray document = QStringLiteral("LS %1").arg(4000 + i).toLatin1();
+        sqlite3_bind_double(st, 1, 10000 + customer);
+        sqlite3_bind_double(st, 2, kind);
+        sqlite3_bind_text(st, 3, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 4, out);
+        sqlite3_bind_double(st, 5, back);
+        sqlite3_bind_double(st, 6, out - back);
+        sqlite3_bind_text(st, 7, document.constData(), -1, SQLITE_TRANSIENT);
+        if (i % 5 == 0)
+            sqlite3_bind_text(st, 8, "Rückgabe über Fahrer", -1, SQLITE_STATIC);
+        else
+            sqlite3_bind_null(st, 8);
+        sqlite3_bind_text(st, 9, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    };
+    for (int c = 1; c <= Customers; ++c)
+        for (int k = 1; k <= Kinds; ++k)
+            add(c, k, QDate(2024, 12, 1), 20 * k, 5, 0);
+    for (int i = 0; i < count; ++i)
+        add(i % Customers + 1, i / Customers % Kinds + 1, QDate(2025, 1, 1).addDays(i % 365), i % 17, i % 11, i + 1);
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The layout as the build puts it into the program folder, else from the sources.
+QString layoutPath()
+{
+    const QString built = QDir(QCoreApplication::applicationDirPath())
+                              .absoluteFilePath(QStringLiteral("../program/Einzelbewegungen.fr3"));
+    if (QFileInfo::exists(built))
+        return built;
+    return QFileInfo(QStringLiteral(__FILE__))
+        .dir()
+        .absoluteFilePath(QStringLiteral("../reports/Einzelbewegungen.fr3"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    pinLocalTimeZone();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Leergut.db"));
+
+    TDM2 dm;
+    DM2 = &dm;
+    ConnectionSettings settings;
+    settings.file = file;
+    dm.ADOConnection1->setSettings(settings);
+    dm.ADOConnection1->open();
+    TDatabaseChecker(dm).datenbankcheck();
+    dm.ADOConnection1->close();
+    fillBook(file, count);
+    dm.ADOConnection1->open();
+
+    // The movements page for the year 2025, all customers and kinds.
+    QElapsedTimer t;
+    t.start();
+    for (DataSet* ds : {dm.tablesysdat, dm.tablekunden, dm.tablePalettenarten})
+        ds->open();
+    const QString from = QStringLiteral("'2025-01-01 00:00:00'"), to = QStringLiteral("'2025-12-31 00:00:00'");
+    dm.querySaldoVortrag->setSql(
+        {QStringLiteral("SELECT LeergutBewegungen.Kundennummer, LeergutBewegungen.Palettenart_Referenz, "
+                        "Sum(LeergutBewegungen.geliefert) AS Summegeliefert, Sum(LeergutBewegungen.zurück) AS "
+                        "Summezurueck, Sum(LeergutBewegungen.Buchungssaldo) AS Saldovortrag, Kunden.Kundenname, "
+                        "Palettenarten.Palettenart, Kunden.Email"),
+         QStringLiteral("FROM LeergutBewegungen INNER JOIN Kunden ON Kunden.Kundennummer = "
+                        "LeergutBewegungen.Kundennummer INNER JOIN Palettenarten ON "
+                        "Palettenarten.Palettenart_Referenz = LeergutBewegungen.Palettenart_Referenz"),
+         QStringLiteral("WHERE datum <") + from,
+         QStringLiteral("GROUP BY LeergutBewegungen.Kundennummer, LeergutBewegungen.Palettenart_Referenz, "
+                        "Kunden.Kundenname, Palettenarten.Palettenart, Kunden.Email")});
+    dm.querySaldoVortrag->open();
+    dm.tablebewegungen->setSql({QStringLiteral("Select * from LeergutBewegungen"),
+                                QStringLiteral("WHERE datum >=%1 and datum <=%2").arg(from, to),
+                                QStringLiteral("ORDER BY Kundennummer, Palettenart_Referenz, Datum")});
+    dm.tablebewegungen->open();
+    const double opened = t.nsecsElapsed() / 1e9;
+
+    // What the PDF button of the page does: the company record and the movements bound.
+    ReportEngine engine;
+    engine.setDataSet(0, dm.tablesysdat);
+    engine.setDataSet(1, dm.tablebewegungen);
+    engine.setVariableHandler([](const QString& name, QVariant* value) {
+        if (name == QLatin1String("berichtsvariable01"))
+            *value = QStringLiteral("01.01.2025");
+        else if (name == QLatin1String("berichtsvariable02"))
+            *value = QStringLiteral("31.12.2025");
+        else
+            return false;
+        return true;
+    });
+    const QString error = engine.load(layoutPath());
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    t.restart();
+    const Report::Document document = engine.prepare();
+    const double prepared = t.nsecsElapsed() / 1e9;
+    QString writeError;
+    if (!Report::PdfWriter().write(document, QStringLiteral("bench_report.pdf"), &writeError)) {
+        std::fprintf(stderr, "%s\n", qPrintable(writeError));
+        return 1;
+    }
+    const double total = t.nsecsElapsed() / 1e9;
+
+    std::printf("movements %d (%d in the period)\ndata sets opened %.2f s\nprepared %.2f s\nwritten %.2f s (%lld "
+                "bytes)\n",
+                count, dm.tablebewegungen->recordCount(), opened, prepared, total - prepared,
+                QFileInfo(QStringLiteral("bench_report.pdf")).size());
+    std::printf("pages %d seconds %.2f\n", int(document.pages.size()), total);
+    return 0;
+}
