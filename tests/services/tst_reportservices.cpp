@@ -17,10 +17,12 @@
 #include "services/TGF.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -755,6 +757,12 @@ private slots:
         dialog.setFileChooser([](QWidget*, const QString&) { return QString(); });
         dialog.chooseFile();
         QCOMPARE(dialog.fileName(), QStringLiteral("/tmp/Neu.pdf"));
+
+        // Without a file there is nothing to save.
+        QPushButton* save = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        QVERIFY(save->isEnabled());
+        dialog.setFileName(QStringLiteral("  "));
+        QVERIFY(!save->isEnabled());
     }
 
     // --- mail -----------------------------------------------------------------------------------
