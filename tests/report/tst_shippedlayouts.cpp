@@ -185,12 +185,14 @@ QStringList periodOf(const QString& layout)
 class BoundReport
 {
 public:
-    BoundReport(Book& book, const QString& layout, const QString& copyMark = {})
+    // printBinding: as print, PDF export and mail bind, without the third data set of the preview.
+    BoundReport(Book& book, const QString& layout, const QString& copyMark = {}, bool printBinding = false)
     {
         book.showEntries(layout == QLatin1String("Schnellerfassung"));
         engine.setDataSet(0, book.data.dm.tablesysdat);
         int slot = 1;
-        for (const QString& name : boundDataSets(layout)) {
+        const QStringList names = boundDataSets(layout).mid(0, printBinding ? 1 : 2);
+        for (const QString& name : names) {
             DataSet* ds = book.data.dm.findChild<DataSet*>(name);
             bound << ds;
             engine.setDataSet(slot++, ds);
@@ -423,6 +425,28 @@ private slots:
             for (const QString& a : std::as_const(absent))
                 QVERIFY2(!joined.contains(a), qPrintable(QStringLiteral("\"%1\" should not be there").arg(a)));
         }
+    }
+
+    // Print, PDF export and mail leave out the carried-forward query that the preview binds: the
+    // pages are the same, balances brought forward included.
+    void printBinding_data()
+    {
+        QTest::addColumn<QString>("layout");
+        for (const char* layout : {"Einzelbewegungen", "Einzelbewegungen2"})
+            QTest::newRow(layout) << QString::fromLatin1(layout);
+    }
+    void printBinding()
+    {
+        QFETCH(QString, layout);
+        Book book;
+        BoundReport preview(book, layout);
+        BoundReport print(book, layout, QString(), true);
+        QCOMPARE(print.bound.size(), 1);
+        const Document previewed = preview.engine.prepare();
+        const Document printed = print.engine.prepare();
+        QCOMPARE(printed.pages.size(), previewed.pages.size());
+        for (qsizetype p = 0; p < printed.pages.size(); ++p)
+            QCOMPARE(textsOf(printed.pages[p]), textsOf(previewed.pages[p]));
     }
 
     // Written as PDF and read back: a clean file, the texts with their umlauts, fonts embedded only
