@@ -11,6 +11,7 @@
 #include "platform/Prompt.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/gui/ReportDesigner.h"
 #include "platform/report/gui/ReportPreview.h"
 #include "platform/report/gui/ReportPrinter.h"
 
@@ -155,6 +156,9 @@ void TGF::FormCreate()
         frxReport1GetValue(name, *value);
         return true;
     });
+    r.designerHook = [this](const QString& layoutPath, const QString& saveFolder) {
+        showDesigner(layoutPath, saveFolder);
+    };
     createReportsDir();
     r.designerSaveFolder = ExePath;
     r.designerOpenFolder = ExePath;
@@ -240,6 +244,12 @@ void TGF::BerichtsVorschau()
     if (!layoutExists(r.layoutPath))
         return;
     loadAndPrepare();
+    showPreview();
+}
+
+void TGF::showPreview()
+{
+    auto& r = *m_report;
     Report::ReportPreview preview(dialogParent());
     preview.setDocument(r.document);
     frxReport1Preview(&preview);
@@ -250,6 +260,25 @@ void TGF::BerichtsVorschau()
         r.previewHook(preview);
     else
         preview.exec();
+}
+
+void TGF::showDesigner(const QString& layoutPath, const QString& saveFolder)
+{
+    auto& r = *m_report;
+    QList<DataSet*> dataSets;
+    for (int k = 1; k <= BerichtsDatasets.size(); ++k)
+        if (BerichtsDatasets[k])
+            dataSets << BerichtsDatasets[k];
+    Report::ReportDesigner designer(layoutPath, dataSets, Report::ReportDesigner::defaultVariables(), dialogParent());
+    designer.setSaveFolder(saveFolder);
+    designer.setProgramFolder(ExePath);
+    // The designer's preview runs like a preview request, with the report variables answered.
+    designer.setPreviewHook([this, &r, &designer](const Report::ReportLayout& layout) {
+        r.engine.setLayout(layout, designer.layoutPath());
+        r.document = r.engine.prepare();
+        showPreview();
+    });
+    designer.exec();
 }
 
 void TGF::BerichtsDruck()

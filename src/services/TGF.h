@@ -171,8 +171,8 @@ public:
     using ExportDialogHook = std::function<bool(QString& fileName, Report::PdfOptions& options)>;
     void setExportDialogHook(ExportDialogHook hook);
     // The report designer on a layout (a missing file opens an empty report), saving proposed in
-    // saveFolder. The main program sets it to the ReportDesigner; without one the designer request
-    // ends after its notice.
+    // saveFolder. By default the ReportDesigner over the bound data sets, previewing through this
+    // service; an empty hook ends the designer request after its notice.
     using DesignerHook = std::function<void(const QString& layoutPath, const QString& saveFolder)>;
     void setDesignerHook(DesignerHook hook);
 
@@ -181,6 +181,8 @@ private:
     static ReportService* newReportService();
     static void deleteReportService(ReportService* service);
     void exportDocument(const Report::Document& document);
+    void showPreview();
+    void showDesigner(const QString& layoutPath, const QString& saveFolder);
     void loadAndPrepare();
     void printPrepared();
 

@@ -8,6 +8,7 @@
 #include "platform/report/PdfWriter.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/gui/ReportDesigner.h"
 #include "platform/report/gui/ReportPreview.h"
 #include "platform/report/gui/ReportPrinter.h"
 #include "services/Mail.h"
@@ -16,6 +17,7 @@
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -141,6 +144,7 @@ class TestReportServices : public QObject
     {
         m_gf = std::make_unique<TGF>();
         GF = m_gf.get();
+        m_gf->setDesignerHook([](const QString&, const QString&) { QFAIL("designer opened"); });
         m_gf->setPreviewHook([this](Report::ReportPreview& preview) {
             m_previews << preview.document();
             m_captions << preview.windowTitle();
@@ -831,6 +835,43 @@ private slots:
         QVERIFY(m_prompt.messages.isEmpty());
     }
 
+    void theDesignerByDefault()
+    {
+        writeLayout(userLayout(), QStringLiteral("Eigene"));
+        m_gf = std::make_unique<TGF>(); // with its own designer
+        GF = m_gf.get();
+        m_gf->setPreviewHook([this](Report::ReportPreview& preview) {
+            m_previews << preview.document();
+            m_captions << preview.windowTitle();
+        });
+        QString path, saveFolder;
+        int bands = -1;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* designer = qobject_cast<Report::ReportDesigner*>(modal);
+            if (!designer) {
+                if (modal)
+                    modal->close();
+                return;
+            }
+            path = designer->layoutPath();
+            saveFolder = designer->saveFolder();
+            bands = int(designer->layout().bands.size());
+            BerichtsWerte[1] = QStringLiteral("02.02.2025");
+            designer->preview();
+            designer->reject();
+        });
+        m_gf->BerichtsBearbeitung();
+        QCOMPARE(path, userLayout());
+        QCOMPARE(saveFolder, m_prog + QStringLiteral("EigeneBerichte/"));
+        QCOMPARE(bands, 3);
+        // Its preview binds the data sets and answers the variables as a preview request does.
+        QVERIFY(lastPreviewText().contains(QStringLiteral("Müller Leergut GmbH Eigene")));
+        QVERIFY(lastPreviewText().contains(QStringLiteral("Von 02.02.2025 bis 31.12.2025")));
+        QVERIFY(lastPreviewText().contains(QStringLiteral("Kunde Meier")));
+        QCOMPARE(m_captions, QStringList{QStringLiteral("Vorschau - ") + userLayout()});
+    }
+
     // --- designer -------------------------------------------------------------------------------
 
     void designer_data()
@@ -867,7 +908,7 @@ private slots:
         QCOMPARE(m_gf->frxReport1().layout().bands.isEmpty(), empty);
         QCOMPARE(m_gf->copiesSection(), QString());
 
-        // Without a designer the request ends after the notice.
+        // An empty hook ends the request after the notice.
         m_gf->setDesignerHook({});
         m_gf->BerichtsBearbeitung();
         QCOMPARE(m_prompt.messages, (QStringList{Notice, Notice}));
