@@ -205,11 +205,26 @@ void TestReportDesigner::mouseMovesAndResizesOnTheGrid()
     drag(canvas, origin + QPointF(27, 12), origin + QPointF(32.6, 15.2));
     QCOMPARE(designer.currentObject()->rect, QRectF(7, 2, 26, 13));
 
+    // The bottom edge of a band drags its height.
+    const double height = designer.layout().bands.at(data).height;
+    const double bottom = canvas->bandTop(data) + height;
+    drag(canvas, QPointF(origin.x() + 150, bottom), QPointF(origin.x() + 150, bottom + 4.4));
+    QCOMPARE(designer.selectedBand(), data);
+    QCOMPARE(designer.selectedObject(), -1);
+    QCOMPARE(designer.layout().bands.at(data).height, height + 4);
+
     // A line moves with both ends.
+    designer.select(data, 0);
     designer.insertObject(ObjectType::Line);
     const QLineF line = designer.currentObject()->line;
     designer.moveSelectedBy(0, 4);
     QCOMPARE(designer.currentObject()->line, line.translated(0, 4));
+
+    // Every kind of object draws, a picture that is not there as its stand-in.
+    designer.insertObject(ObjectType::Picture);
+    designer.editSelected([](LayoutObject& o) { o.file = QStringLiteral("fehlt.png"); });
+    designer.insertObject(ObjectType::Text);
+    QVERIFY(!canvas->grab().isNull());
 }
 
 void TestReportDesigner::saveAsGoesToTheGivenFolder()
@@ -248,11 +263,18 @@ void TestReportDesigner::saveAsGoesToTheGivenFolder()
     // The delivered copy stays as it was.
     QCOMPARE(readFile(delivered), QString::fromUtf8(original.toXml()));
 
-    // Opening goes through the hook too and starts in the same folder.
+    // Opening goes through the hook too and starts in the open folder; unsaved changes are asked
+    // about first.
     asked.clear();
     answer = delivered;
+    designer.setOpenFolder(dir.path());
+    designer.insertObject(ObjectType::Rect);
+    m_prompt.answers = {false};
     trigger(&designer, "actOpen");
-    QCOMPARE(asked, QStringList{QStringLiteral("open ") + own});
+    QCOMPARE(m_prompt.questions, QStringList{QStringLiteral("Änderungen am Bericht speichern?")});
+    QCOMPARE(asked, QStringList{QStringLiteral("open ") + dir.path()});
+    QCOMPARE(check.load(saved), QString());
+    QCOMPARE(check.bands.at(0).objects.size(), 1);
     QCOMPARE(designer.layoutPath(), delivered);
     QVERIFY(designer.layout().bands.at(0).objects.isEmpty());
 

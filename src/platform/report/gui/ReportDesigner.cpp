@@ -447,7 +447,7 @@ bool ReportDesigner::openLayout()
 {
     if (!askToSave())
         return false;
-    const QString path = chooseFile(false, saveFolder());
+    const QString path = chooseFile(false, openFolder());
     if (path.isEmpty())
         return false;
     return openFile(path);

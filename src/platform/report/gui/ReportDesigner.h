@@ -44,6 +44,9 @@ public:
     // Where "Speichern unter" and "Öffnen" start; the layout's own folder until set.
     void setSaveFolder(const QString& folder) { m_saveFolder = folder; }
     QString saveFolder() const;
+    // Where "Öffnen" starts; the save folder until set.
+    void setOpenFolder(const QString& folder) { m_openFolder = folder; }
+    QString openFolder() const { return m_openFolder.isEmpty() ? saveFolder() : m_openFolder; }
     // Picture files of the layout are looked up here; the application's folder by default.
     void setProgramFolder(const QString& folder);
     void setFileDialogHook(FileDialogHook hook) { m_fileDialog = std::move(hook); }
@@ -128,6 +131,7 @@ private:
     ReportLayout m_layout;
     QString m_path;
     QString m_saveFolder;
+    QString m_openFolder;
     QString m_programFolder;
     QByteArray m_savedXml;
     QList<DataSetInfo> m_dataSets;
