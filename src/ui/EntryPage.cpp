@@ -41,6 +41,10 @@ void EntryPage::bindEvents()
     connect(btnduplizieren, &QToolButton::clicked, this, &EntryPage::ActduplizierenExecute);
     connect(AdvToolBarButton20, &QToolButton::clicked, this, &EntryPage::AdvToolBarButton20Click);
     connect(speedbutton4, &QToolButton::clicked, this, &EntryPage::speedbutton4Click);
+    connect(btnberichtsbearbeitung, &QToolButton::clicked, this, &EntryPage::btnberichtsbearbeitungClick);
+    connect(btnberichtsvorschau, &QToolButton::clicked, this, &EntryPage::btnberichtsvorschauClick);
+    connect(btnberichtdrucken, &QToolButton::clicked, this, &EntryPage::btnberichtdruckenClick);
+    connect(btndruckkopie, &QToolButton::clicked, this, &EntryPage::btndruckkopieClick);
     connect(wwDBGrid3, &DataGrid::titleButtonClicked, this,
             [this](const QString& field, bool) { wwDBGrid3TitleButtonClick(field); });
     wwDBGrid3->setCalcTitleImage([this](Field* field, int& image) { wwDBGrid3CalcTitleImage(field, image); });
@@ -100,6 +104,39 @@ void EntryPage::speedbutton4Click()
     if (!GF)
         return;
     showErrors([this] { GF->wwgridexcelexport(wwDBGrid3, QStringLiteral("Erfassungsliste.xls")); });
+}
+
+void EntryPage::runVoucher(void (TGF::*routine)())
+{
+    if (!GF)
+        return;
+    showErrors([routine] {
+        Berichtsname = QStringLiteral("Erfassungsbeleg");
+        BerichtsDatasets.clear();
+        BerichtsDatasets[1] = DM2->tablesysdat;
+        BerichtsDatasets[2] = DM2->tablebewegungenNeu;
+        (GF->*routine)();
+    });
+}
+
+void EntryPage::btnberichtsbearbeitungClick()
+{
+    runVoucher(&TGF::BerichtsBearbeitung);
+}
+
+void EntryPage::btnberichtsvorschauClick()
+{
+    runVoucher(&TGF::BerichtsVorschau);
+}
+
+void EntryPage::btnberichtdruckenClick()
+{
+    runVoucher(&TGF::BerichtsDruck);
+}
+
+void EntryPage::btndruckkopieClick()
+{
+    runVoucher(&TGF::BerichtsDruckKopie);
 }
 
 void EntryPage::insertRow()

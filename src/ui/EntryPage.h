@@ -5,6 +5,7 @@
 #include <QObject>
 
 class DataNavigator;
+class TGF;
 class FilterDialog;
 class QLabel;
 class QToolButton;
@@ -45,6 +46,11 @@ public:
     void AdvToolBarButton20Click();
     // The grid as a spreadsheet in the program folder.
     void speedbutton4Click();
+    // The entry voucher: layout, preview, print, print as a copy.
+    void btnberichtsbearbeitungClick();
+    void btnberichtsvorschauClick();
+    void btnberichtdruckenClick();
+    void btndruckkopieClick();
     // Inserts a new row into the entry list (the movements page books here).
     void insertRow();
 
@@ -64,5 +70,7 @@ public:
 
 private:
     void createComponents(QWidget* page);
+    // Fills the report parameters of the entry voucher and runs one report routine.
+    void runVoucher(void (TGF::*routine)());
     void bindEvents();
 };

@@ -4,6 +4,7 @@
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
 #include "platform/gui/GridLayoutIni.h"
+#include "platform/report/gui/ReportPreview.h"
 #include "ui/EntryPage.h"
 
 #include <QAction>
@@ -227,6 +228,24 @@ private slots:
         QCOMPARE(opened, ExePath + QStringLiteral("Erfassungsliste.xls"));
         QVERIFY(QFileInfo(opened).size() > 0);
         QVERIFY(m_prompt.messages.isEmpty());
+    }
+
+    void voucherPreviewShowsTheList()
+    {
+        EntryFixture fx(m_dir->path(), 4);
+        QVERIFY(QFile::copy(QStringLiteral(VOVOZIDIZADA_REPORTS_DIR "/Erfassungsbeleg.fr3"),
+                            ExePath + QStringLiteral("Erfassungsbeleg.fr3")));
+        int pages = -1;
+        QString caption;
+        GF->setPreviewHook([&](Report::ReportPreview& preview) {
+            pages = preview.document().pages.size();
+            caption = preview.windowTitle();
+        });
+        fx.button("btnberichtsvorschau")->click();
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+        QCOMPARE(pages, 1);
+        QVERIFY(caption.endsWith(QStringLiteral(" - ") + ExePath + QStringLiteral("Erfassungsbeleg.fr3")));
+        QCOMPARE(BerichtsDatasets[2], DM2->tablebewegungenNeu);
     }
 
     void enterMovesToTheNextColumn()

@@ -115,9 +115,6 @@ void EntryPage::createComponents(QWidget* page)
     btnberichtsvorschau = toolButton(AdvToolBar2, "btnberichtsvorschau", "Vorschau", "Berichtsvorschau öffnen");
     btnberichtdrucken = toolButton(AdvToolBar2, "btnberichtdrucken", "Drucken", "Bericht drucken");
     btndruckkopie = toolButton(AdvToolBar2, "btndruckkopie", "Kopie", "Bericht mit Kopievermerk drucken");
-    // The reports come with the report engine.
-    for (QToolButton* b : {btnberichtsbearbeitung, btnberichtsvorschau, btnberichtdrucken, btndruckkopie})
-        b->setEnabled(false);
     speedbutton4 = toolButton(AdvToolBar2, "speedbutton4", "Excel", "Bericht in Excel exportieren");
     AdvToolBar2->addSeparator();
     AdvToolBarButton20 = toolButton(AdvToolBar2, "AdvToolBarButton20", "Hilfe", "zur Hilfe zu diesem Formular");
