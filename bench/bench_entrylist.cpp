@@ -2,10 +2,7 @@
 // grid, against the sqlite3 command line running the same SELECT on the same file.
 // Usage: bench_entrylist [movements]   Last line: "ratio R memory M MiB".
 
-#include "data/Globals.h"
-#include "data/TDM2.h"
-#include "data/TDatabaseChecker.h"
-#include "platform/Clock.h"
+#include "BenchFixture.h"
 #include "platform/gui/DataGrid.h"
 
 #include <QApplication>
@@ -100,23 +97,14 @@ long maxRssMiB()
 
 int main(int argc, char** argv)
 {
-    pinLocalTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchProcess();
     QApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const int count = benchCount(argc, argv, 1000000);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Leergut.db"));
 
     TDM2 dm;
-    DM2 = &dm;
-    TDatabaseChecker checker(dm);
-    ConnectionSettings settings;
-    settings.file = file;
-    dm.ADOConnection1->setSettings(settings);
-    dm.ADOConnection1->open();
-    checker.datenbankcheck();
-    dm.ADOConnection1->close();
+    createBenchBook(dm, file);
     fillMovements(file, count);
     dm.ADOConnection1->open();
     dm.tablekunden->open();

@@ -2,10 +2,7 @@
 // with the data sets opened as the movements page opens them.
 // Usage: bench_report [movements]   Writes bench_report.pdf here. Last line: "pages P seconds S".
 
-#include "data/Globals.h"
-#include "data/TDM2.h"
-#include "data/TDatabaseChecker.h"
-#include "platform/Clock.h"
+#include "BenchFixture.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/ReportEngine.h"
 
@@ -103,22 +100,14 @@ QString layoutPath()
 
 int main(int argc, char** argv)
 {
-    pinLocalTimeZone();
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    prepareBenchProcess();
     QApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int count = benchCount(argc, argv, 10000);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Leergut.db"));
 
     TDM2 dm;
-    DM2 = &dm;
-    ConnectionSettings settings;
-    settings.file = file;
-    dm.ADOConnection1->setSettings(settings);
-    dm.ADOConnection1->open();
-    TDatabaseChecker(dm).datenbankcheck();
-    dm.ADOConnection1->close();
+    createBenchBook(dm, file);
     fillBook(file, count);
     dm.ADOConnection1->open();
 
