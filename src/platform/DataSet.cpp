@@ -27,23 +27,6 @@ QString driverText(const QSqlError& error)
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
-bool isNumberType(int id)
-{
-    switch (id) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Orders two values of one field: empty first, numbers by value, texts as the user reads them.
 int compareValues(const QVariant& a, const QVariant& b, const QCollator& collator)
 {

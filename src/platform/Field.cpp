@@ -74,6 +74,23 @@ QStringList splitFieldList(const QString& list)
     return result;
 }
 
+bool isNumberType(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Field::Field(DataSet* owner, const QString& fieldName, FieldType type, int size, FieldKind kind)
     : QObject(owner), m_dataSet(owner), m_fieldName(fieldName), m_type(type), m_size(size), m_kind(kind)
 {

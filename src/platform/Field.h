@@ -105,3 +105,6 @@ private:
 
 // "A;B" or "A; B" into its field names.
 QStringList splitFieldList(const QString& list);
+
+// Whether values of the meta type are numbers: the integer and floating-point types, not bool.
+bool isNumberType(int metaTypeId);

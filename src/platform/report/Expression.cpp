@@ -210,19 +210,7 @@ private:
 
 bool isNumber(const QVariant& v)
 {
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
+    return isNumberType(v.metaType().id());
 }
 
 // A number for arithmetic: null counts as 0; text only where it reads as a number.
