@@ -1,57 +1,13 @@
+#include "XlsReader.h"
+
 #include "platform/XlsWriter.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// The workbook as an independent reader (xlrd) sees it: sheet names, size, and the cells of the
-// first rows as [type, value] with dates as ISO text. Types: 0 empty, 1 text, 2 number, 3 date,
-// 4 boolean.
-const char* const ReaderScript = R"(
-import sys, json, datetime, xlrd
-book = xlrd.open_workbook(sys.argv[1])
-sheet = book.sheet_by_index(0)
-def cell(r, c):
-    x = sheet.cell(r, c)
-    v = x.value
-    if x.ctype == xlrd.XL_CELL_DATE:
-        v = datetime.datetime(*xlrd.xldate_as_tuple(v, book.datemode)).isoformat()
-    return [x.ctype, v]
-limit = min(sheet.nrows, int(sys.argv[2]))
-rows = [[cell(r, c) for c in range(sheet.ncols)] for r in range(limit)]
-last = [cell(sheet.nrows - 1, c) for c in range(sheet.ncols)] if sheet.nrows else []
-print(json.dumps({"sheets": book.sheet_names(), "nrows": sheet.nrows, "ncols": sheet.ncols, "rows": rows,
-                  "last": last}))
-)";
-
-QString readerPython()
-{
-    // The distribution's interpreter first: python3-xlrd installs there, whatever else is on PATH.
-    for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
-QJsonObject readWorkbook(const QString& path, int rowLimit = 1000000)
-{
-    static const QString python = readerPython();
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"), QString::fromLatin1(ReaderScript), path, QString::number(rowLimit)});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning().noquote() << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 QJsonArray cellOf(const QJsonObject& book, int row, int column)
 {
@@ -69,15 +25,6 @@ QJsonArray numberCell(double value)
 }
 
 } // namespace
-
-#define REQUIRE_READER()                                                                                               \
-    do {                                                                                                               \
-        if (readerPython().isEmpty()) {                                                                                \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                                   \
-                QFAIL("python3-xlrd is missing: scripts/build.sh --tests installs it");                                \
-            QSKIP("python3-xlrd is not installed (scripts/build.sh --tests installs it)");                             \
-        }                                                                                                              \
-    } while (false)
 
 class TestXlsWriter : public QObject
 {
@@ -124,7 +71,7 @@ private slots:
 
     void cellsReadBackByAnIndependentReader()
     {
-        REQUIRE_READER();
+        REQUIRE_XLS_READER();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kunden.xls"));
 
@@ -176,7 +123,7 @@ private slots:
 
     void emptyWorkbookIsValid()
     {
-        REQUIRE_READER();
+        REQUIRE_XLS_READER();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("leer.xls"));
         QString error;
@@ -190,7 +137,7 @@ private slots:
     // and a string may change from 8-bit to UTF-16 storage at a record boundary.
     void largeStringTableReadsBack()
     {
-        REQUIRE_READER();
+        REQUIRE_XLS_READER();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gross.xls"));
         XlsWriter xls(QStringLiteral("Groß"));
@@ -223,7 +170,7 @@ private slots:
     // A workbook of more than 7 MB needs more allocation sectors than the file header can list.
     void fullSheetReadsBack()
     {
-        REQUIRE_READER();
+        REQUIRE_XLS_READER();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("voll.xls"));
         XlsWriter xls;
@@ -267,7 +214,7 @@ private slots:
 
     void existingFileIsReplaced()
     {
-        REQUIRE_READER();
+        REQUIRE_XLS_READER();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("alt.xls"));
         QFile old(path);

@@ -1,5 +1,7 @@
+#include "SmallBook.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
+#include "XlsReader.h"
 
 #include "data/Globals.h"
 #include "platform/Connection.h"
@@ -12,54 +14,12 @@
 
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-// The workbook as xlrd sees it: sheet names, size and every cell as [type, value] (0 empty,
-// 1 text, 2 number, 3 date as ISO text, 4 boolean).
-const char* const ReaderScript = R"(
-import sys, json, datetime, xlrd
-book = xlrd.open_workbook(sys.argv[1])
-sheet = book.sheet_by_index(0)
-def cell(r, c):
-    x = sheet.cell(r, c)
-    v = x.value
-    if x.ctype == xlrd.XL_CELL_DATE:
-        v = datetime.datetime(*xlrd.xldate_as_tuple(v, book.datemode)).isoformat()
-    return [x.ctype, v]
-print(json.dumps({"sheets": book.sheet_names(), "ncols": sheet.ncols,
-                  "rows": [[cell(r, c) for c in range(sheet.ncols)] for r in range(sheet.nrows)]}))
-)";
-
-QString readerPython()
-{
-    // The distribution's interpreter first: python3-xlrd installs there, whatever else is on PATH.
-    for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-        QProcess p;
-        p.start(python, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return {};
-}
-
-QJsonObject readWorkbook(const QString& path)
-{
-    static const QString python = readerPython();
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"), QString::fromLatin1(ReaderScript), path});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        qWarning().noquote() << p.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
 
 // Movements of three customers, and the customers for the lookup.
 class Fixture
@@ -72,14 +32,8 @@ public:
         const SqlDialect d = conn.dialect();
         conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2)")
                          .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 40)));
-        conn.execute(QStringLiteral("CREATE TABLE Bewegungen (ID %1, Kundennummer %2, Art %2, Datum %3, Menge %2, "
-                                    "Bemerkung %4, Tausch %5)")
-                         .arg(d.columnType(ColumnType::AutoNumber) + (d.isServer() ? " PRIMARY KEY" : ""),
-                              d.columnType(ColumnType::Float), d.columnType(ColumnType::DateTime),
-                              d.columnType(ColumnType::Text, 40), d.columnType(ColumnType::Bit)));
-        for (const auto& [nr, name] : {std::pair{1.0, "Meier"}, {2.0, "Müller & Söhne"}, {3.0, "Wałęsa"}})
-            conn.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"),
-                         {nr, QString::fromUtf8(name)});
+        createMovementsTable(conn);
+        insertCustomers(conn, {"Meier", "Müller & Söhne", "Wałęsa"});
         const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));
         for (const auto& [kunde, days, menge, bemerkung] : {std::tuple{1.0, 0, 10.0, "Größe ä"},
                                                             {2.0, 1, 5.0, "5 € Pfand"},
@@ -440,11 +394,7 @@ private slots:
 
     void exportWritesVisibleColumnsAndEveryRecord()
     {
-        if (readerPython().isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                QFAIL("python3-xlrd is missing: scripts/build.sh --tests installs it");
-            QSKIP("python3-xlrd is not installed (scripts/build.sh --tests installs it)");
-        }
+        REQUIRE_XLS_READER();
         TEST_DATABASE(db, Engine::Sqlite);
         Fixture fx(db);
         QTemporaryDir programDir;
