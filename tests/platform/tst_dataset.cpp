@@ -1,3 +1,4 @@
+#include "SmallBook.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 
@@ -23,14 +24,8 @@ public:
         conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2, "
                                     "Ort %2)")
                          .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 20)));
-        conn.execute(QStringLiteral("CREATE TABLE Bewegungen (ID %1, Kundennummer %2, Art %2, Datum %3, Menge %2, "
-                                    "Bemerkung %4, Tausch %5)")
-                         .arg(d.columnType(ColumnType::AutoNumber) + (d.isServer() ? " PRIMARY KEY" : ""),
-                              d.columnType(ColumnType::Float), d.columnType(ColumnType::DateTime),
-                              d.columnType(ColumnType::Text, 40), d.columnType(ColumnType::Bit)));
-        for (const auto& [nr, name] : {std::pair{1.0, "Meier"}, {2.0, "müller"}, {3.0, "Zorn"}})
-            conn.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"),
-                         {nr, QString::fromUtf8(name)});
+        createMovementsTable(conn);
+        insertCustomers(conn, {"Meier", "müller", "Zorn"});
         const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));
         int i = 0;
         for (const auto& [kunde, art, days, menge] :

@@ -1,3 +1,4 @@
+#include "SmallBook.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 
@@ -39,14 +40,8 @@ public:
         const SqlDialect d = conn.dialect();
         conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2)")
                          .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 20)));
-        conn.execute(QStringLiteral("CREATE TABLE Bewegungen (ID %1, Kundennummer %2, Datum %3, Menge %2, "
-                                    "Bemerkung %4, Tausch %5)")
-                         .arg(d.columnType(ColumnType::AutoNumber), d.columnType(ColumnType::Float),
-                              d.columnType(ColumnType::DateTime), d.columnType(ColumnType::Text, 40),
-                              d.columnType(ColumnType::Bit)));
-        for (const auto& [nr, name] : {std::pair{1.0, "Meier"}, {2.0, "Müller"}, {3.0, "Zorn"}})
-            conn.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"),
-                         {nr, QString::fromUtf8(name)});
+        createMovementsTable(conn, false);
+        insertCustomers(conn, {"Meier", "Müller", "Zorn"});
         for (int i = 1; i <= 4; ++i)
             conn.execute(QStringLiteral("INSERT INTO Bewegungen (Kundennummer, Datum, Menge, Bemerkung, Tausch) "
                                         "VALUES (?, ?, ?, ?, ?)"),
