@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "data/Globals.h"
 #include "data/LocalSettings.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
+#include "platform/Prompt.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "ui/TForm1.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QString>
+#include <QTemporaryDir>
 #include <memory>
 
 // The program as it starts: window, data module, services module and checker on a program folder
@@ -58,4 +61,32 @@ public:
     QStringList statuses;
     QList<int> progresses;
     bool menusOff = true;
+};
+
+// What each test of the running program works in: a folder of its own, the prompts recorded
+// instead of shown, and the working folder put back afterwards.
+class ProgramTestBase
+{
+protected:
+    void startProgramTests()
+    {
+        TestSupport::useGermanLocale();
+        m_startDir = QDir::currentPath();
+    }
+    void beginProgramTest()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prompt = RecordingPrompt();
+        Prompt::install(&m_prompt);
+    }
+    void endProgramTest()
+    {
+        Prompt::install(nullptr);
+        QDir::setCurrent(m_startDir);
+        m_dir.reset();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingPrompt m_prompt;
+    QString m_startDir;
 };

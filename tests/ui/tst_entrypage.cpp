@@ -65,28 +65,20 @@ public:
     DataGrid* grid = nullptr;
 };
 
-class TestEntryPage : public QObject
+class TestEntryPage : public QObject, private ProgramTestBase
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::useGermanLocale();
-        m_startDir = QDir::currentPath();
-    }
+    void initTestCase() { startProgramTests(); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prompt = RecordingPrompt();
-        Prompt::install(&m_prompt);
+        beginProgramTest();
         Clock::fix(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
     }
     void cleanup()
     {
         Clock::fix(QDateTime());
-        Prompt::install(nullptr);
-        QDir::setCurrent(m_startDir);
-        m_dir.reset();
+        endProgramTest();
     }
 
     void bookingThroughTheGrid()
@@ -286,11 +278,6 @@ private slots:
         const int section = again.grid->columnOfField(QStringLiteral("Bemerkung"));
         QCOMPARE(again.grid->pixelsToChars(again.grid->columnWidth(section)), 33);
     }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingPrompt m_prompt;
-    QString m_startDir;
 };
 
 QTEST_MAIN(TestEntryPage)

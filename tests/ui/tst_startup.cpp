@@ -22,27 +22,13 @@
 #include <QTabWidget>
 #include <QtTest>
 
-class TestStartup : public QObject
+class TestStartup : public QObject, private ProgramTestBase
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        TestSupport::useGermanLocale();
-        m_startDir = QDir::currentPath();
-    }
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_prompt = RecordingPrompt();
-        Prompt::install(&m_prompt);
-    }
-    void cleanup()
-    {
-        Prompt::install(nullptr);
-        QDir::setCurrent(m_startDir);
-        m_dir.reset();
-    }
+    void initTestCase() { startProgramTests(); }
+    void init() { beginProgramTest(); }
+    void cleanup() { endProgramTest(); }
 
     void offlineStartReachesEntryPage()
     {
@@ -212,11 +198,6 @@ private slots:
         p.dm->ADOConnection1->close();
         IsSqlServer = false;
     }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    RecordingPrompt m_prompt;
-    QString m_startDir;
 };
 
 QTEST_MAIN(TestStartup)
