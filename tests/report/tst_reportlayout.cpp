@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "platform/report/ReportLayout.h"
 
 #include <QTemporaryDir>
@@ -6,12 +7,6 @@
 using namespace Report;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every element and every attribute away from its default.
 ReportLayout everything()

@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "platform/Prompt.h"
 #include "services/Mail.h"
 #include "services/ServicesGlobals.h"
@@ -68,18 +69,6 @@ QJsonObject parseMessage(const QString& path)
         return {};
     }
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Something that looks like a PDF and has every byte value in it.

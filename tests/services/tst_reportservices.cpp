@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 
@@ -46,18 +47,6 @@ here=$(dirname "$0")
 for a in "$@"; do printf '%s\0' "$a"; done > "$here/args"
 exit 0
 )sh";
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 Report::LayoutObject text(double top, const QString& content)
 {
