@@ -91,6 +91,14 @@ void trigger(QObject* parent, const char* name)
     action->trigger();
 }
 
+// A window of the size given, not maximised, on the screen.
+void showWindowed(QWidget& window, const QSize& size)
+{
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(size);
+    window.show();
+}
+
 } // namespace
 
 class TestReportPreview : public QObject
@@ -243,9 +251,7 @@ void TestReportPreview::zoom()
 {
     ReportPreview preview;
     preview.setDocument(threePages());
-    preview.setWindowState(Qt::WindowNoState);
-    preview.resize(900, 700);
-    preview.show();
+    showWindowed(preview, QSize(900, 700));
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QWidget* view = child<QWidget>(&preview, "pageView");
     QWidget* viewport = child<QScrollArea>(&preview, "pageScroll")->viewport();
@@ -337,9 +343,7 @@ void TestReportPreview::findJumpsAndHighlights()
     QCOMPARE(preview.currentPage(), 1);
 
     // The highlight is drawn over the found text.
-    preview.setWindowState(Qt::WindowNoState);
-    preview.resize(1000, 1300);
-    preview.show();
+    showWindowed(preview, QSize(1000, 1300));
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QVERIFY(preview.find(QStringLiteral("Müller")));
     QWidget* view = child<QWidget>(&preview, "pageView");
@@ -460,9 +464,7 @@ void TestReportPreview::wheelZoomsAndTurnsPages()
 {
     ReportPreview preview;
     preview.setDocument(threePages());
-    preview.setWindowState(Qt::WindowNoState);
-    preview.resize(900, 700);
-    preview.show();
+    showWindowed(preview, QSize(900, 700));
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     auto* scroll = child<QScrollArea>(&preview, "pageScroll");
     const auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
