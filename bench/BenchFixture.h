@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 // The process as the program prepares it at start; offscreen unless a platform is asked for.
@@ -25,15 +26,23 @@ inline int benchCount(int argc, char** argv, int fallback)
     return argc > 1 ? QByteArray(argv[1]).toInt() : fallback;
 }
 
-// The data module as the program's over a new book in the file, its structure made and the
-// connection closed again so the fixture can be written straight through SQLite.
-inline void createBenchBook(TDM2& dm, const QString& file)
+// A new book in a folder of its own and the data module as the program's over it, the book's
+// structure made and the connection closed again so the fixture can be written straight through
+// SQLite.
+struct BenchBook
 {
-    DM2 = &dm;
-    ConnectionSettings settings;
-    settings.file = file;
-    dm.ADOConnection1->setSettings(settings);
-    dm.ADOConnection1->open();
-    TDatabaseChecker(dm).datenbankcheck();
-    dm.ADOConnection1->close();
-}
+    BenchBook()
+    {
+        DM2 = &dm;
+        ConnectionSettings settings;
+        settings.file = file;
+        dm.ADOConnection1->setSettings(settings);
+        dm.ADOConnection1->open();
+        TDatabaseChecker(dm).datenbankcheck();
+        dm.ADOConnection1->close();
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Leergut.db"));
+    TDM2 dm;
+};

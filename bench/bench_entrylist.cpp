@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -100,11 +99,9 @@ int main(int argc, char** argv)
     prepareBenchProcess();
     QApplication app(argc, argv);
     const int count = benchCount(argc, argv, 1000000);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Leergut.db"));
-
-    TDM2 dm;
-    createBenchBook(dm, file);
+    BenchBook book;
+    const QString& file = book.file;
+    TDM2& dm = book.dm;
     fillMovements(file, count);
     dm.ADOConnection1->open();
     dm.tablekunden->open();

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -103,11 +102,9 @@ int main(int argc, char** argv)
     prepareBenchProcess();
     QApplication app(argc, argv);
     const int count = benchCount(argc, argv, 10000);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("Leergut.db"));
-
-    TDM2 dm;
-    createBenchBook(dm, file);
+    BenchBook book;
+    const QString& file = book.file;
+    TDM2& dm = book.dm;
     fillBook(file, count);
     dm.ADOConnection1->open();
 
