@@ -20,10 +20,7 @@ public:
     {
         conn.setSettings(db.settings());
         conn.open();
-        const SqlDialect d = conn.dialect();
-        conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2, "
-                                    "Ort %2)")
-                         .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 20)));
+        createCustomersTable(conn, 20, true);
         createMovementsTable(conn);
         insertCustomers(conn, {"Meier", "müller", "Zorn"});
         const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));

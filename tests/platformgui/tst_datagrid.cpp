@@ -37,9 +37,7 @@ public:
     {
         conn.setSettings(db.settings());
         conn.open();
-        const SqlDialect d = conn.dialect();
-        conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2)")
-                         .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 20)));
+        createCustomersTable(conn, 20);
         createMovementsTable(conn, false);
         insertCustomers(conn, {"Meier", "Müller", "Zorn"});
         for (int i = 1; i <= 4; ++i)

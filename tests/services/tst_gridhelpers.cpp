@@ -29,9 +29,7 @@ public:
     {
         conn.setSettings(db.settings());
         conn.open();
-        const SqlDialect d = conn.dialect();
-        conn.execute(QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2)")
-                         .arg(d.columnType(ColumnType::Float), d.columnType(ColumnType::Text, 40)));
+        createCustomersTable(conn, 40);
         createMovementsTable(conn);
         insertCustomers(conn, {"Meier", "Müller & Söhne", "Wałęsa"});
         const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));

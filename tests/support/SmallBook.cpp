@@ -2,6 +2,15 @@
 
 #include "platform/Connection.h"
 
+void createCustomersTable(Connection& conn, int nameSize, bool withPlace)
+{
+    const SqlDialect d = conn.dialect();
+    const QString name = d.columnType(ColumnType::Text, nameSize);
+    conn.execute(
+        QStringLiteral("CREATE TABLE Kunden (Kundennummer %1 NOT NULL PRIMARY KEY, Kundenname %2%3)")
+            .arg(d.columnType(ColumnType::Float), name, withPlace ? QStringLiteral(", Ort %1").arg(name) : QString()));
+}
+
 void createMovementsTable(Connection& conn, bool withKind)
 {
     const SqlDialect d = conn.dialect();
