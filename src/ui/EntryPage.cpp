@@ -49,6 +49,7 @@ void EntryPage::bindEvents()
             [this](const QString& field, bool) { wwDBGrid3TitleButtonClick(field); });
     wwDBGrid3->setCalcTitleImage([this](Field* field, int& image) { wwDBGrid3CalcTitleImage(field, image); });
     connect(wwDBGrid3, &DataGrid::cornerButtonClicked, this, &EntryPage::wwDBGrid3IButtonClick);
+    wwDBGrid3->setCreateHintWindow([this](HintLook& look) { wwDBGrid3CreateHintWindow(look); });
     connect(wwDBGrid3, &DataGrid::currentRowChanged, this, &EntryPage::wwDBGrid3UpdateFooter);
     connect(DM2->sourceBewegungenNeu, &DataSource::dataChanged, this, &EntryPage::wwDBGrid3UpdateFooter);
     connect(DM2->sourceBewegungenNeu, &DataSource::scrolled, this, &EntryPage::wwDBGrid3UpdateFooter);
@@ -189,6 +190,13 @@ void EntryPage::wwDBGrid3CalcTitleImage(Field* field, int& imageIndex)
 void EntryPage::wwDBGrid3IButtonClick()
 {
     TGF::wwgridautosize(wwDBGrid3);
+}
+
+void EntryPage::wwDBGrid3CreateHintWindow(HintLook& look)
+{
+    look.background = QColor(0xEB, 0xEB, 0xEB);
+    look.wordWrap = true;
+    look.maxHeight = 400;
 }
 
 void EntryPage::wwDBGrid3UpdateFooter()

@@ -67,6 +67,7 @@ public:
     void wwDBGrid3CalcTitleImage(Field* field, int& imageIndex);
     void wwDBGrid3IButtonClick();
     void wwDBGrid3UpdateFooter();
+    void wwDBGrid3CreateHintWindow(HintLook& look);
 
 private:
     void createComponents(QWidget* page);

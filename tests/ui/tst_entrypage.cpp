@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -238,6 +239,30 @@ private slots:
         QCOMPARE(pages, 1);
         QVERIFY(caption.endsWith(QStringLiteral(" - ") + ExePath + QStringLiteral("Erfassungsbeleg.fr3")));
         QCOMPARE(BerichtsDatasets[2], DM2->tablebewegungenNeu);
+    }
+
+    void cutOffTextShowsAGreyWrappingHint()
+    {
+        EntryFixture fx(m_dir->path(), 1);
+        fx.program.form->show();
+        DataSet* list = DM2->tablebewegungenNeu;
+        list->edit();
+        list->fieldByName(QStringLiteral("Bemerkung"))
+            ->setValue(QStringLiteral("eine lange Bemerkung, die nicht passt"));
+        list->post();
+        const int column = fx.grid->columnOfField(QStringLiteral("Bemerkung"));
+        fx.grid->setColumnWidth(column, 30);
+        const QRect cell = fx.grid->visualRect(fx.cell(0, QStringLiteral("Bemerkung")));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), fx.grid->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(fx.grid->viewport(), &help);
+        QLabel* hint = fx.grid->hintWindow();
+        QVERIFY(hint);
+        QCOMPARE(hint->objectName(), QStringLiteral("wwDBGrid3HintWindow"));
+        QVERIFY(hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("eine lange Bemerkung, die nicht passt"));
+        QCOMPARE(hint->palette().color(QPalette::Window), QColor(0xEB, 0xEB, 0xEB));
+        QVERIFY(hint->wordWrap());
+        QCOMPARE(hint->maximumHeight(), 400);
     }
 
     void enterMovesToTheNextColumn()

@@ -395,6 +395,8 @@ QString DataGrid::cellHint(int row, int column) const
 
 bool DataGrid::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::Leave && m_hintWindow)
+        m_hintWindow->hide();
     if (event->type() != QEvent::ToolTip)
         return QTableView::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
@@ -407,11 +409,46 @@ bool DataGrid::viewportEvent(QEvent* event)
         if (!m_cellHint && fontMetrics().horizontalAdvance(hint) <= room)
             hint.clear();
     }
-    if (hint.isEmpty())
+    if (!m_hintLookAsked && !hint.isEmpty()) {
+        m_hintLookAsked = true;
+        if (m_createHintWindow)
+            m_createHintWindow(m_hintLook);
+    }
+    if (m_hintLook.background.isValid()) {
+        showHint(help->globalPos(), hint);
+    } else if (hint.isEmpty()) {
         QToolTip::hideText();
-    else
+    } else {
         QToolTip::showText(help->globalPos(), hint, viewport(), visualRect(index));
+    }
     return true;
+}
+
+void DataGrid::showHint(const QPoint& globalPos, const QString& hint)
+{
+    if (!m_hintWindow) {
+        m_hintWindow = new QLabel(this, Qt::ToolTip);
+        m_hintWindow->setObjectName(objectName() + QStringLiteral("HintWindow"));
+        m_hintWindow->setAutoFillBackground(true);
+        m_hintWindow->setMargin(4);
+        QPalette palette = m_hintWindow->palette();
+        palette.setColor(QPalette::Window, m_hintLook.background);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        m_hintWindow->setPalette(palette);
+        m_hintWindow->setWordWrap(m_hintLook.wordWrap);
+        if (m_hintLook.wordWrap)
+            m_hintWindow->setMaximumWidth(qMax(200, viewport()->width() / 2));
+        if (m_hintLook.maxHeight > 0)
+            m_hintWindow->setMaximumHeight(m_hintLook.maxHeight);
+    }
+    if (hint.isEmpty()) {
+        m_hintWindow->hide();
+        return;
+    }
+    m_hintWindow->setText(hint);
+    m_hintWindow->adjustSize();
+    m_hintWindow->move(globalPos + QPoint(12, 16));
+    m_hintWindow->show();
 }
 
 void DataGrid::setFooterVisible(bool visible)

@@ -47,6 +47,14 @@ struct GridLookup
     QString editorName;            // object name of the editor; empty: the field name + "Editor"
 };
 
+// How a grid's cell hints look where the owner sets it; the default is the system's tooltip.
+struct HintLook
+{
+    QColor background; // invalid: the system's tooltip
+    bool wordWrap = false;
+    int maxHeight = 0; // pixels; 0: no limit
+};
+
 // The data grid of the program: a table view over a data source. Column 0 is the record
 // indicator; columns 1..n show the fields. The current row follows the data set's cursor and
 // moves it.
@@ -108,6 +116,10 @@ public:
     bool cellHintsEnabled() const { return m_cellHints; }
     void setCellHintsEnabled(bool on) { m_cellHints = on; }
     QString cellHint(int row, int column) const;
+    // Asked once for the look of the hint window, when the grid first shows a hint.
+    void setCreateHintWindow(std::function<void(HintLook& look)> hook) { m_createHintWindow = std::move(hook); }
+    // The hint window of the grid while it has its own look; nullptr otherwise.
+    QLabel* hintWindow() const { return m_hintWindow; }
 
     // Footer strip under the grid, one cell per column.
     void setFooterVisible(bool visible);
@@ -184,5 +196,10 @@ private:
     bool m_footerVisible = false;
     bool m_syncing = false;
     bool m_rowKeys = false;
+    std::function<void(HintLook&)> m_createHintWindow;
+    QLabel* m_hintWindow = nullptr;
+    bool m_hintLookAsked = false;
+    HintLook m_hintLook;
+    void showHint(const QPoint& globalPos, const QString& hint);
     bool m_resetting = false;
 };
