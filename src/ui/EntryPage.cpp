@@ -49,6 +49,7 @@ void EntryPage::bindEvents()
             [this](const QString& field, bool) { wwDBGrid3TitleButtonClick(field); });
     wwDBGrid3->setCalcTitleImage([this](Field* field, int& image) { wwDBGrid3CalcTitleImage(field, image); });
     connect(wwDBGrid3, &DataGrid::cornerButtonClicked, this, &EntryPage::wwDBGrid3IButtonClick);
+    wwDBGrid3->setTitleMenuFilter([this] { AdvToolBarButton27Click(); });
     wwDBGrid3->setCreateHintWindow([this](HintLook& look) { wwDBGrid3CreateHintWindow(look); });
     connect(wwDBGrid3, &DataGrid::currentRowChanged, this, &EntryPage::wwDBGrid3UpdateFooter);
     connect(DM2->sourceBewegungenNeu, &DataSource::dataChanged, this, &EntryPage::wwDBGrid3UpdateFooter);

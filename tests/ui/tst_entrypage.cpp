@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
+#include "platform/gui/FilterDialog.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "platform/report/gui/ReportPreview.h"
 #include "ui/EntryPage.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
@@ -263,6 +265,27 @@ private slots:
         QCOMPARE(hint->palette().color(QPalette::Window), QColor(0xEB, 0xEB, 0xEB));
         QVERIFY(hint->wordWrap());
         QCOMPARE(hint->maximumHeight(), 400);
+    }
+
+    void titleMenuFiltersAndChoosesColumns()
+    {
+        EntryFixture fx(m_dir->path(), 2);
+        const int bemerkung = fx.grid->columnOfField(QStringLiteral("Bemerkung"));
+        QMenu* menu = fx.grid->titleMenu(bemerkung);
+        QVERIFY(menu);
+        menu->findChild<QAction*>(QStringLiteral("titleMenuFilter"))->trigger();
+        QVERIFY(fx.page->wwFilterDialog1->isVisible());
+        fx.page->wwFilterDialog1->reject();
+
+        auto* columns = menu->findChild<QMenu*>(QStringLiteral("titleMenuColumns"));
+        QVERIFY(columns);
+        QAction* column = nullptr;
+        for (QAction* a : columns->actions())
+            if (a->text() == QStringLiteral("Bemerkung"))
+                column = a;
+        QVERIFY(column && column->isChecked());
+        column->toggle();
+        QVERIFY(fx.grid->horizontalHeader()->isSectionHidden(fx.grid->horizontalHeader()->logicalIndex(bemerkung)));
     }
 
     void enterMovesToTheNextColumn()

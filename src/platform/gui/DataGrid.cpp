@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -35,6 +36,11 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     disconnect(m_header, SIGNAL(sectionPressed(int)), this, SLOT(selectColumn(int)));
     disconnect(m_header, SIGNAL(sectionEntered(int)), this, SLOT(_q_selectColumn(int)));
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QMenu* menu = titleMenu(m_header->visualIndex(m_header->logicalIndexAt(pos))))
+            menu->popup(m_header->mapToGlobal(pos));
+    });
     connect(m_header, &QHeaderView::sectionMoved, this, &DataGrid::sectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (Field* f = fieldAtLogical(logical); f && !m_resetting)
@@ -622,4 +628,34 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+QMenu* DataGrid::titleMenu(int column)
+{
+    if (!m_titleMenuEnabled || column < 1)
+        return nullptr;
+    auto* menu = findChild<QMenu*>(objectName() + QStringLiteral("TitleMenu"), Qt::FindDirectChildrenOnly);
+    if (!menu) {
+        menu = new QMenu(this);
+        menu->setObjectName(objectName() + QStringLiteral("TitleMenu"));
+    }
+    menu->clear();
+    QAction* filter = menu->addAction(tr("Filter..."));
+    filter->setObjectName(QStringLiteral("titleMenuFilter"));
+    filter->setEnabled(bool(m_titleMenuFilter));
+    connect(filter, &QAction::triggered, this, [this] {
+        if (m_titleMenuFilter)
+            m_titleMenuFilter();
+    });
+    QMenu* columns = menu->addMenu(tr("Spalten"));
+    columns->setObjectName(QStringLiteral("titleMenuColumns"));
+    for (int visual = 1; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        const QString title = model()->headerData(logical, Qt::Horizontal).toString();
+        QAction* shown = columns->addAction(title);
+        shown->setCheckable(true);
+        shown->setChecked(!m_header->isSectionHidden(logical));
+        connect(shown, &QAction::toggled, this, [this, logical](bool on) { m_header->setSectionHidden(logical, !on); });
+    }
+    return menu;
 }

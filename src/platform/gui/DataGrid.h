@@ -16,6 +16,7 @@ class Field;
 class GridLayoutIni;
 class GridHeader;
 class QLabel;
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -98,6 +99,9 @@ public:
     int titleImageIndex(int column) const;
     bool titleMenuEnabled() const { return m_titleMenuEnabled; }
     void setTitleMenuEnabled(bool enabled);
+    // The title menu (right click on a title): the filter, and the choice of the columns shown.
+    QMenu* titleMenu(int column);
+    void setTitleMenuFilter(std::function<void()> filter) { m_titleMenuFilter = std::move(filter); }
 
     // Multiple row selection.
     void setMultiSelect(bool on);
@@ -197,6 +201,7 @@ private:
     bool m_syncing = false;
     bool m_rowKeys = false;
     std::function<void(HintLook&)> m_createHintWindow;
+    std::function<void()> m_titleMenuFilter;
     QLabel* m_hintWindow = nullptr;
     bool m_hintLookAsked = false;
     HintLook m_hintLook;
