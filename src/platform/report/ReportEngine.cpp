@@ -419,15 +419,7 @@ RenderedBand ReportRun::render(const CompiledBand& band)
         const LayoutObject& o = *co.object;
         switch (o.type) {
         case ObjectType::Text: {
-            TextItem t;
-            t.box = o.rect;
-            t.text = co.text.render(*this, o.format);
-            t.font = o.font.toFont(m_layout.page.font);
-            t.color = o.color;
-            t.fill = o.fill;
-            t.alignment = o.alignment;
-            t.wordWrap = o.wordWrap;
-            t.frame = o.frame;
+            auto t = std::get<TextItem>(drawnItem(o, m_layout.page.font, co.text.render(*this, o.format)));
             if (o.stretch == Stretch::Auto && !t.text.isEmpty()) {
                 const QFontMetricsF metrics(t.font, &m_measure);
                 const int flags = int(o.alignment) | (o.wordWrap ? int(Qt::TextWordWrap) : 0);
@@ -440,27 +432,12 @@ RenderedBand ReportRun::render(const CompiledBand& band)
             out.items << t;
             break;
         }
-        case ObjectType::Line: {
-            LineItem l;
-            l.from = o.line.p1();
-            l.to = o.line.p2();
-            l.width = o.lineWidth;
-            l.color = o.color;
+        case ObjectType::Line:
+        case ObjectType::Rect:
             if (o.stretch == Stretch::BandHeight)
                 toBand << out.items.size();
-            out.items << l;
+            out.items << drawnItem(o, m_layout.page.font);
             break;
-        }
-        case ObjectType::Rect: {
-            RectItem r;
-            r.box = o.rect;
-            r.fill = o.fill;
-            r.frame = o.frame;
-            if (o.stretch == Stretch::BandHeight)
-                toBand << out.items.size();
-            out.items << r;
-            break;
-        }
         case ObjectType::Picture:
             out.items << renderPicture(o, o.rect);
             break;

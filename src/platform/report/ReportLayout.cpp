@@ -488,4 +488,37 @@ QString ReportLayout::save(const QString& path) const
     return {};
 }
 
+Item drawnItem(const LayoutObject& o, const FontSpec& pageFont, const QString& text, const QPointF& origin)
+{
+    switch (o.type) {
+    case ObjectType::Line: {
+        LineItem l;
+        l.from = o.line.p1() + origin;
+        l.to = o.line.p2() + origin;
+        l.width = o.lineWidth;
+        l.color = o.color;
+        return l;
+    }
+    case ObjectType::Rect: {
+        RectItem r;
+        r.box = o.rect.translated(origin);
+        r.fill = o.fill;
+        r.frame = o.frame;
+        return r;
+    }
+    default: {
+        TextItem t;
+        t.box = o.rect.translated(origin);
+        t.text = text;
+        t.font = o.font.toFont(pageFont);
+        t.color = o.color;
+        t.fill = o.fill;
+        t.alignment = o.alignment;
+        t.wordWrap = o.wordWrap;
+        t.frame = o.frame;
+        return t;
+    }
+    }
+}
+
 } // namespace Report

@@ -128,4 +128,9 @@ public:
 
 QString bandTypeName(BandType type);
 
+// How a text, line or rectangle object is drawn at its place in the band, shifted by `origin`;
+// a text object shows `text`. Pictures need their data and are made by their users.
+Item drawnItem(const LayoutObject& object, const FontSpec& pageFont, const QString& text = {},
+               const QPointF& origin = {});
+
 } // namespace Report

@@ -349,36 +349,11 @@ void DesignerCanvas::paintBand(QPainter& p, int index) const
     for (const LayoutObject& o : band.objects) {
         const QRectF box = o.rect.translated(origin);
         switch (o.type) {
-        case ObjectType::Text: {
-            TextItem t;
-            t.box = box;
-            t.text = o.text;
-            t.font = o.font.toFont(page.font);
-            t.color = o.color;
-            t.fill = o.fill;
-            t.alignment = o.alignment;
-            t.wordWrap = o.wordWrap;
-            t.frame = o.frame;
-            sheet.items.append(t);
+        case ObjectType::Text:
+        case ObjectType::Line:
+        case ObjectType::Rect:
+            sheet.items.append(drawnItem(o, page.font, o.text, origin));
             break;
-        }
-        case ObjectType::Line: {
-            LineItem l;
-            l.from = o.line.p1() + origin;
-            l.to = o.line.p2() + origin;
-            l.width = o.lineWidth;
-            l.color = o.color;
-            sheet.items.append(l);
-            break;
-        }
-        case ObjectType::Rect: {
-            RectItem r;
-            r.box = box;
-            r.fill = o.fill;
-            r.frame = o.frame;
-            sheet.items.append(r);
-            break;
-        }
         case ObjectType::Picture: {
             ImageItem i;
             i.box = box;
