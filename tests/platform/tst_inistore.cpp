@@ -419,7 +419,7 @@ void tst_IniFile::sectionListings()
     // File order, as spelt; the hidden duplicate key and section stay hidden.
     QCOMPARE(ini.readSection(QStringLiteral("GRID")), (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha")}));
     const IniStore::KeyValues expected{{QStringLiteral("Zeta"), QStringLiteral("1")},
-                                      {QStringLiteral("alpha"), QStringLiteral("2")}};
+                                       {QStringLiteral("alpha"), QStringLiteral("2")}};
     QCOMPARE(ini.readSectionValues(QStringLiteral("grid")), expected);
     QVERIFY(ini.readSectionValues(QStringLiteral("Missing")).isEmpty());
     QVERIFY(IniStore(m_dir->filePath(QStringLiteral("none.ini"))).readSections().isEmpty());

@@ -540,7 +540,8 @@ void TestMainWindow::appearanceFromIniAndSettingsWrittenOnClose()
     IniStore program(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")));
     QCOMPARE(program.readString(QStringLiteral("Grids"), QStringLiteral("Fontsize"), {}), QStringLiteral("14"));
     QCOMPARE(program.readString(QStringLiteral("Focus"), QStringLiteral("helper"), {}), QStringLiteral("1"));
-    QCOMPARE(program.readString(QStringLiteral("Diverov"), QStringLiteral("Datumvon"), {}), QStringLiteral("07.03.2025"));
+    QCOMPARE(program.readString(QStringLiteral("Diverov"), QStringLiteral("Datumvon"), {}),
+             QStringLiteral("07.03.2025"));
     IniStore placement(m_dir->filePath(QStringLiteral("tavroform.ini")));
     QCOMPARE(placement.readString(QStringLiteral("TavroHauptform"), QStringLiteral("Maximized"), {}),
              QStringLiteral("0"));

@@ -1,10 +1,10 @@
 // The main window's components: actions with their menu, the quick menu, the pages, the Start page,
 // the status bar and the window-level timer. Behaviour lives in src/ui/TForm1.cpp.
 
+#include "BuildInfo.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "ui/TForm1.h"
-#include "BuildInfo.h"
 
 #include <QAction>
 #include <QCheckBox>

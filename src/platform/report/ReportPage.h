@@ -25,9 +25,9 @@ struct TextItem
 {
     QRectF box;
     QString text;
-    QFont font;                 // point size is the size on paper
+    QFont font; // point size is the size on paper
     QColor color = Qt::black;
-    QColor fill;                // invalid: no fill
+    QColor fill; // invalid: no fill
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = false;
     Frame frame;
@@ -61,7 +61,7 @@ using Item = std::variant<TextItem, LineItem, RectItem, ImageItem>;
 struct Page
 {
     QSizeF size{210, 297}; // mm
-    QColor background;      // invalid: white paper, nothing drawn
+    QColor background;     // invalid: white paper, nothing drawn
     QList<Item> items;
 };
 
