@@ -1,6 +1,6 @@
 #include "TForm1.h"
 
-#include "EntryPage.h"
+#include "BuildInfo.h"
 #include "StyleManager.h"
 #include "TemplateDownload.h"
 #include "UiGlobals.h"
@@ -9,29 +9,34 @@
 #include "data/LocalSettings.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
+#include "pages/CustomersPage.h"
+#include "pages/DataExportPage.h"
+#include "pages/EntryPage.h"
+#include "pages/GroupedBalancesPage.h"
+#include "pages/KindTotalsPage.h"
+#include "pages/KindsPage.h"
+#include "pages/MovementsPage.h"
+#include "pages/SettingsPage.h"
+#include "pages/StartPage.h"
+#include "pages/StatisticsPage.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
-#include "platform/gui/DataGrid.h"
 #include "platform/gui/GridLayoutIni.h"
-#include "services/FocusHelper.h"
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "services/UpdateCheck.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
@@ -40,6 +45,7 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -66,7 +72,7 @@ QString statusDate(const QDate& date)
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
-    createComponents();
+    setupUi(this);
     bindEvents();
     FormCreate();
 }
@@ -81,20 +87,24 @@ TForm1::~TForm1()
 
 void TForm1::bindEvents()
 {
-    connect(ActProgrammBeenden, &QAction::triggered, this, &TForm1::ActProgrammBeendenExecute);
-    connect(ActProgrammoptionen, &QAction::triggered, this, &TForm1::ActProgrammoptionenExecute);
-    connect(ActDatenExport, &QAction::triggered, this, &TForm1::ActDatenExportExecute);
-    connect(ActKunden, &QAction::triggered, this, &TForm1::ActKundenExecute);
-    connect(ActLeergutarten, &QAction::triggered, this, &TForm1::ActLeergutartenExecute);
-    connect(Erfassung, &QAction::triggered, this, &TForm1::ErfassungExecute);
-    connect(ActBewegungenEinzeln, &QAction::triggered, this, &TForm1::ActBewegungenEinzelnExecute);
-    connect(ActBewegungenSummen, &QAction::triggered, this, &TForm1::ActBewegungenSummenExecute);
-    connect(ActSummenLeergutart, &QAction::triggered, this, &TForm1::ActSummenLeergutartExecute);
-    connect(ActSonstigeStatistik, &QAction::triggered, this, &TForm1::ActSonstigeStatistikExecute);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(checkfocushelper, &QCheckBox::clicked, this, &TForm1::checkfocushelperClick);
+    // The actions that prepare their page, and those that only show it.
+    const std::tuple<QAction*, MainPage*, bool> navigation[] = {
+        {Erfassung, AdvErfassung, true},
+        {ActBewegungenEinzeln, AdvBewegungen, true},
+        {ActBewegungenSummen, AdvBewegungSummen, true},
+        {ActSummenLeergutart, AdvSummenLeergutart, true},
+        {ActSonstigeStatistik, AdvKontenabschluss, true},
+        {ActKunden, AdvKunden, false},
+        {ActLeergutarten, AdvLeergutarten, false},
+        {ActDatenExport, AdvDatenexport, false},
+        {ActProgrammoptionen, AdvEinstellungen, false},
+    };
+    for (const auto& [action, page, prepare] : navigation)
+        connect(action, &QAction::triggered, this, [this, page, prepare] { showPage(page, prepare); });
+    connect(ActProgrammBeenden, &QAction::triggered, this, &QWidget::close);
     connect(Actduplizieren, &QAction::triggered, this, &TForm1::ActduplizierenExecute);
-    connect(m_clockTimer, &QTimer::timeout, this, &TForm1::updateClockPanels);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(StatusClock, &QTimer::timeout, this, &TForm1::updateClockPanels);
 }
 
 QString TForm1::programFolder(const QStringList& arguments)
@@ -134,10 +144,11 @@ void TForm1::FormCreate()
     FontName = QStringLiteral("Segoe UI");
     ScaleFactor = IniFile->scaleFactor();
     AlternatingRowColor = IniFile->alternatingRowColor();
+    AdvEinstellungen->showAppearance(StyleManager::styleNames(), CurrentStyle, FontSize, AlternatingRowColor);
     measureWorkarea();
     StyleManager::trySetStyle(CurrentStyle); // an unknown name is reported; the look stays
     updateClockPanels();
-    m_clockTimer->start();
+    StatusClock->start();
 }
 
 int TForm1::quickMenuWidth(int fontSize, int dpi)
@@ -154,32 +165,25 @@ void TForm1::setfontsize()
     SplitView1->setFont(QFont());
     ActionMainMenuBar1->setFont(font);
 
+    // The style's colours on the page toolbars and the status bar.
     using S = StyleManager;
-    const auto color = [](S::StyleColor c) { return S::styleColor(c); };
-    const auto fontColor = [](S::StyleFont c) { return S::styleFontColor(c); };
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.Color", color(S::scCategoryButtonsGradientBase));
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.ColorTo", color(S::scCategoryButtonsGradientEnd));
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.ColorHot", color(S::scButtonFocused));
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.ColorHotTo", color(S::scButtonHot));
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.CaptionFont.Color", fontColor(S::sfCaptionTextNormal));
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.CaptionTextColor", fontColor(S::sfButtonTextNormal));
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.CaptionTextColorHot", fontColor(S::sfButtonTextHot));
-    AdvToolBarOfficeStyler1->setProperty("ButtonAppearance.BorderHotColor", fontColor(S::sfButtonTextHot));
-    AdvToolBarOfficeStyler1->setProperty("Color.Color", color(S::scButtonNormal));
-    AdvToolBarOfficeStyler1->setProperty("Color.ColorTo", color(S::scButtonNormal));
-
-    const QColor panel = color(S::scPanel);
-    const QColor border = color(S::scBorder);
-    const QColor panelText = fontColor(S::sfButtonTextNormal);
-    for (const char* key : {"PanelAppearanceLight.Color", "PanelAppearanceLight.ColorTo",
-                            "PanelAppearanceLight.ColorMirror", "PanelAppearanceLight.ColorMirrorTo"})
-        AdvOfficeStatusBarOfficeStyler1->setProperty(key, panel);
-    AdvOfficeStatusBarOfficeStyler1->setProperty("PanelAppearanceLight.TextColor", panelText);
-    for (const char* key : {"PanelAppearanceLight.BorderColor", "PanelAppearanceLight.BorderColorDown", "BorderColor"})
-        AdvOfficeStatusBarOfficeStyler1->setProperty(key, border);
+    const auto color = [](S::StyleColor c) { return S::styleColor(c).name(); };
+    const auto fontColor = [](S::StyleFont c) { return S::styleFontColor(c).name(); };
+    const QString toolBarSheet =
+        QStringLiteral("QToolBar { background: %1; }"
+                       " QToolButton { color: %2; }"
+                       " QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4);"
+                       " color: %5; border: 1px solid %5; }")
+            .arg(color(S::scButtonNormal), fontColor(S::sfButtonTextNormal), color(S::scButtonFocused),
+                 color(S::scButtonHot), fontColor(S::sfButtonTextHot));
+    for (MainPage* page : pages()) {
+        for (QToolBar* bar : page->findChildren<QToolBar*>())
+            bar->setStyleSheet(toolBarSheet);
+    }
     AdvOfficeStatusBar1->setStyleSheet(
-        QStringLiteral("QStatusBar QLabel { background: %1; color: %2; border: 1px solid %3; padding: 0 4px; }")
-            .arg(panel.name(), panelText.name(), border.name()));
+        QStringLiteral("QStatusBar { background: %1; } QStatusBar QLabel { background: %1; color: %2;"
+                       " border: 1px solid %3; padding: 0 4px; }")
+            .arg(color(S::scPanel), fontColor(S::sfButtonTextNormal), color(S::scBorder)));
 
     SplitView1->setFixedWidth(quickMenuWidth(FontSize, WorkareaDPI));
 }
@@ -189,10 +193,13 @@ void TForm1::FormShow()
     if (!m_placementRestored) {
         m_placementRestored = true;
         FormSize1->restore(*this);
-        assignActionIcons();
-        createPages();
+        // The icons come from the data module's collection, which exists only after the window.
+        if (DM2 && DM2->SVG_IC)
+            assignActionIcons(*DM2->SVG_IC);
+        attachPages();
     }
     measureWorkarea();
+    AdvEinstellungen->showScaleFactor(ScaleFactor);
     PageControl1->tabBar()->hide();
     PageControl1->setCurrentWidget(AdvStart);
     if (isNetworkPath(ExePath)) {
@@ -205,38 +212,46 @@ void TForm1::FormShow()
 
 void TForm1::FormCloseQuery(bool& CanClose)
 {
+    // The window closes in every case; what could not be saved is said, never swallowed.
     CanClose = true;
     if (!DM2) {
         saveSettings();
         return;
     }
     if (DM2->tablesysdat->state() == DataSet::State::Edit) {
-        try {
-            DM2->tablesysdat->post();
-        } catch (const std::exception&) {
-            // the edit is lost; closing must not be held up by it
-        }
+        showErrors([] {
+            try {
+                DM2->tablesysdat->post();
+            } catch (const DbError& e) {
+                throw DbError(QStringLiteral("Die Firmendaten konnten nicht gespeichert werden.\n%1").arg(e.text()));
+            }
+        });
+        if (DM2->tablesysdat->isEditing())
+            DM2->tablesysdat->cancel(); // said above; closing must not post it again
     }
     saveSettings();
-    try {
+    showErrors([] {
         DM2->tablePalettenarten->close();
         DM2->tablekunden->close();
-    } catch (const std::exception&) {
-        // nothing left to save in them
-    }
-    DM2->ADOConnection1->close();
+    });
+    showErrors([] { DM2->ADOConnection1->close(); });
 }
 
 void TForm1::saveSettings()
 {
-    // The window closes in any case; a folder that cannot be written is said once, plainly.
+    // A folder that cannot be written is said once, plainly.
     QStringList failed;
     if (!FormSize1->save(*this))
         failed << FormSize1->lastError();
-    if (!saveGridLayouts())
+    bool gridsSaved = true;
+    for (MainPage* page : pages())
+        gridsSaved = page->saveGridLayouts(*m_gridLayouts) && gridsSaved;
+    if (!gridsSaved)
         failed << m_gridLayouts->lastError();
-    if (!IniFile->setFontSize(FontSize) || !IniFile->setFocusHelper(checkfocushelper->isChecked()) ||
-        !IniFile->setDatumVon(wwDBDateTimePicker1->date()))
+    bool iniSaved = IniFile->setFontSize(FontSize);
+    for (MainPage* page : pages())
+        iniSaved = page->saveSettings(*IniFile) && iniSaved;
+    if (!iniSaved)
         failed << IniFile->lastError();
     failed.removeDuplicates();
     if (!failed.isEmpty())
@@ -267,12 +282,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::setStatus(const QString& status, int progress)
 {
-    if (!status.isEmpty())
-        LabelStart->setText(status);
-    if (progress >= 0) {
-        ProgressBar1->setValue(progress);
-        ProgressBar1->repaint();
-    }
+    AdvStart->showStatus(status, progress);
     emit startupStep(status, progress);
 }
 
@@ -284,20 +294,15 @@ void TForm1::processMessages()
 void TForm1::runStartup()
 {
     Timer1->stop();
-    checkfocushelper->setChecked(IniFile->focusHelper());
-    if (GF)
-        GF->AdvFocusHelper1->setActive(checkfocushelper->isChecked());
+    AdvEinstellungen->loadSettings(*IniFile);
     setStatus({}, 5);
     processMessages();
     setfontsize();
     setStatus(QStringLiteral("loading personal settings ok"), 10);
     processMessages();
 
-    wwDBDateTimePicker1->setDate(IniFile->datumVon());
-    const QDate today = Clock::today();
-    wwDBDateTimePicker2->setDate(today);
-    pickdatumvon11->setDateTime(QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
-    pickdatumbis11->setDateTime(QDateTime(QDate(today.year(), 12, 31), QTime(23, 59, 59, 999)));
+    AdvBewegungen->loadSettings(*IniFile);
+    AdvBewegungSummen->loadSettings(*IniFile);
 
     setStatus(QStringLiteral("checking grunddat.mdb exists ..."), 15);
     const QString localFile = ExePath + QString::fromLatin1(LocalSettings::FileName);
@@ -314,7 +319,7 @@ void TForm1::runStartup()
             update.Execute(); // tells the user; the running program is never replaced
         setStatus(QStringLiteral("checking Global-Documents ..."), -1);
         TemplateDownload templates(ExePath, IniFile->serverBase(ProgramIni::Server::Downloads), this);
-        templates.setBuildDate(ExeInfo1->property("LinkTime").toDateTime().date());
+        templates.setBuildDate(QDateTime::fromSecsSinceEpoch(VOVOZIDIZADA_BUILD_TIME, Qt::UTC).date());
         templates.Berichtsvorlagencheck();
         setStatus({}, 25);
     }
@@ -325,8 +330,9 @@ void TForm1::runStartup()
     LocalSettings::open(*DM2, ExePath);
     LocalSettings::upgradeColumns(*DM2);
     // The report engine keeps its German texts built in.
-    createPages();
-    loadGridLayouts();
+    attachPages();
+    for (MainPage* page : pages())
+        page->loadGridLayouts(*m_gridLayouts);
     processMessages();
     WindowsUser = TGF::windowsUserName();
 
@@ -356,12 +362,11 @@ QString TForm1::caption() const
     const QString timeSeparator = QLocale().timeFormat(QLocale::LongFormat).contains(QLatin1Char('.'))
                                       ? QStringLiteral(".")
                                       : QStringLiteral(":");
-    const QDateTime linked = ExeInfo1->property("LinkTime").toDateTime();
+    const QDateTime linked = QDateTime::fromSecsSinceEpoch(VOVOZIDIZADA_BUILD_TIME, Qt::UTC);
     const QString linkTime = linked.toString(QStringLiteral("dd.MM.yyyy hh%1mm%1ss").arg(timeSeparator));
-    return ExeInfo1->property("ProductName").toString() + QLatin1Char(' ') +
-           ExeInfo1->property("ProductVersion").toString() + QLatin1Char(' ') +
-           ExeInfo1->property("LegalCopyright").toString() + QLatin1Char(' ') + linkTime + QStringLiteral(" (") +
-           WindowsUser + QLatin1Char(')');
+    return QStringLiteral(VOVOZIDIZADA_PRODUCT_NAME " " VOVOZIDIZADA_PRODUCT_VERSION " " VOVOZIDIZADA_LEGAL_COPYRIGHT
+                                                    " ") +
+           linkTime + QStringLiteral(" (") + WindowsUser + QLatin1Char(')');
 }
 
 DatabaseConnector& TForm1::connector()
@@ -384,9 +389,7 @@ void TForm1::datenbanktrennen()
 
 void TForm1::setProgress(int value, bool repaintNow)
 {
-    ProgressBar1->setValue(value);
-    if (repaintNow)
-        ProgressBar1->repaint();
+    AdvStart->showStatus(QString(), value, repaintNow);
     emit startupStep(QString(), value);
 }
 
@@ -404,11 +407,37 @@ void TForm1::setEmbeddedAdminActionsVisible(bool visible)
 
 bool TForm1::showPage(const QString& pageName)
 {
-    QWidget* page = PageControl1->findChild<QWidget*>(pageName);
-    if (!page || PageControl1->indexOf(page) < 0)
-        return false;
+    for (MainPage* page : pages()) {
+        if (page->objectName() == pageName) {
+            PageControl1->setCurrentWidget(page);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TForm1::showPage(MainPage* page, bool prepare)
+{
     PageControl1->setCurrentWidget(page);
-    return true;
+    if (prepare)
+        PageControl1Change();
+}
+
+void TForm1::PageControl1Change()
+{
+    if (!DM2)
+        return;
+    if (DM2->tablesysdat->state() == DataSet::State::Edit) {
+        try {
+            DM2->tablesysdat->post();
+        } catch (const std::exception&) {
+            // the edit stays open; the close says so if it still cannot be saved
+        }
+    }
+    AdvEinstellungen->showRowColor(AlternatingRowColor);
+    auto* page = qobject_cast<MainPage*>(PageControl1->currentWidget());
+    if (page && page->dataAttached())
+        showErrors([page] { page->prepare(); });
 }
 
 void TForm1::bringToFront()
@@ -469,97 +498,17 @@ void TForm1::updateClockPanels()
     PanelUhrzeit->setText(now.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
-void TForm1::checkfocushelperClick()
+void TForm1::attachPages()
 {
-    // Stored by the close handler, not now.
-    if (GF)
-        GF->AdvFocusHelper1->setActive(checkfocushelper->isChecked());
-}
-
-void TForm1::createPages()
-{
-    if (m_entryPage || !DM2)
+    if (!DM2)
         return;
-    m_entryPage = new EntryPage(AdvErfassung);
-}
-
-// The page grids in the order the close saves them, with their sections.
-static const std::pair<const char*, const char*> PageGrids[] = {
-    {"wwDBGrid1", "kundendaten1d"},      {"wwDBGrid2", "leergutarten1e"},      {"wwDBGrid3", "Erfassung1f"},
-    {"wwDBGrid4", "BewegungenSummen1e"}, {"wwDBGrid5", "BewegungenEinzeln1e"}, {"wwDBGrid6", "Uebersicht1c"},
-};
-
-void TForm1::loadGridLayouts()
-{
-    for (const auto& [name, section] : PageGrids) {
-        if (auto* grid = findChild<DataGrid*>(QString::fromLatin1(name)))
-            grid->loadLayout(*m_gridLayouts, QString::fromLatin1(section));
-    }
-}
-
-bool TForm1::saveGridLayouts()
-{
-    bool ok = true;
-    for (const auto& [name, section] : PageGrids) {
-        if (auto* grid = findChild<DataGrid*>(QString::fromLatin1(name)))
-            ok = grid->saveLayout(*m_gridLayouts, QString::fromLatin1(section)) && ok;
-    }
-    return ok;
+    for (MainPage* page : pages())
+        page->attachData();
 }
 
 void TForm1::ActduplizierenExecute()
 {
     // Ctrl+U belongs to the entry page: elsewhere it would make a hidden pending row.
-    if (m_entryPage && PageControl1->currentWidget() == AdvErfassung)
-        m_entryPage->ActduplizierenExecute();
-}
-
-void TForm1::ActProgrammBeendenExecute()
-{
-    close();
-}
-
-void TForm1::ActProgrammoptionenExecute()
-{
-    showPage(QStringLiteral("AdvEinstellungen"));
-}
-
-void TForm1::ActDatenExportExecute()
-{
-    showPage(QStringLiteral("AdvDatenexport"));
-}
-
-void TForm1::ActKundenExecute()
-{
-    showPage(QStringLiteral("AdvKunden"));
-}
-
-void TForm1::ActLeergutartenExecute()
-{
-    showPage(QStringLiteral("AdvLeergutarten"));
-}
-
-void TForm1::ErfassungExecute()
-{
-    showPage(QStringLiteral("AdvErfassung"));
-}
-
-void TForm1::ActBewegungenEinzelnExecute()
-{
-    showPage(QStringLiteral("AdvBewegungen"));
-}
-
-void TForm1::ActBewegungenSummenExecute()
-{
-    showPage(QStringLiteral("AdvBewegungSummen"));
-}
-
-void TForm1::ActSummenLeergutartExecute()
-{
-    showPage(QStringLiteral("AdvSummenLeergutart"));
-}
-
-void TForm1::ActSonstigeStatistikExecute()
-{
-    showPage(QStringLiteral("AdvKontenabschluss"));
+    if (PageControl1->currentWidget() == AdvErfassung && AdvErfassung->dataAttached())
+        AdvErfassung->ActduplizierenExecute();
 }

@@ -1,134 +1,24 @@
 #pragma once
 
-#include <QMainWindow>
-
+#include "TForm1Form.h"
 #include "WindowPlacementIni.h"
 #include "data/DatabaseConnector.h"
 
+#include <QMainWindow>
 #include <memory>
 
-class EntryPage;
 class GridLayoutIni;
+class MainPage;
 class ProgramIni;
-class QAction;
-class QCheckBox;
-class QDateTimeEdit;
-class QColorDialog;
-class QFileDialog;
-class QMenu;
-class QCommandLinkButton;
-class QFrame;
-class QLabel;
-class QMenuBar;
-class QProgressBar;
-class QStatusBar;
-class QTabWidget;
-class QTimer;
 
-// The main window: menu, quick menu, the pages with hidden tabs and the status bar.
-class TForm1 : public QMainWindow, public ConnectionView
+// The main window: menu, quick menu, the pages with hidden tabs and the status bar. It keeps what
+// others call by name and the actions; each page does its own work.
+class TForm1 : public QMainWindow, public TForm1Form, public ConnectionView
 {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // Menu and quick-menu actions.
-    QAction* ActProgrammBeenden = nullptr;
-    QAction* ActProgrammoptionen = nullptr;
-    QAction* ActNetzwerkeinstellungen = nullptr;
-    QAction* ActDatenbanksicherung = nullptr;
-    QAction* ActDatenbankreparatur = nullptr;
-    QAction* ActDatenExport = nullptr;
-    QAction* ActKunden = nullptr;
-    QAction* ActLeergutarten = nullptr;
-    QAction* Erfassung = nullptr;
-    QAction* ActSchnellerfassung = nullptr;
-    QAction* ActBewegungenEinzeln = nullptr;
-    QAction* ActBewegungenSummen = nullptr;
-    QAction* ActSummenLeergutart = nullptr;
-    QAction* ActSonstigeStatistik = nullptr;
-    QAction* ActAnleitungPDF = nullptr;
-    QAction* ActHelpdesk = nullptr;
-    QAction* ActKundenlogin = nullptr;
-    QAction* actVovozIdizadaimInternet = nullptr;
-    QAction* ActTavroImInternet = nullptr;
-    QAction* ActInfo = nullptr;
-    QAction* ActFAQ = nullptr;
-    // In no menu: works by its shortcut on the entry page.
-    QAction* Actduplizieren = nullptr;
-
-    QMenuBar* ActionMainMenuBar1 = nullptr;
-
-    // Quick menu.
-    QFrame* SplitView1 = nullptr;
-    QLabel* LabelQuickmenu = nullptr;
-    QCommandLinkButton* Button9 = nullptr;
-    QCommandLinkButton* Button10 = nullptr;
-    QCommandLinkButton* Button12 = nullptr;
-    QCommandLinkButton* Button11 = nullptr;
-    QCommandLinkButton* Button16 = nullptr;
-    QCommandLinkButton* Button17 = nullptr;
-    QCommandLinkButton* Button15 = nullptr;
-    QCommandLinkButton* Button13 = nullptr;
-    QCommandLinkButton* Button21 = nullptr;
-    QCommandLinkButton* Button18 = nullptr;
-    QCommandLinkButton* Button20 = nullptr;
-
-    // Page area.
-    QWidget* Panel6 = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* AdvErfassung = nullptr;
-    QWidget* AdvBewegungen = nullptr;
-    QWidget* AdvBewegungSummen = nullptr;
-    QWidget* AdvSummenLeergutart = nullptr;
-    QWidget* AdvKontenabschluss = nullptr;
-    QWidget* AdvLeergutarten = nullptr;
-    QWidget* AdvKunden = nullptr;
-    QWidget* AdvStart = nullptr;
-    QWidget* AdvDatenexport = nullptr;
-    QWidget* AdvEinstellungen = nullptr;
-
-    // Period pickers of the movements and grouped-balances pages.
-    QDateTimeEdit* wwDBDateTimePicker1 = nullptr;
-    QDateTimeEdit* wwDBDateTimePicker2 = nullptr;
-    QDateTimeEdit* pickdatumvon11 = nullptr;
-    QDateTimeEdit* pickdatumbis11 = nullptr;
-    // Settings page.
-    QCheckBox* checkfocushelper = nullptr;
-
-    // Start page.
-    QLabel* Image2 = nullptr;
-    QLabel* LabelStart = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-
-    // Status bar, its panels from left to right.
-    QStatusBar* AdvOfficeStatusBar1 = nullptr;
-    QLabel* PanelDatum = nullptr;
-    QLabel* PanelUhrzeit = nullptr;
-    QLabel* PanelInternet = nullptr;
-    QLabel* PanelDatenbank = nullptr;
-
-    // Armed by the show handler; its tick is the start-up sequence.
-    QTimer* Timer1 = nullptr;
-
-    // Components without a control of their own.
-    QObject* ActionManager1 = nullptr;
-    QObject* WebUpdate1 = nullptr;
-    QObject* WebUpdateWizard1 = nullptr;
-    QObject* WebUpdateWizardGerman1 = nullptr;
-    QObject* WebCopy1 = nullptr;
-    QObject* ExeInfo1 = nullptr;
-    QObject* VirtualImageList1 = nullptr;
-    QObject* wwController1 = nullptr;
-    QObject* wwIntl2 = nullptr;
-    QObject* AdvToolBarOfficeStyler1 = nullptr;
-    QObject* AdvOfficeStatusBarOfficeStyler1 = nullptr;
-    QMenu* AdvPopupMenu3 = nullptr;
-    QFileDialog* SaveDialog2 = nullptr;
-    QColorDialog* ColorDialog1 = nullptr;
-    // The entry page, built once the data module exists.
-    EntryPage* entryPage() const { return m_entryPage; }
 
     // Keeps the window's place and size in "tavroform.ini".
     std::unique_ptr<WindowPlacementIni> FormSize1;
@@ -158,11 +48,10 @@ public:
     void showDatabaseWaitCursor() override;
     void setEmbeddedAdminActionsVisible(bool visible) override;
 
-signals:
-    // A status text (empty: unchanged) and a progress value (-1: unchanged) of the start-up.
-    void startupStep(const QString& status, int progress);
+    // Prepares the page just shown by an action: posts an open edit of the company record and
+    // (re)opens the page's data.
+    void PageControl1Change();
 
-public:
     // Shows the page of the given object name; false when there is none.
     bool showPage(const QString& pageName);
 
@@ -172,38 +61,26 @@ public:
     // Whether the window has asked the application to end (refused program folder).
     bool endRequested() const { return m_endRequested; }
 
+signals:
+    // A status text (empty: unchanged) and a progress value (-1: unchanged) of the start-up.
+    void startupStep(const QString& status, int progress);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Builds the components from their definition (the window's form file).
-    void createComponents();
-    void createWindowComponents();
-    void assignActionIcons();
-    // Builds the pages whose controls need the data module, once it exists.
-    void createPages();
-    // The stored column layouts of the page grids, and saving them.
-    void loadGridLayouts();
-    bool saveGridLayouts();
+    // Builds what needs the data module into the pages, once it exists.
+    void attachPages();
     void bindEvents();
     void requestEnd();
     void updateClockPanels();
     // Work area and pixels per inch into the globals and the log.
     void measureWorkarea();
+    // Shows a page; with `prepare` as the actions that prepare their page do.
+    void showPage(MainPage* page, bool prepare);
 
-    void checkfocushelperClick();
     void ActduplizierenExecute();
-    void ActProgrammBeendenExecute();
-    void ActProgrammoptionenExecute();
-    void ActDatenExportExecute();
-    void ActKundenExecute();
-    void ActLeergutartenExecute();
-    void ErfassungExecute();
-    void ActBewegungenEinzelnExecute();
-    void ActBewegungenSummenExecute();
-    void ActSummenLeergutartExecute();
-    void ActSonstigeStatistikExecute();
 
     // The steps of the start-up after the timer's tick; errors end it.
     void runStartup();
@@ -211,15 +88,13 @@ private:
     void processMessages();
     DatabaseConnector& connector();
 
-    // Writes what the close saves: window placement and the INI values of the run.
+    // Writes what the close saves: window placement, grid layouts and the pages' INI values.
     void saveSettings();
 
     std::unique_ptr<ProgramIni> m_programIni;
     std::unique_ptr<DatabaseConnector> m_connector;
     std::unique_ptr<GridLayoutIni> m_gridLayouts;
-    EntryPage* m_entryPage = nullptr;
     bool m_startupRunning = false;
     bool m_placementRestored = false;
-    QTimer* m_clockTimer = nullptr;
     bool m_endRequested = false;
 };

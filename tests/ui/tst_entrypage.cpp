@@ -6,7 +6,7 @@
 #include "platform/gui/FilterDialog.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "platform/report/gui/ReportPreview.h"
-#include "ui/EntryPage.h"
+#include "ui/pages/EntryPage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,7 +26,7 @@ public:
     EntryFixture(const QString& folder, int movements, bool seed = true) : program(folder)
     {
         program.form->Timer1Timer();
-        page = program.form->entryPage();
+        page = program.form->AdvErfassung;
         grid = page->wwDBGrid3;
         if (!seed)
             return;
@@ -87,7 +87,7 @@ private slots:
     void bookingThroughTheGrid()
     {
         EntryFixture fx(m_dir->path(), 3);
-        QCOMPARE(fx.program.form->PageControl1->currentWidget(), fx.program.form->AdvErfassung);
+        QCOMPARE(fx.program.form->PageControl1->currentWidget(), static_cast<QWidget*>(fx.program.form->AdvErfassung));
         fx.button("DBAdvToolBarButton5")->click(); // insert
         QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Insert);
         const int row = DM2->tablebewegungenNeu->currentPos();

@@ -9,6 +9,9 @@
 #include "ui/SingleInstance.h"
 #include "ui/TForm1.h"
 #include "ui/UiGlobals.h"
+#include "ui/pages/MovementsPage.h"
+#include "ui/pages/SettingsPage.h"
+#include "ui/pages/StartPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -285,7 +288,7 @@ void TestMainWindow::pagesInOrder()
         QCOMPARE(pageControl->widget(i)->objectName(), pages[i].first);
         QCOMPARE(pageControl->tabText(i), pages[i].second);
     }
-    QCOMPARE(pageControl->currentWidget(), form().AdvStart);
+    QCOMPARE(pageControl->currentWidget(), static_cast<QWidget*>(form().AdvStart));
     QCOMPARE(form().findChild<QLabel*>(QStringLiteral("LabelStart"))->text(), QStringLiteral("..."));
     auto* bar = form().findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
     QVERIFY(bar);
@@ -446,7 +449,7 @@ void TestMainWindow::showArmsTimerOnStartPage()
     form().Erfassung->trigger();
     form().show();
     QVERIFY(form().PageControl1->tabBar()->isHidden());
-    QCOMPARE(form().PageControl1->currentWidget(), form().AdvStart);
+    QCOMPARE(form().PageControl1->currentWidget(), static_cast<QWidget*>(form().AdvStart));
     QVERIFY(form().Timer1->isActive());
     QVERIFY(form().Timer1->isSingleShot());
     QCOMPARE(form().Timer1->interval(), 1000);
@@ -482,7 +485,7 @@ void TestMainWindow::networkFolderRefused()
     QCOMPARE(m_prompt.messages, QStringList{UncRefusal});
     QVERIFY(!form().Timer1->isActive());
     QVERIFY(form().endRequested());
-    QCOMPARE(form().PageControl1->currentWidget(), form().AdvStart);
+    QCOMPARE(form().PageControl1->currentWidget(), static_cast<QWidget*>(form().AdvStart));
 }
 
 void TestMainWindow::closePostsOpenCompanyEdit()
@@ -533,8 +536,8 @@ void TestMainWindow::appearanceFromIniAndSettingsWrittenOnClose()
 
     form().show();
     form().setGeometry(40, 50, 1000, 700);
-    form().checkfocushelper->setChecked(true);
-    form().wwDBDateTimePicker1->setDate(QDate(2025, 3, 7));
+    form().AdvEinstellungen->checkfocushelper->setChecked(true);
+    form().AdvBewegungen->wwDBDateTimePicker1->setDate(QDate(2025, 3, 7));
     QVERIFY(form().close());
 
     IniStore program(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")));

@@ -12,6 +12,9 @@
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "ui/TForm1.h"
+#include "ui/pages/EntryPage.h"
+#include "ui/pages/GroupedBalancesPage.h"
+#include "ui/pages/StartPage.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -40,7 +43,7 @@ private slots:
         QCOMPARE(p.progresses, (QList<int>{5, 10, 15, 20, 25, 30, 35, 40, 45}));
         QVERIFY(p.menusOff);
         QVERIFY(p.form->ActionMainMenuBar1->isEnabled());
-        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
 
         // The new embedded database has its structure, stamp and company record.
@@ -60,7 +63,7 @@ private slots:
         QVERIFY(p.form->windowTitle().startsWith(QStringLiteral("VovozIdizada 1.0.0 (c) Tavro ")));
         QVERIFY(p.form->windowTitle().endsWith(QStringLiteral(" (") + WindowsUser + QLatin1Char(')')));
         QVERIFY(!WindowsUser.isEmpty());
-        QCOMPARE(p.form->pickdatumbis11->dateTime(),
+        QCOMPARE(p.form->AdvBewegungSummen->pickdatumbis11->dateTime(),
                  QDateTime(QDate(Clock::today().year(), 12, 31), QTime(23, 59, 59, 999)));
         QFile log(LogDir + Clock::today().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -70,7 +73,7 @@ private slots:
         p.statuses.clear();
         p.form->Timer1Timer();
         QCOMPARE(p.statuses.size(), 4);
-        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         QVERIFY(m_prompt.messages.isEmpty());
     }
 
@@ -82,7 +85,7 @@ private slots:
                                                 QStringLiteral("grunddat.mdb, Programm kann nicht gestartet werden.")});
         QVERIFY(p.form->endRequested());
         QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("Leergut.db"))));
-        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvStart);
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvStart));
     }
 
     void settingsFileHeldByAnotherInstance()
@@ -99,7 +102,7 @@ private slots:
         QVERIFY(!m_prompt.messages.isEmpty());
         QCOMPARE(m_prompt.messages.first(), QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden"));
         QVERIFY(p.form->endRequested());
-        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvStart);
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvStart));
         QVERIFY(!p.dm->ADOConnection1->isOpen());
     }
 
@@ -129,7 +132,7 @@ private slots:
         QVERIFY(server.paths.contains("/secure/VovozIdizada/Erfassungsbeleg.fr3") ||
                 server.paths.count() > 3); // the layouts were asked for
         QCOMPARE(p.form->PanelInternet->text(), QStringLiteral("<FONT color=\"#0B610B\">203.0.113.7</FONT>"));
-        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         QVERIFY(server.paths.contains("/myip.php"));
         QCoreApplication::setApplicationVersion(QString());
     }
@@ -182,7 +185,7 @@ private slots:
             QCOMPARE(m_prompt.messages.size(), 1);
             QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("password")),
                      qPrintable(m_prompt.messages.first()));
-            QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvStart);
+            QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvStart));
             IsSqlServer = false;
             return;
         }
@@ -194,7 +197,7 @@ private slots:
         QCOMPARE(p.form->PanelDatenbank->text(), QStringLiteral("Prg: ") + ExePath +
                                                      QStringLiteral(" --- SQL-Database: ") + SqlServerAdresse +
                                                      QLatin1Char('\\') + server.database);
-        QCOMPARE(p.form->PageControl1->currentWidget(), p.form->AdvErfassung);
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         p.dm->ADOConnection1->close();
         IsSqlServer = false;
     }

@@ -1,10 +1,11 @@
-// The entry page's components: toolbar, grid with its columns and pickers, filter dialog.
+#include "EntryPageForm.h"
+
+#include "FormParts.h"
 
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 #include "platform/gui/FilterDialog.h"
-#include "ui/EntryPage.h"
 
 #include <QAction>
 #include <QLabel>
@@ -13,21 +14,8 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, const char* hint)
-{
-    auto* button = new QToolButton(bar);
-    button->setObjectName(text(name));
-    button->setText(text(caption));
-    button->setToolTip(text(hint));
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
-    return button;
-}
+using FormParts::text;
+using FormParts::toolButton;
 
 struct ColumnDef
 {
@@ -73,7 +61,7 @@ const std::pair<DataNavigator::Button, const char*> NavigatorButtons[] = {
 };
 } // namespace
 
-QList<GridColumn> EntryPage::defaultColumns()
+QList<GridColumn> EntryPageForm::defaultColumns()
 {
     QList<GridColumn> columns;
     for (const ColumnDef& c : EntryColumns)
@@ -81,16 +69,11 @@ QList<GridColumn> EntryPage::defaultColumns()
     return columns;
 }
 
-void EntryPage::createComponents(QWidget* page)
+void EntryPageForm::setupUi(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
-    LabelTitle = new QLabel(text("Erfassung"), page);
-    LabelTitle->setObjectName(text("LabelErfassung"));
-    QFont titleFont = LabelTitle->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    LabelTitle->setFont(titleFont);
+    LabelTitle = FormParts::pageTitle(page, "LabelErfassung", "Erfassung");
     layout->addWidget(LabelTitle);
 
     // The data-set buttons first, then the page's own.
@@ -131,35 +114,26 @@ void EntryPage::createComponents(QWidget* page)
     wwDBGrid3->setWordWrap(true);
     wwDBGrid3->setRowKeys(true);
 
-    GridLookup kunde;
+    GridLookup& kunde = lookupKunde;
     kunde.listDataSet = DM2->tablekunden;
     kunde.listFields = {text("Kundenname"), text("Kundennummer"), text("Email")};
     kunde.keyField = text("Kundennummer");
     kunde.targetField = text("Kundennummer");
     kunde.onlyValuesFromList = true;
     kunde.editorName = text("lookupKunde");
-    kunde.onEnter = [this] { lookupKundeEnter(); };
-    kunde.notInList = [this](const QString& value) { return lookupKundeNotInList(value); };
-    wwDBGrid3->setColumnLookup(text("Kundenname"), kunde);
 
-    GridLookup art;
+    GridLookup& art = lookupPalettenart;
     art.listDataSet = DM2->tablePalettenarten;
     art.listFields = {text("Palettenart_Referenz"), text("Palettenart")};
     art.keyField = text("Palettenart_Referenz");
     art.onlyValuesFromList = true;
     art.editorName = text("lookupPalettenart");
-    art.onEnter = [this] { lookupPalettenartEnter(); };
-    art.notInList = [this](const QString& value) { return lookupPalettenartNotInList(value); };
-    wwDBGrid3->setColumnLookup(text("Palettenart_Referenz"), art);
 
-    GridLookup spediteur;
+    GridLookup& spediteur = lookupSpediteur;
     spediteur.listDataSet = DM2->querySpediteur;
     spediteur.listFields = {text("Spediteur")};
     spediteur.keyField = text("Spediteur");
     spediteur.editorName = text("lookupSpediteur");
-    spediteur.onEnter = [this] { lookupSpediteurEnter(); };
-    spediteur.onExit = [this] { lookupSpediteurExit(); };
-    wwDBGrid3->setColumnLookup(text("Spediteur"), spediteur);
     layout->addWidget(wwDBGrid3, 1);
 
     wwFilterDialog1 = new FilterDialog(DM2->sourceBewegungenNeu, page);

@@ -1,0 +1,10 @@
+#include "SqlStatement.h"
+
+#include "platform/DataSet.h"
+
+void replaceStatement(DataSet* dataSet, const SqlStatement& statement)
+{
+    dataSet->close();
+    dataSet->sql() = statement.lines;
+    dataSet->setParams(statement.values);
+}

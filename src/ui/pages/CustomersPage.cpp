@@ -1,0 +1,6 @@
+#include "CustomersPage.h"
+
+CustomersPage::CustomersPage(QWidget* parent) : MainPage(QStringLiteral("AdvKunden"), parent)
+{
+    setupUi(this);
+}

@@ -1,0 +1,6 @@
+#include "DataExportPage.h"
+
+DataExportPage::DataExportPage(QWidget* parent) : MainPage(QStringLiteral("AdvDatenexport"), parent)
+{
+    setupUi(this);
+}

@@ -1,0 +1,154 @@
+#include "EntryPage.h"
+
+#include "PageBindings.h"
+#include "data/EntryListSql.h"
+#include "data/Globals.h"
+#include "data/TDM2.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/gui/FilterDialog.h"
+#include "services/ServicesGlobals.h"
+#include "services/TGF.h"
+
+#include <QToolButton>
+
+namespace {
+const QString AllCaption = QStringLiteral("alle anzeigen");
+const QString Top25Caption = QStringLiteral("TOP 25 anzeigen");
+const QString NotInList = QStringLiteral("Sie dürfen nur Werte aus der Liste wählen");
+
+void reopenEntryList(const SqlStatement& statement)
+{
+    replaceStatement(DM2->tablebewegungenNeu, statement); // posts a pending row first
+    DM2->tablebewegungenNeu->open();
+}
+} // namespace
+
+EntryPage::EntryPage(QWidget* parent) : MainPage(QStringLiteral("AdvErfassung"), parent) {}
+
+void EntryPage::createDataComponents()
+{
+    setupUi(this);
+    lookupKunde.onEnter = [this] { lookupKundeEnter(); };
+    lookupKunde.notInList = [this](const QString& value) { return lookupKundeNotInList(value); };
+    wwDBGrid3->setColumnLookup(QStringLiteral("Kundenname"), lookupKunde);
+    lookupPalettenart.onEnter = [this] { lookupPalettenartEnter(); };
+    lookupPalettenart.notInList = [this](const QString& value) { return lookupPalettenartNotInList(value); };
+    wwDBGrid3->setColumnLookup(QStringLiteral("Palettenart_Referenz"), lookupPalettenart);
+    lookupSpediteur.onEnter = [this] { lookupSpediteurEnter(); };
+    lookupSpediteur.onExit = [this] { lookupSpediteurExit(); };
+    wwDBGrid3->setColumnLookup(QStringLiteral("Spediteur"), lookupSpediteur);
+    bindEvents();
+}
+
+void EntryPage::bindEvents()
+{
+    connect(Button14, &QToolButton::clicked, this, &EntryPage::Button14Click);
+    connect(AdvToolBarButton27, &QToolButton::clicked, this, &EntryPage::AdvToolBarButton27Click);
+    connect(btnduplizieren, &QToolButton::clicked, this, &EntryPage::ActduplizierenExecute);
+    connect(AdvToolBarButton20, &QToolButton::clicked, this, &EntryPage::AdvToolBarButton20Click);
+
+    using Routine = ReportRequest::Routine;
+    const auto voucher = [] { return ReportRequest{QStringLiteral("Erfassungsbeleg"), {DM2->tablebewegungenNeu}, {}}; };
+    bindReportButtons(this, voucher,
+                      {{btnberichtsbearbeitung, Routine::Design},
+                       {btnberichtsvorschau, Routine::Preview},
+                       {btnberichtdrucken, Routine::Print},
+                       {btndruckkopie, Routine::PrintCopy}});
+    bindExportButtons(this, {{speedbutton4, wwDBGrid3, QStringLiteral("Erfassungsliste.xls")}});
+    bindGridHandlers(wwDBGrid3, {QStringLiteral("ID"), true, [this] { AdvToolBarButton27Click(); }});
+}
+
+QList<std::pair<DataGrid*, QString>> EntryPage::layoutGrids() const
+{
+    return {{wwDBGrid3, QStringLiteral("Erfassung1f")}};
+}
+
+void EntryPage::prepare()
+{
+    DataSet* list = DM2->tablebewegungenNeu;
+    list->close(); // posts a pending row first
+    list->open();
+}
+
+void EntryPage::ActduplizierenExecute()
+{
+    DataSet* list = DM2->tablebewegungenNeu;
+    if (!list->isActive() || list->isEmpty())
+        return;
+    showErrors([list] {
+        if (list->isEditing())
+            list->post(); // a refusal has shown its message
+        TGF::DuplicateCurrentRecord(list);
+        const QDate today = Clock::today();
+        list->fieldByName(QStringLiteral("Datum"))->setValue(QDateTime(today, QTime(0, 0)));
+        list->fieldByName(QStringLiteral("Jahr"))->setValue(today.year());
+        list->fieldByName(QStringLiteral("Monat"))->setValue(today.month());
+        list->fieldByName(QStringLiteral("KW"))->setValue(today.weekNumber());
+        list->fieldByName(QStringLiteral("ErstelltAm"))->setValue(Clock::now());
+        list->fieldByName(QStringLiteral("ErstelltBenutzer"))->setValue(WindowsUser);
+    });
+}
+
+void EntryPage::Button14Click()
+{
+    // The caption names the other mode, the one a click switches to.
+    showErrors([this] {
+        if (Button14->text() == AllCaption) {
+            reopenEntryList(EntryListSql::all());
+            Button14->setText(Top25Caption);
+        } else {
+            reopenEntryList(EntryListSql::latest(25));
+            Button14->setText(AllCaption);
+        }
+    });
+}
+
+void EntryPage::AdvToolBarButton27Click()
+{
+    wwFilterDialog1->reloadFields();
+    wwFilterDialog1->open();
+}
+
+void EntryPage::AdvToolBarButton20Click()
+{
+    if (GF)
+        GF->hilfeaufruf(QStringLiteral("manuelleErfassung.htm"));
+}
+
+void EntryPage::insertRow()
+{
+    showErrors([] { DM2->tablebewegungenNeu->insert(); });
+}
+
+void EntryPage::lookupKundeEnter()
+{
+    DM2->tablekunden->setSort(QStringLiteral("Kundenname"));
+}
+
+void EntryPage::lookupPalettenartEnter()
+{
+    DM2->tablePalettenarten->setSort(QStringLiteral("Palettenart_Referenz"));
+}
+
+void EntryPage::lookupSpediteurEnter()
+{
+    showErrors([] { DM2->querySpediteur->open(); });
+}
+
+void EntryPage::lookupSpediteurExit()
+{
+    DM2->querySpediteur->close();
+}
+
+bool EntryPage::lookupKundeNotInList(const QString&)
+{
+    Prompt::current().message(NotInList);
+    return false;
+}
+
+bool EntryPage::lookupPalettenartNotInList(const QString&)
+{
+    Prompt::current().message(NotInList);
+    return false;
+}

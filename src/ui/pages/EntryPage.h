@@ -1,0 +1,41 @@
+#pragma once
+
+#include "EntryPageForm.h"
+#include "MainPage.h"
+
+// The entry page: movements booked one by one in a grid over the latest movements of the data
+// module's entry list, with pickers for customer, kind and carrier, the data-set buttons, the
+// duplicate, the switch between the latest 25 and all movements and the filter dialog.
+class EntryPage : public MainPage, public EntryPageForm
+{
+    Q_OBJECT
+public:
+    explicit EntryPage(QWidget* parent);
+
+    // Reopens the entry list with the statement it holds.
+    void prepare() override;
+    QList<std::pair<DataGrid*, QString>> layoutGrids() const override;
+
+    // The duplicate of the current entry row, unposted.
+    void ActduplizierenExecute();
+    // Switches between the latest 25 and all movements.
+    void Button14Click();
+    void AdvToolBarButton27Click();
+    void AdvToolBarButton20Click();
+    // Inserts a new row into the entry list (the movements page books here).
+    void insertRow();
+
+    void lookupKundeEnter();
+    void lookupPalettenartEnter();
+    void lookupSpediteurEnter();
+    void lookupSpediteurExit();
+    // A typed value that is not in the list is refused with a message.
+    bool lookupKundeNotInList(const QString& newValue);
+    bool lookupPalettenartNotInList(const QString& newValue);
+
+protected:
+    void createDataComponents() override;
+
+private:
+    void bindEvents();
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QDateTimeEdit;
+class QLabel;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+// Pieces the pages' forms are built from.
+namespace FormParts {
+
+// A text of the form definitions (UTF-8 source).
+inline QString text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// The page's bold title at its top.
+QLabel* pageTitle(QWidget* page, const char* name, const char* title);
+
+// A text button appended to a toolbar; the hint is its tooltip.
+QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, const char* hint);
+
+// A date picker with a calendar drop-down, day.month.year.
+QDateTimeEdit* datePicker(QWidget* parent, const char* name);
+
+} // namespace FormParts

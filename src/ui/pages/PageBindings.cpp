@@ -1,0 +1,66 @@
+#include "PageBindings.h"
+
+#include "platform/DataSet.h"
+#include "platform/DataSource.h"
+#include "platform/Prompt.h"
+#include "platform/gui/DataGrid.h"
+#include "services/ServicesGlobals.h"
+#include "services/TGF.h"
+
+#include <QAbstractButton>
+
+void bindReportButtons(QObject* context, const std::function<ReportRequest()>& request,
+                       std::initializer_list<ReportButton> buttons)
+{
+    for (const ReportButton& b : buttons) {
+        QObject::connect(b.button, &QAbstractButton::clicked, context, [request, routine = b.routine] {
+            if (GF)
+                showErrors([&] { runReport(*GF, request(), routine); });
+        });
+    }
+}
+
+void bindExportButtons(QObject* context, std::initializer_list<ExportButton> buttons)
+{
+    for (const ExportButton& b : buttons) {
+        QObject::connect(b.button, &QAbstractButton::clicked, context, [grid = b.grid, fileName = b.fileName] {
+            if (GF)
+                showErrors([&] { GF->wwgridexcelexport(grid, fileName); });
+        });
+    }
+}
+
+QString recordPosition(const DataGrid* grid)
+{
+    const DataSet* dataSet = grid->dataSet();
+    if (!dataSet || !dataSet->isActive())
+        return QString();
+    return QStringLiteral("%1/%2").arg(dataSet->recNo()).arg(dataSet->recordCount());
+}
+
+void bindGridHandlers(DataGrid* grid, const GridHandlers& handlers)
+{
+    QObject::connect(grid, &DataGrid::titleButtonClicked, grid,
+                     [grid](const QString& field, bool) { showErrors([&] { TGF::wwgridsortier(grid, field); }); });
+    grid->setCalcTitleImage([grid](Field* field, int& image) { TGF::wwgridtitel(grid, field, image); });
+    QObject::connect(grid, &DataGrid::cornerButtonClicked, grid, [grid] { TGF::wwgridautosize(grid); });
+    if (handlers.titleMenuFilter)
+        grid->setTitleMenuFilter(handlers.titleMenuFilter);
+    if (handlers.lightHintWindow) {
+        grid->setCreateHintWindow([](HintLook& look) {
+            look.background = QColor(0xEB, 0xEB, 0xEB);
+            look.wordWrap = true;
+            look.maxHeight = 400;
+        });
+    }
+    if (!handlers.footerField.isEmpty()) {
+        const auto updateFooter = [grid, field = handlers.footerField] {
+            grid->setFooterText(field, recordPosition(grid));
+        };
+        QObject::connect(grid, &DataGrid::currentRowChanged, grid, updateFooter);
+        if (DataSource* source = grid->dataSource()) {
+            QObject::connect(source, &DataSource::dataChanged, grid, updateFooter);
+            QObject::connect(source, &DataSource::scrolled, grid, updateFooter);
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#include "StartPage.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+StartPage::StartPage(QWidget* parent) : MainPage(QStringLiteral("AdvStart"), parent)
+{
+    setupUi(this);
+}
+
+void StartPage::showStatus(const QString& status, int progress, bool repaintNow)
+{
+    if (!status.isEmpty())
+        LabelStart->setText(status);
+    if (progress >= 0) {
+        ProgressBar1->setValue(progress);
+        if (repaintNow)
+            ProgressBar1->repaint();
+    }
+}
