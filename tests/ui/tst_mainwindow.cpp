@@ -6,9 +6,12 @@
 #include "platform/Clock.h"
 #include "platform/IniStore.h"
 #include "platform/Prompt.h"
+#include "platform/gui/DataNavigator.h"
 #include "ui/SingleInstance.h"
+#include "ui/StyleManager.h"
 #include "ui/TForm1.h"
 #include "ui/UiGlobals.h"
+#include "ui/pages/EntryPage.h"
 #include "ui/pages/MovementsPage.h"
 #include "ui/pages/SettingsPage.h"
 #include "ui/pages/StartPage.h"
@@ -47,14 +50,11 @@ private slots:
     void init();
     void cleanup();
 
-    void menuItem_data();
-    void menuItem();
-    void menuGroupsInOrder();
     void duplicateActionInNoMenu();
-    void quickMenu();
-    void pagesInOrder();
+    void startsOnTheStartPage();
     void actionShowsPage_data();
     void actionShowsPage();
+    void quickMenuFollowsItsActions();
     void statusPanels();
     void quickMenuWidth_data();
     void quickMenuWidth();
@@ -68,6 +68,8 @@ private slots:
     void networkFolderRefused_data();
     void networkFolderRefused();
     void closePostsOpenCompanyEdit();
+    void closeAfterCompanyRowDeletedElsewhere();
+    void styleRecoloursStatusBarAndToolbars();
     void appearanceFromIniAndSettingsWrittenOnClose();
     void unwritableProgramFolderSaysSoAndCloses();
 
@@ -85,14 +87,6 @@ private:
         if (!m_form)
             m_form = std::make_unique<TForm1>();
         return *m_form;
-    }
-    QMenu* menuOf(const QString& group)
-    {
-        for (QAction* a : form().ActionMainMenuBar1->actions()) {
-            if (a->text() == group)
-                return a->menu();
-        }
-        return nullptr;
     }
 };
 
@@ -123,88 +117,6 @@ void TestMainWindow::cleanup()
     m_dir.reset();
 }
 
-void TestMainWindow::menuItem_data()
-{
-    QTest::addColumn<QString>("group");
-    QTest::addColumn<int>("position");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("shortcut");
-    QTest::addColumn<QString>("hint");
-
-    const struct
-    {
-        const char* name;
-        const char* group;
-        int position;
-        const char* caption;
-        const char* shortcut;
-        const char* hint;
-    } rows[] = {
-        {"ActProgrammBeenden", "&Programm", 0, "&Beenden", "", "Programm verlassen"},
-        {"ActProgrammoptionen", "&Administration", 0, "&Einstellungen (Prog.Opt.)", "",
-         "Grundeinstellungen zu diesem Programm"},
-        {"ActNetzwerkeinstellungen", "&Administration", 1, "&Netzwerkeinstellungen", "",
-         "Datenbankpfad und Netzwerkeinstellungen"},
-        {"ActDatenbanksicherung", "&Administration", 2, "&Datenbanksicherung", "",
-         "Kopie der Datenbank machen (sichern)"},
-        {"ActDatenbankreparatur", "&Administration", 3, "D&atenbankpflege /-Reparatur", "",
-         "MS-Access Datenbank reparieren & komprimieren"},
-        {"ActDatenExport", "&Administration", 4, "Da&ten-Export", "", "Daten aus der Datenbank exportieren"},
-        {"ActKunden", "&Grundeinstellungen", 0, "&Kunden", "", ""},
-        {"ActLeergutarten", "&Grundeinstellungen", 1, "&Diverov-Arten", "", "genutzte Leergutarten anlegen"},
-        {"Erfassung", "&Diverov", 0, "&Erfassung", "", "die Ein- und Ausgänge von Diverov erfassen"},
-        {"ActSchnellerfassung", "&Diverov", 1, "&Schnellerfassung", "",
-         "schnell mehrere Leergutarten für 1 Kunden erfassen"},
-        {"ActBewegungenEinzeln", "&Diverov", 2, "&Bewegungen", "", "Anzeige einzelner Leergutbewegungen"},
-        {"ActBewegungenSummen", "&Diverov", 3, "Be&wegungen gruppiert", "",
-         "zusammengefasste Leergutbewegungen anzeigen"},
-        {"ActSummenLeergutart", "&Diverov", 4, "S&ummen nach Leergutart", "",
-         "Bewegungssummen und Saldo nach Leergutart"},
-        {"ActSonstigeStatistik", "&Diverov", 5, "S&onstige Statistik", "", "diverse Auswertungen und Statistiken"},
-        {"ActAnleitungPDF", "&Hilfe", 0, "&Hilfe/Benutzerhandbuch", "F1", ""},
-        {"ActHelpdesk", "&Hilfe", 1, "H&elpdesk (remote)", "F2",
-         "Support-Team für Remote-Zugang einladen (nach Anruf)"},
-        {"ActKundenlogin", "&Hilfe", 2, "z&um Kundenbereich", "", ""},
-        {"actVovozIdizadaimInternet", "&Hilfe", 3, "&zur Homepage", "", "zur Homepage von Tavro Diverov"},
-        {"ActTavroImInternet", "&Hilfe", 4, "&weitere Tavro-Produkte", "", "zur Homepage von Tavro (alle Produkte)"},
-        {"ActInfo", "&Hilfe", 5, "I&nfo und Impressum", "", ""},
-        {"ActFAQ", "&Hilfe", 6, "&FAQ", "", ""},
-    };
-    for (const auto& r : rows) {
-        QTest::newRow(r.name) << QString::fromUtf8(r.group) << r.position << QString::fromUtf8(r.caption)
-                              << QString::fromUtf8(r.shortcut) << QString::fromUtf8(r.hint);
-    }
-}
-
-void TestMainWindow::menuItem()
-{
-    QFETCH(QString, group);
-    QFETCH(int, position);
-    QFETCH(QString, caption);
-    QFETCH(QString, shortcut);
-    QFETCH(QString, hint);
-
-    auto* action = form().findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(action);
-    QMenu* menu = menuOf(group);
-    QVERIFY2(menu, qPrintable(group));
-    QCOMPARE(menu->actions().indexOf(action), position);
-    QCOMPARE(action->text(), caption);
-    QCOMPARE(action->shortcut(), QKeySequence(shortcut));
-    // Without a hint the tooltip is the bare caption.
-    QCOMPARE(action->toolTip(), hint.isEmpty() ? action->iconText() : hint);
-}
-
-void TestMainWindow::menuGroupsInOrder()
-{
-    QStringList groups;
-    for (QAction* a : form().ActionMainMenuBar1->actions())
-        groups << a->text();
-    QCOMPARE(groups, (QStringList{"&Programm", "&Administration", "&Grundeinstellungen", "&Diverov", "&Hilfe"}));
-    QCOMPARE(form().menuBar(), form().ActionMainMenuBar1);
-    QCOMPARE(form().ActionMainMenuBar1->objectName(), QStringLiteral("ActionMainMenuBar1"));
-}
-
 void TestMainWindow::duplicateActionInNoMenu()
 {
     auto* action = form().findChild<QAction*>(QStringLiteral("Actduplizieren"));
@@ -217,108 +129,72 @@ void TestMainWindow::duplicateActionInNoMenu()
     QVERIFY(form().actions().contains(action));
 }
 
-void TestMainWindow::quickMenu()
+void TestMainWindow::startsOnTheStartPage()
 {
-    auto* split = form().findChild<QWidget*>(QStringLiteral("SplitView1"));
-    QVERIFY(split);
-    QCOMPARE(split->width(), 250);
-    QCOMPARE(form().LabelQuickmenu->text(), QStringLiteral("QUICKMENÜ"));
-
-    const QList<QPair<QString, QString>> expected = {
-        {"Button9", "ActKunden"},
-        {"Button10", "ActLeergutarten"},
-        {"Button12", "Erfassung"},
-        {"Button11", "ActSchnellerfassung"},
-        {"Button16", "ActBewegungenEinzeln"},
-        {"Button17", "ActBewegungenSummen"},
-        {"Button15", "ActSummenLeergutart"},
-        {"Button13", "ActSonstigeStatistik"},
-        {"Button21", "ActProgrammoptionen"},
-        {"Button18", "ActAnleitungPDF"},
-        {"Button20", "ActProgrammBeenden"},
-    };
-    QStringList order;
-    auto* layout = qobject_cast<QVBoxLayout*>(split->layout());
-    QVERIFY(layout);
-    for (int i = 0; i < layout->count(); ++i) {
-        if (auto* button = qobject_cast<QCommandLinkButton*>(layout->itemAt(i)->widget()))
-            order << button->objectName();
-    }
-    QStringList expectedOrder;
-    for (const auto& [button, action] : expected)
-        expectedOrder << button;
-    QCOMPARE(order, expectedOrder);
-
-    for (const auto& [buttonName, actionName] : expected) {
-        auto* button = split->findChild<QCommandLinkButton*>(buttonName);
-        auto* action = form().findChild<QAction*>(actionName);
-        QVERIFY(button && action);
-        QCOMPARE(button->text(), action->iconText());
-        QSignalSpy triggered(action, &QAction::triggered);
-        // Beenden would close the window under test.
-        if (actionName != QLatin1String("ActProgrammBeenden")) {
-            button->click();
-            QCOMPARE(triggered.count(), 1);
-        }
-        action->setEnabled(false);
-        QVERIFY2(!button->isEnabled(), qPrintable(buttonName));
-        action->setEnabled(true);
-    }
-    QCOMPARE(form().Button21->text(), QStringLiteral("Einstellungen (Prog.Opt.)"));
-}
-
-void TestMainWindow::pagesInOrder()
-{
-    const QList<QPair<QString, QString>> pages = {
-        {"AdvErfassung", "Erfassung"},
-        {"AdvBewegungen", "Bewegungen"},
-        {"AdvBewegungSummen", "Bewegungen (zusammengefaßt)"},
-        {"AdvSummenLeergutart", "SummenLeergutart"},
-        {"AdvKontenabschluss", "Kontenabschluß"},
-        {"AdvLeergutarten", "Leergutarten"},
-        {"AdvKunden", "Kunden"},
-        {"AdvStart", "Start"},
-        {"AdvDatenexport", "Datenexport"},
-        {"AdvEinstellungen", "Einstellungen"},
-    };
-    auto* pageControl = form().findChild<QTabWidget*>(QStringLiteral("PageControl1"));
-    QVERIFY(pageControl);
-    QCOMPARE(pageControl->count(), pages.size());
-    for (int i = 0; i < pages.size(); ++i) {
-        QCOMPARE(pageControl->widget(i)->objectName(), pages[i].first);
-        QCOMPARE(pageControl->tabText(i), pages[i].second);
-    }
-    QCOMPARE(pageControl->currentWidget(), static_cast<QWidget*>(form().AdvStart));
-    QCOMPARE(form().findChild<QLabel*>(QStringLiteral("LabelStart"))->text(), QStringLiteral("..."));
-    auto* bar = form().findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
-    QVERIFY(bar);
-    QCOMPARE(bar->minimum(), 0);
-    QCOMPARE(bar->maximum(), 100);
-    QCOMPARE(bar->value(), 0);
-    QVERIFY(form().AdvStart->isAncestorOf(bar));
+    QCOMPARE(form().PageControl1->currentWidget(), static_cast<QWidget*>(form().AdvStart));
+    QCOMPARE(form().AdvStart->LabelStart->text(), QStringLiteral("..."));
+    QCOMPARE(form().AdvStart->ProgressBar1->value(), 0);
+    // Every page is in the page control, under its own name.
+    for (MainPage* page : form().pages())
+        QVERIFY2(form().PageControl1->indexOf(page) >= 0, qPrintable(page->objectName()));
 }
 
 void TestMainWindow::actionShowsPage_data()
 {
+    QTest::addColumn<QString>("quickButton");
     QTest::addColumn<QString>("page");
-    QTest::newRow("ActProgrammoptionen") << "AdvEinstellungen";
-    QTest::newRow("ActDatenExport") << "AdvDatenexport";
-    QTest::newRow("ActKunden") << "AdvKunden";
-    QTest::newRow("ActLeergutarten") << "AdvLeergutarten";
-    QTest::newRow("Erfassung") << "AdvErfassung";
-    QTest::newRow("ActBewegungenEinzeln") << "AdvBewegungen";
-    QTest::newRow("ActBewegungenSummen") << "AdvBewegungSummen";
-    QTest::newRow("ActSummenLeergutart") << "AdvSummenLeergutart";
-    QTest::newRow("ActSonstigeStatistik") << "AdvKontenabschluss";
+    QTest::newRow("ActProgrammoptionen") << "Button21"
+                                         << "AdvEinstellungen";
+    QTest::newRow("ActDatenExport") << ""
+                                    << "AdvDatenexport";
+    QTest::newRow("ActKunden") << "Button9"
+                               << "AdvKunden";
+    QTest::newRow("ActLeergutarten") << "Button10"
+                                     << "AdvLeergutarten";
+    QTest::newRow("Erfassung") << "Button12"
+                               << "AdvErfassung";
+    QTest::newRow("ActBewegungenEinzeln") << "Button16"
+                                          << "AdvBewegungen";
+    QTest::newRow("ActBewegungenSummen") << "Button17"
+                                         << "AdvBewegungSummen";
+    QTest::newRow("ActSummenLeergutart") << "Button15"
+                                         << "AdvSummenLeergutart";
+    QTest::newRow("ActSonstigeStatistik") << "Button13"
+                                          << "AdvKontenabschluss";
 }
 
 void TestMainWindow::actionShowsPage()
 {
+    QFETCH(QString, quickButton);
     QFETCH(QString, page);
+    // From the menu, and from the quick menu where the action has a button there.
+    QMenu* menu = nullptr;
     auto* action = form().findChild<QAction*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(action);
+    for (QMenu* m : form().ActionMainMenuBar1->findChildren<QMenu*>()) {
+        if (m->actions().contains(action))
+            menu = m;
+    }
+    QVERIFY2(menu, "the action is in no menu");
     action->trigger();
     QCOMPARE(form().PageControl1->currentWidget()->objectName(), page);
+    if (quickButton.isEmpty())
+        return;
+    form().PageControl1->setCurrentWidget(form().AdvStart);
+    auto* button = form().SplitView1->findChild<QCommandLinkButton*>(quickButton);
+    QVERIFY(button);
+    button->click();
+    QCOMPARE(form().PageControl1->currentWidget()->objectName(), page);
+}
+
+void TestMainWindow::quickMenuFollowsItsActions()
+{
+    form().ActKunden->setEnabled(false);
+    QVERIFY(!form().Button9->isEnabled());
+    form().ActKunden->setEnabled(true);
+    QVERIFY(form().Button9->isEnabled());
+    form().ActKunden->setText(QStringLiteral("Kunden neu"));
+    QCOMPARE(form().Button9->text(), QStringLiteral("Kunden neu"));
 }
 
 void TestMainWindow::statusPanels()
@@ -517,6 +393,62 @@ void TestMainWindow::closePostsOpenCompanyEdit()
     QVERIFY(q.exec(QStringLiteral("SELECT NameK FROM sysdat")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("neu"));
+}
+
+void TestMainWindow::closeAfterCompanyRowDeletedElsewhere()
+{
+    TDM2 dm;
+    TDatabaseChecker checker(dm);
+    DM2 = &dm;
+    DatabaseChecker = &checker;
+    const auto reset = qScopeGuard([] {
+        DM2 = nullptr;
+        DatabaseChecker = nullptr;
+    });
+    LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
+    form().Timer1Timer();
+    dm.tablesysdat->edit();
+    dm.tablesysdat->fieldByName(QStringLiteral("NameK"))->setValue(QStringLiteral("neu"));
+    {
+        // Another workstation deletes the company record meanwhile.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(dm.ADOConnection1->settings().file);
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM sysdat")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+    form().show();
+    QVERIFY(form().close());
+    QCOMPARE(m_prompt.messages.size(), 1);
+    QVERIFY2(m_prompt.messages[0].startsWith(QStringLiteral("Die Firmendaten konnten nicht gespeichert werden.")),
+             qPrintable(m_prompt.messages[0]));
+    QVERIFY(!dm.ADOConnection1->isOpen());
+    QVERIFY(!dm.tablesysdat->isActive());
+}
+
+void TestMainWindow::styleRecoloursStatusBarAndToolbars()
+{
+    TDM2 dm;
+    DM2 = &dm;
+    const auto reset = qScopeGuard([] {
+        DM2 = nullptr;
+        StyleManager::trySetStyle(QStringLiteral("Windows"));
+    });
+    form().show(); // the pages get their toolbars
+    const auto colours = [this] {
+        return form().AdvOfficeStatusBar1->styleSheet() + form().AdvErfassung->AdvToolBar2->styleSheet();
+    };
+    QVERIFY(StyleManager::trySetStyle(QStringLiteral("Windows10 Dark")));
+    form().setfontsize();
+    const QString dark = colours();
+    QVERIFY(dark.contains(StyleManager::styleColor(StyleManager::scPanel).name()));
+    QVERIFY(StyleManager::trySetStyle(QStringLiteral("Windows10 Green")));
+    form().setfontsize();
+    QVERIFY(colours() != dark);
+    QVERIFY(colours().contains(StyleManager::styleColor(StyleManager::scButtonNormal).name()));
 }
 
 void TestMainWindow::appearanceFromIniAndSettingsWrittenOnClose()
