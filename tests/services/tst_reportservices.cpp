@@ -15,6 +15,7 @@
 #include "services/Mail.h"
 #include "services/PdfExportDialog.h"
 #include "services/ProgramIni.h"
+#include "services/ReportRequest.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
@@ -759,6 +760,44 @@ private slots:
     }
 
     // --- mail -----------------------------------------------------------------------------------
+
+    void reportButtonRequest_data()
+    {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("sentTo");
+        QTest::newRow("no customer chosen") << ""
+                                            << "bitte noch eintragen";
+        QTest::newRow("too short") << "a@b"
+                                   << "bitte noch eintragen";
+        QTest::newRow("customer's address") << "a@b.de"
+                                            << "a@b.de";
+    }
+
+    void reportButtonRequest()
+    {
+        QFETCH(QString, recipient);
+        QFETCH(QString, sentTo);
+        writeLayout(programLayout(), {});
+        MailEmpfaenger = recipient;
+        BerichtsDatasets[5] = m_kunden.get(); // left from an earlier button
+        runReport(*m_gf, ReportRequest{QStringLiteral("Report"), {m_kunden.get()}, QStringLiteral("Diverov Bestand")},
+                  ReportRequest::Routine::Mail);
+        QCOMPARE(MailEmpfaenger, sentTo);
+        QCOMPARE(MailBetreff, QStringLiteral("Diverov Bestand"));
+        QCOMPARE(MailInhalt, QStringLiteral(" "));
+        QCOMPARE(Berichtsname, QStringLiteral("Report"));
+        QCOMPARE(BerichtsDatasets[2], m_kunden.get());
+        for (int slot = 3; slot <= BerichtsDatasets.size(); ++slot)
+            QCOMPARE(BerichtsDatasets[slot], nullptr);
+        QVERIFY(QFile::exists(m_prog + QStringLiteral("Report.pdf")));
+
+        // Any other routine leaves the mail fields alone.
+        MailEmpfaenger = recipient;
+        runReport(*m_gf, ReportRequest{QStringLiteral("Report"), {m_kunden.get()}, {}},
+                  ReportRequest::Routine::Preview);
+        QCOMPARE(MailEmpfaenger, recipient);
+        QCOMPARE(m_previews.size(), 1);
+    }
 
     void mailWritesThePdfAndHandsItOn()
     {
