@@ -7,6 +7,7 @@
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "platform/TerminationSignals.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "ui/SingleInstance.h"
@@ -59,6 +60,10 @@ int main(int argc, char** argv)
     GF = &gf;
     TDatabaseChecker checker(dm);
     DatabaseChecker = &checker;
+
+    // Logout or shutdown closes the program as its window does.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &form, &TForm1::closeForShutdown);
 
     form.show();
     const int result = app.exec();

@@ -49,6 +49,10 @@
 
 namespace {
 
+const QString DiscardBookingQuestion =
+    QStringLiteral("Die Buchung in der Erfassung konnte nicht gespeichert werden.\n"
+                   "Soll sie verworfen und das Programm beendet werden? (Nein: zurück zur Buchung)");
+
 bool isNetworkPath(const QString& path)
 {
     return path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"));
@@ -217,6 +221,18 @@ void TForm1::FormCloseQuery(bool& CanClose)
     if (!DM2) {
         saveSettings();
         return;
+    }
+    // A booking is never given up without the user's word; only the end of the session decides
+    // alone, and then the log keeps it.
+    if (!AdvErfassung->savePendingRow()) {
+        if (m_shuttingDown) {
+            TGF::writelogentry(QStringLiteral("Beim Beenden nicht gespeicherte Buchung verworfen: ") +
+                               AdvErfassung->pendingRowText());
+        } else if (!Prompt::current().confirm(DiscardBookingQuestion)) {
+            CanClose = false;
+            return;
+        }
+        DM2->tablebewegungenNeu->cancel();
     }
     if (DM2->tablesysdat->state() == DataSet::State::Edit) {
         showErrors([] {
@@ -446,6 +462,12 @@ void TForm1::bringToFront()
         showNormal();
     raise();
     activateWindow();
+}
+
+void TForm1::closeForShutdown()
+{
+    m_shuttingDown = true;
+    close();
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -57,6 +57,9 @@ public:
 
     // Raises the window on request of a second start.
     void bringToFront();
+    // Closes the window as the user would, when the session ends (logout, shutdown): nothing is
+    // asked; a booking that cannot be saved is written to the log before it is given up.
+    void closeForShutdown();
 
     // Whether the window has asked the application to end (refused program folder).
     bool endRequested() const { return m_endRequested; }
@@ -97,4 +100,5 @@ private:
     bool m_startupRunning = false;
     bool m_placementRestored = false;
     bool m_endRequested = false;
+    bool m_shuttingDown = false;
 };

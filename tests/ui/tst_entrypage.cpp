@@ -154,6 +154,65 @@ private slots:
         QVERIFY(DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Palettenart_Referenz"))->isNull());
     }
 
+    // A pending row the rules refuse (no kind) stands for every row that cannot be saved.
+    void listSwitchKeepsARowThatCannotBeSaved()
+    {
+        EntryFixture fx(m_dir->path(), 3);
+        fx.button("DBAdvToolBarButton5")->click();
+        DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("halb getippt"));
+        fx.button("Button14")->click();
+        QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("Sie müssen eine Leergutart festlegen")});
+        QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Insert);
+        QCOMPARE(DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Bemerkung"))->asString(),
+                 QStringLiteral("halb getippt"));
+        QCOMPARE(fx.button("Button14")->text(), QStringLiteral("alle anzeigen"));
+
+        // Once it can be saved, the switch goes through and the row is stored.
+        DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Palettenart_Referenz"))->setValue(7);
+        DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Kundennummer"))->setValue(1);
+        fx.button("Button14")->click();
+        QCOMPARE(fx.button("Button14")->text(), QStringLiteral("TOP 25 anzeigen"));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Bemerkung = 'halb getippt'")),
+                 1);
+    }
+
+    void closeWithARowThatCannotBeSaved_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("user stays") << "no" << false << 1;
+        QTest::newRow("user discards") << "yes" << true << 1;
+        QTest::newRow("session ends") << "shutdown" << true << 0;
+    }
+    void closeWithARowThatCannotBeSaved()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closed);
+        QFETCH(int, questions);
+        EntryFixture fx(m_dir->path(), 1);
+        fx.program.form->show();
+        fx.button("DBAdvToolBarButton5")->click();
+        DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Bemerkung"))
+            ->setValue(QStringLiteral("Lieferschein 4711"));
+        m_prompt.answers << (how == QLatin1String("yes"));
+        if (how == QLatin1String("shutdown"))
+            fx.program.form->closeForShutdown();
+        else
+            fx.program.form->close();
+
+        QCOMPARE(fx.program.form->isVisible(), !closed);
+        QCOMPARE(m_prompt.questions.size(), questions);
+        QCOMPARE(DM2->ADOConnection1->isOpen(), !closed);
+        if (!closed)
+            QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Insert);
+        if (how == QLatin1String("shutdown")) {
+            QFile log(QDir(m_dir->path()).filePath(QStringLiteral("log/2026_03_04.txt")));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Bemerkung=Lieferschein 4711")));
+        }
+    }
+
     void duplicateOnlyOnTheEntryPage()
     {
         EntryFixture fx(m_dir->path(), 3);

@@ -66,9 +66,30 @@ QList<std::pair<DataGrid*, QString>> EntryPage::layoutGrids() const
 
 void EntryPage::prepare()
 {
+    // A pending row that cannot be saved keeps the list as it is.
+    if (!savePendingRow())
+        return;
     DataSet* list = DM2->tablebewegungenNeu;
-    list->close(); // posts a pending row first
+    list->close();
     list->open();
+}
+
+bool EntryPage::savePendingRow()
+{
+    return !dataAttached() || wwDBGrid3->postPending();
+}
+
+QString EntryPage::pendingRowText() const
+{
+    const DataSet* list = DM2 ? DM2->tablebewegungenNeu : nullptr;
+    if (!list || !list->isEditing())
+        return QString();
+    QStringList values;
+    for (const Field* field : list->fields()) {
+        if (!field->isNull())
+            values << field->fieldName() + QLatin1Char('=') + field->asString();
+    }
+    return values.join(QStringLiteral("; "));
 }
 
 void EntryPage::ActduplizierenExecute()
@@ -92,7 +113,10 @@ void EntryPage::ActduplizierenExecute()
 
 void EntryPage::Button14Click()
 {
-    // The caption names the other mode, the one a click switches to.
+    // The caption names the other mode, the one a click switches to. A pending row that cannot
+    // be saved stays, and the list with it.
+    if (!savePendingRow())
+        return;
     showErrors([this] {
         if (Button14->text() == AllCaption) {
             reopenEntryList(EntryListSql::all());

@@ -24,6 +24,11 @@ public:
     void AdvToolBarButton20Click();
     // Inserts a new row into the entry list (the movements page books here).
     void insertRow();
+    // Saves a pending row of the entry list. False when it cannot be saved: the row stays
+    // pending and the reason has been said.
+    bool savePendingRow();
+    // The pending row's values as one line, for the log when it has to be given up.
+    QString pendingRowText() const;
 
     void lookupKundeEnter();
     void lookupPalettenartEnter();
