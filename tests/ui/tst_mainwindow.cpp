@@ -197,7 +197,9 @@ void TestMainWindow::menuGroupsInOrder()
     QStringList groups;
     for (QAction* a : form().ActionMainMenuBar1->actions())
         groups << a->text();
-    QCOMPARE(groups, (QStringList{"&Programm", "&Administration", "&Grundeinstellungen", "&Diverov", "&Hilfe"}));
+    QCOMPARE(groups, (QStringList{QStringLiteral("&Programm"), QStringLiteral("&Administration"),
+                                  QStringLiteral("&Grundeinstellungen"), QStringLiteral("&Diverov"),
+                                  QStringLiteral("&Hilfe")}));
     QCOMPARE(form().menuBar(), form().ActionMainMenuBar1);
     QCOMPARE(form().ActionMainMenuBar1->objectName(), QStringLiteral("ActionMainMenuBar1"));
 }
@@ -222,17 +224,17 @@ void TestMainWindow::quickMenu()
     QCOMPARE(form().LabelQuickmenu->text(), QStringLiteral("QUICKMENÜ"));
 
     const QList<QPair<QString, QString>> expected = {
-        {"Button9", "ActKunden"},
-        {"Button10", "ActLeergutarten"},
-        {"Button12", "Erfassung"},
-        {"Button11", "ActSchnellerfassung"},
-        {"Button16", "ActBewegungenEinzeln"},
-        {"Button17", "ActBewegungenSummen"},
-        {"Button15", "ActSummenLeergutart"},
-        {"Button13", "ActSonstigeStatistik"},
-        {"Button21", "ActProgrammoptionen"},
-        {"Button18", "ActAnleitungPDF"},
-        {"Button20", "ActProgrammBeenden"},
+        {QStringLiteral("Button9"), QStringLiteral("ActKunden")},
+        {QStringLiteral("Button10"), QStringLiteral("ActLeergutarten")},
+        {QStringLiteral("Button12"), QStringLiteral("Erfassung")},
+        {QStringLiteral("Button11"), QStringLiteral("ActSchnellerfassung")},
+        {QStringLiteral("Button16"), QStringLiteral("ActBewegungenEinzeln")},
+        {QStringLiteral("Button17"), QStringLiteral("ActBewegungenSummen")},
+        {QStringLiteral("Button15"), QStringLiteral("ActSummenLeergutart")},
+        {QStringLiteral("Button13"), QStringLiteral("ActSonstigeStatistik")},
+        {QStringLiteral("Button21"), QStringLiteral("ActProgrammoptionen")},
+        {QStringLiteral("Button18"), QStringLiteral("ActAnleitungPDF")},
+        {QStringLiteral("Button20"), QStringLiteral("ActProgrammBeenden")},
     };
     QStringList order;
     auto* layout = qobject_cast<QVBoxLayout*>(split->layout());
@@ -267,16 +269,16 @@ void TestMainWindow::quickMenu()
 void TestMainWindow::pagesInOrder()
 {
     const QList<QPair<QString, QString>> pages = {
-        {"AdvErfassung", "Erfassung"},
-        {"AdvBewegungen", "Bewegungen"},
-        {"AdvBewegungSummen", "Bewegungen (zusammengefaßt)"},
-        {"AdvSummenLeergutart", "SummenLeergutart"},
-        {"AdvKontenabschluss", "Kontenabschluß"},
-        {"AdvLeergutarten", "Leergutarten"},
-        {"AdvKunden", "Kunden"},
-        {"AdvStart", "Start"},
-        {"AdvDatenexport", "Datenexport"},
-        {"AdvEinstellungen", "Einstellungen"},
+        {QStringLiteral("AdvErfassung"), QStringLiteral("Erfassung")},
+        {QStringLiteral("AdvBewegungen"), QStringLiteral("Bewegungen")},
+        {QStringLiteral("AdvBewegungSummen"), QStringLiteral("Bewegungen (zusammengefaßt)")},
+        {QStringLiteral("AdvSummenLeergutart"), QStringLiteral("SummenLeergutart")},
+        {QStringLiteral("AdvKontenabschluss"), QStringLiteral("Kontenabschluß")},
+        {QStringLiteral("AdvLeergutarten"), QStringLiteral("Leergutarten")},
+        {QStringLiteral("AdvKunden"), QStringLiteral("Kunden")},
+        {QStringLiteral("AdvStart"), QStringLiteral("Start")},
+        {QStringLiteral("AdvDatenexport"), QStringLiteral("Datenexport")},
+        {QStringLiteral("AdvEinstellungen"), QStringLiteral("Einstellungen")},
     };
     auto* pageControl = form().findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     QVERIFY(pageControl);
@@ -325,7 +327,8 @@ void TestMainWindow::statusPanels()
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
 
-    const QStringList names = {"PanelDatum", "PanelUhrzeit", "PanelInternet", "PanelDatenbank"};
+    const QStringList names = {QStringLiteral("PanelDatum"), QStringLiteral("PanelUhrzeit"),
+                               QStringLiteral("PanelInternet"), QStringLiteral("PanelDatenbank")};
     int left = -1;
     for (const QString& name : names) {
         auto* panel = form().AdvOfficeStatusBar1->findChild<QLabel*>(name);
@@ -377,15 +380,20 @@ void TestMainWindow::programFolder_data()
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("folder");
     const QString app = QCoreApplication::applicationDirPath();
-    QTest::newRow("argument wins") << QStringList{"prog", "--program-dir", "/opt/a"} << "/opt/b"
+    QTest::newRow("argument wins") << QStringList{QStringLiteral("prog"), QStringLiteral("--program-dir"),
+                                                  QStringLiteral("/opt/a")}
+                                   << "/opt/b"
                                    << "/opt/a";
-    QTest::newRow("environment") << QStringList{"prog"} << "/opt/b/"
+    QTest::newRow("environment") << QStringList{QStringLiteral("prog")} << "/opt/b/"
                                  << "/opt/b";
-    QTest::newRow("executable's") << QStringList{"prog"} << "" << app;
-    QTest::newRow("dangling option") << QStringList{"prog", "--program-dir"} << "" << app;
-    QTest::newRow("network path kept") << QStringList{"prog", "--program-dir", "//srv/share"} << ""
+    QTest::newRow("executable's") << QStringList{QStringLiteral("prog")} << "" << app;
+    QTest::newRow("dangling option") << QStringList{QStringLiteral("prog"), QStringLiteral("--program-dir")} << ""
+                                     << app;
+    QTest::newRow("network path kept") << QStringList{QStringLiteral("prog"), QStringLiteral("--program-dir"),
+                                                      QStringLiteral("//srv/share")}
+                                       << ""
                                        << "//srv/share";
-    QTest::newRow("backslash network path kept") << QStringList{"prog"} << "\\\\srv\\share"
+    QTest::newRow("backslash network path kept") << QStringList{QStringLiteral("prog")} << "\\\\srv\\share"
                                                  << "\\\\srv\\share";
 }
 
@@ -404,10 +412,10 @@ void TestMainWindow::createPreparesProgramFolder()
     form();
     QCOMPARE(QDir(ExePath).canonicalPath() + QLatin1Char('/'), folder);
     QVERIFY(ExePath.endsWith(QLatin1Char('/')));
-    QCOMPARE(LogDir, ExePath + "log/");
+    QCOMPARE(LogDir, ExePath + QStringLiteral("log/"));
     QCOMPARE(QDir::current().canonicalPath() + QLatin1Char('/'), folder);
-    QVERIFY(QFileInfo(folder + "log").isDir());
-    QVERIFY(QFileInfo(folder + "EigeneBerichte").isDir());
+    QVERIFY(QFileInfo(folder + QStringLiteral("log")).isDir());
+    QVERIFY(QFileInfo(folder + QStringLiteral("EigeneBerichte")).isDir());
     QCOMPARE(form().windowTitle(), QStringLiteral("VovozIdizada"));
     QCOMPARE(form().minimumSize(), QSize(980, 650));
     QVERIFY(!form().Timer1->isActive());
@@ -417,7 +425,7 @@ void TestMainWindow::workareaLoggedOnCreateAndShow()
 {
     Clock::fix(QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
     const auto logLines = [this] {
-        QFile file(QDir(m_dir->path()).filePath("log/2026_03_05.txt"));
+        QFile file(QDir(m_dir->path()).filePath(QStringLiteral("log/2026_03_05.txt")));
         if (!file.open(QIODevice::ReadOnly))
             return QStringList();
         QStringList lines;
@@ -430,12 +438,13 @@ void TestMainWindow::workareaLoggedOnCreateAndShow()
     form();
     const QStringList created = logLines();
     QCOMPARE(created.size(), 5);
-    const QStringList keys = {
-        "Workarea-Höhe: ", "Workarea-Breite: ", "Workarea-DPI: ", "Total-Screen: ", "Workarea-DPI-Aware-Font-Size: "};
+    const QStringList keys = {QStringLiteral("Workarea-Höhe: "), QStringLiteral("Workarea-Breite: "),
+                              QStringLiteral("Workarea-DPI: "), QStringLiteral("Total-Screen: "),
+                              QStringLiteral("Workarea-DPI-Aware-Font-Size: ")};
     for (int i = 0; i < keys.size(); ++i)
         QVERIFY2(created[i].startsWith(keys[i]), qPrintable(created[i]));
     QCOMPARE(created[0], QStringLiteral("Workarea-Höhe: %1").arg(WorkareaHoehe));
-    QVERIFY(QRegularExpression("^Total-Screen: \\d+\\*\\d+$").match(created[3]).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^Total-Screen: \\d+\\*\\d+$")).match(created[3]).hasMatch());
 
     form().show();
     QCOMPARE(logLines().size(), 10);
