@@ -31,7 +31,7 @@ constexpr char16_t Cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2
 
 QChar fromAnsi(uchar c)
 {
-    return c >= 0x80 && c < 0xA0 ? QChar(Cp1252High[c - 0x80]) : QChar(c);
+    return c >= 0x80 && c < 0xA0 ? QChar(Cp1252High[c - 0x80]) : QChar(char16_t(c));
 }
 
 // UTF-8 where the bytes are valid UTF-8, the ANSI code page byte by byte where they are not, so a
@@ -51,7 +51,7 @@ QString decodeMixed(const QByteArray& bytes)
     while (i < n) {
         const uchar c = b[i];
         if (c < 0x80) {
-            text += QChar(c);
+            text += QChar(char16_t(c));
             ++i;
             continue;
         }

@@ -63,7 +63,7 @@ QStringList columnsOf(const QSqlDatabase& db, const QString& table)
 // server engine the settings row points at a fresh database of the test cluster.
 struct Fixture
 {
-    explicit Fixture(Engine engine) : engine(engine), checker(dm), connector(dm, checker, view)
+    explicit Fixture(Engine kind) : engine(kind), checker(dm), connector(dm, checker, view)
     {
         ExePath = dir.path() + QLatin1Char('/');
         if (engine == Engine::Postgres)
@@ -501,24 +501,27 @@ void TestConnection::mainDatabaseRefused_data()
     const Engine server = Engine::Postgres;
     const auto source = [](const QString& path) { return LocalSettings::accessString(path); };
     QTest::newRow("sqlite configured file missing")
-        << sqlite << QVariantMap{{"AccessString", source(QStringLiteral("<dir>/elsewhere/Leergut2.db"))}}
+        << sqlite
+        << QVariantMap{{QStringLiteral("AccessString"), source(QStringLiteral("<dir>/elsewhere/Leergut2.db"))}}
         << QStringLiteral("Leergut2.db") << false;
     QTest::newRow("sqlite relative file missing")
-        << sqlite << QVariantMap{{"AccessString", source(QStringLiteral("Anders.db"))}} << QStringLiteral("Anders.db")
-        << false;
+        << sqlite << QVariantMap{{QStringLiteral("AccessString"), source(QStringLiteral("Anders.db"))}}
+        << QStringLiteral("Anders.db") << false;
     QTest::newRow("sqlite default name in another folder")
-        << sqlite << QVariantMap{{"AccessString", source(QStringLiteral("<dir>/sub/Leergut.db"))}}
+        << sqlite << QVariantMap{{QStringLiteral("AccessString"), source(QStringLiteral("<dir>/sub/Leergut.db"))}}
         << QStringLiteral("sub/Leergut.db") << false;
-    QTest::newRow("unknown kind of database")
-        << sqlite << QVariantMap{{"Datenbankart", 1}} << QStringLiteral("Netzwerkeinstellungen") << false;
+    QTest::newRow("unknown kind of database") << sqlite << QVariantMap{{QStringLiteral("Datenbankart"), 1}}
+                                              << QStringLiteral("Netzwerkeinstellungen") << false;
     QTest::newRow("postgres unknown database")
-        << server << QVariantMap{{"SQLDatenbankname", QStringLiteral("gibtesnicht")}} << QStringLiteral("gibtesnicht")
-        << false;
-    QTest::newRow("postgres unknown user")
-        << server << QVariantMap{{"Benutzername", QStringLiteral("niemand")}, {"FTPPasswort", QStringLiteral("x")}}
-        << QStringLiteral("niemand") << false;
+        << server << QVariantMap{{QStringLiteral("SQLDatenbankname"), QStringLiteral("gibtesnicht")}}
+        << QStringLiteral("gibtesnicht") << false;
+    QTest::newRow("postgres unknown user") << server
+                                           << QVariantMap{{QStringLiteral("Benutzername"), QStringLiteral("niemand")},
+                                                          {QStringLiteral("FTPPasswort"), QStringLiteral("x")}}
+                                           << QStringLiteral("niemand") << false;
     QTest::newRow("postgres unreachable")
-        << server << QVariantMap{{"IPAdresse", QStringLiteral("/nonexistent-socket-folder:5432")}} << QString() << true;
+        << server << QVariantMap{{QStringLiteral("IPAdresse"), QStringLiteral("/nonexistent-socket-folder:5432")}}
+        << QString() << true;
 }
 
 void TestConnection::mainDatabaseRefused()

@@ -197,52 +197,59 @@ void TestDatabaseChecker::newDatabase()
 
     QStringList tables = lower(f.connection().tables());
     tables.sort();
-    QCOMPARE(tables, QStringList({"dbversion", "kunden", "leergutbewegungen", "leerguteigenbestand", "palettenarten",
-                                  "sysdat", "tempbestand", "tempverliehen"}));
+    QCOMPARE(tables,
+             QStringList({QStringLiteral("dbversion"), QStringLiteral("kunden"), QStringLiteral("leergutbewegungen"),
+                          QStringLiteral("leerguteigenbestand"), QStringLiteral("palettenarten"),
+                          QStringLiteral("sysdat"), QStringLiteral("tempbestand"), QStringLiteral("tempverliehen")}));
 
     const QList<QPair<QString, QStringList>> expected = {
-        {"DBVERSION", {"dversion", "dpflege"}},
-        {"Kunden",
-         {"kundennummer", "kundenname", "email", "zusatzinfo1", "zusatzinfo2", "zusatzinfo3", "zusatzinfo4",
-          "zusatzinfo5"}},
-        {"Palettenarten",
-         {"palettenart_referenz", "palettenart", "leergutwert", "eigenbestandmenge", "eigenbestandbetrag", "verliehen",
-          "verfuegbar"}},
-        {"LeergutBewegungen",
-         {"id",
-          "kundennummer",
-          "palettenart_referenz",
-          "datum",
-          "geliefert",
-          "zurück",
-          "buchungssaldo",
-          "erstelltam",
-          "erstelltbenutzer",
-          "geaendertam",
-          "geaendertbenutzer",
-          "bemerkung",
-          "kennzeichen",
-          "belegnummer",
-          "jahr",
-          "monat",
-          "kw",
-          "auftragsnummer",
-          "spediteur",
-          "tausch"}},
-        {"LeergutEigenbestand", {"id", "palettenart_referenz", "datum", "menge", "betrag", "bemerkung", "protokoll"}},
-        {"TempVerliehen", {"palettenart_referenz", "verliehen"}},
-        {"TempBestand", {"palettenart_referenz", "bestand", "bestandswert"}},
+        {QStringLiteral("DBVERSION"), {QStringLiteral("dversion"), QStringLiteral("dpflege")}},
+        {QStringLiteral("Kunden"),
+         {QStringLiteral("kundennummer"), QStringLiteral("kundenname"), QStringLiteral("email"),
+          QStringLiteral("zusatzinfo1"), QStringLiteral("zusatzinfo2"), QStringLiteral("zusatzinfo3"),
+          QStringLiteral("zusatzinfo4"), QStringLiteral("zusatzinfo5")}},
+        {QStringLiteral("Palettenarten"),
+         {QStringLiteral("palettenart_referenz"), QStringLiteral("palettenart"), QStringLiteral("leergutwert"),
+          QStringLiteral("eigenbestandmenge"), QStringLiteral("eigenbestandbetrag"), QStringLiteral("verliehen"),
+          QStringLiteral("verfuegbar")}},
+        {QStringLiteral("LeergutBewegungen"),
+         {QStringLiteral("id"),
+          QStringLiteral("kundennummer"),
+          QStringLiteral("palettenart_referenz"),
+          QStringLiteral("datum"),
+          QStringLiteral("geliefert"),
+          QStringLiteral("zurück"),
+          QStringLiteral("buchungssaldo"),
+          QStringLiteral("erstelltam"),
+          QStringLiteral("erstelltbenutzer"),
+          QStringLiteral("geaendertam"),
+          QStringLiteral("geaendertbenutzer"),
+          QStringLiteral("bemerkung"),
+          QStringLiteral("kennzeichen"),
+          QStringLiteral("belegnummer"),
+          QStringLiteral("jahr"),
+          QStringLiteral("monat"),
+          QStringLiteral("kw"),
+          QStringLiteral("auftragsnummer"),
+          QStringLiteral("spediteur"),
+          QStringLiteral("tausch")}},
+        {QStringLiteral("LeergutEigenbestand"),
+         {QStringLiteral("id"), QStringLiteral("palettenart_referenz"), QStringLiteral("datum"),
+          QStringLiteral("menge"), QStringLiteral("betrag"), QStringLiteral("bemerkung"), QStringLiteral("protokoll")}},
+        {QStringLiteral("TempVerliehen"), {QStringLiteral("palettenart_referenz"), QStringLiteral("verliehen")}},
+        {QStringLiteral("TempBestand"),
+         {QStringLiteral("palettenart_referenz"), QStringLiteral("bestand"), QStringLiteral("bestandswert")}},
     };
     for (const auto& [table, columns] : expected)
         QCOMPARE(lower(f.connection().columns(table)), columns);
     for (const auto& table : {"DBVERSION", "Kunden", "Palettenarten", "TempBestand"})
         QCOMPARE(lower(f.connection().primaryKey(QString::fromLatin1(table))).size(), 1);
-    QCOMPARE(lower(f.connection().primaryKey(QStringLiteral("LeergutBewegungen"))), QStringList{"id"});
+    QCOMPARE(lower(f.connection().primaryKey(QStringLiteral("LeergutBewegungen"))), QStringList{QStringLiteral("id")});
 
     // The company record: its key, then 211 columns; spot checks on those the program uses.
     const QStringList sysdat = lower(f.connection().columns(QStringLiteral("sysdat")));
     QCOMPARE(sysdat.size(), 212);
-    QCOMPARE(lower(f.connection().primaryKey(QStringLiteral("sysdat"))), QStringList{"namek"});
+    QCOMPARE(lower(f.connection().primaryKey(QStringLiteral("sysdat"))), QStringList{QStringLiteral("namek")});
     QCOMPARE(sysdat.at(0), QStringLiteral("namek"));
     QCOMPARE(sysdat.at(2), QStringLiteral("kopflinksoben"));
     QCOMPARE(sysdat.at(7), QStringLiteral("absenderzeile"));
@@ -252,8 +259,10 @@ void TestDatabaseChecker::newDatabase()
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM sysdat")).toInt(), 0);
 
     QCOMPARE(f.columnNames(QStringLiteral("Summen")),
-             QStringList({"kundennummer", "palettenart_referenz", "summegeliefert", "summezurueck", "saldo", "zuletzt",
-                          "kundenname", "email", "palettenart"}));
+             QStringList({QStringLiteral("kundennummer"), QStringLiteral("palettenart_referenz"),
+                          QStringLiteral("summegeliefert"), QStringLiteral("summezurueck"), QStringLiteral("saldo"),
+                          QStringLiteral("zuletzt"), QStringLiteral("kundenname"), QStringLiteral("email"),
+                          QStringLiteral("palettenart")}));
 
     const QList<QVariantList> stamp = f.rows(QStringLiteral("SELECT DVersion, DPflege FROM DBVERSION"));
     QCOMPARE(stamp.size(), 1);
@@ -270,8 +279,10 @@ void TestDatabaseChecker::newDatabase()
     for (const QVariantList& row : f.rows(indexSql))
         indexes << row.value(0).toString().toLower();
     indexes.sort();
-    QCOMPARE(indexes, QStringList({"leergutbewegungen_art_datum", "leergutbewegungen_datum_id",
-                                   "leergutbewegungen_kunde_art_datum", "leerguteigenbestand_art"}));
+    QCOMPARE(
+        indexes,
+        QStringList({QStringLiteral("leergutbewegungen_art_datum"), QStringLiteral("leergutbewegungen_datum_id"),
+                     QStringLiteral("leergutbewegungen_kunde_art_datum"), QStringLiteral("leerguteigenbestand_art")}));
 }
 
 // A statement that fails on a new database is lost without a trace; only the key column that
@@ -532,7 +543,8 @@ void TestDatabaseChecker::orphanMovementKeepsScriptGoing()
     QCOMPARE(f.columnNames(QStringLiteral("Summen")).size(), 9);
     QCOMPARE(asDateTime(f.value(QStringLiteral("SELECT DVersion FROM DBVERSION"))), at(2015, 5, 11));
     if (f.server()) {
-        QCOMPARE(f.constraints(), QStringList({"palettenartenleergutbewegungen", "palettenartenleerguteigenbestand"}));
+        QCOMPARE(f.constraints(), QStringList({QStringLiteral("palettenartenleergutbewegungen"),
+                                               QStringLiteral("palettenartenleerguteigenbestand")}));
         // The key that could be added works.
         f.exec(QStringLiteral("DELETE FROM Palettenarten WHERE Palettenart_Referenz = ?"), {11.0});
         QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM LeergutBewegungen")).toInt(), 1);
@@ -547,7 +559,7 @@ void TestDatabaseChecker::existingViewKept()
 
     f.checker.datenbankcheck();
 
-    QCOMPARE(f.columnNames(QStringLiteral("Summen")), QStringList{"eigene"});
+    QCOMPARE(f.columnNames(QStringLiteral("Summen")), QStringList{QStringLiteral("eigene")});
     QCOMPARE(f.connection().columns(QStringLiteral("LeergutBewegungen")).size(), 20);
 }
 

@@ -77,12 +77,22 @@ void tst_DataModule::componentsByName()
     Connection* local = dm.findChild<Connection*>(QStringLiteral("localconnect"));
     QVERIFY(main && local && main == dm.ADOConnection1 && local == dm.localconnect);
 
-    const QStringList dataSets = {"tablePalettenarten",  "tablekunden",       "tablebewegungenNeu",
-                                  "updateBuchungssaldo", "tableSummen",       "tablebewegungen",
-                                  "ADOQuery1",           "tablesysdat",       "tableleergut",
-                                  "queryStatistik",      "querySaldoVortrag", "querylocalsysdat",
-                                  "tablelocalsysdat",    "querySpediteur",    "queryBestandsBewegungen",
-                                  "queryDBVersion"};
+    const QStringList dataSets = {QStringLiteral("tablePalettenarten"),
+                                  QStringLiteral("tablekunden"),
+                                  QStringLiteral("tablebewegungenNeu"),
+                                  QStringLiteral("updateBuchungssaldo"),
+                                  QStringLiteral("tableSummen"),
+                                  QStringLiteral("tablebewegungen"),
+                                  QStringLiteral("ADOQuery1"),
+                                  QStringLiteral("tablesysdat"),
+                                  QStringLiteral("tableleergut"),
+                                  QStringLiteral("queryStatistik"),
+                                  QStringLiteral("querySaldoVortrag"),
+                                  QStringLiteral("querylocalsysdat"),
+                                  QStringLiteral("tablelocalsysdat"),
+                                  QStringLiteral("querySpediteur"),
+                                  QStringLiteral("queryBestandsBewegungen"),
+                                  QStringLiteral("queryDBVersion")};
     QStringList names;
     for (DataSet* ds : dm.findChildren<DataSet*>(QString(), Qt::FindDirectChildrenOnly)) {
         names << ds->objectName();

@@ -82,8 +82,10 @@ private slots:
         QTest::newRow("wildcard at end only") << FieldType::String << meier << Op::Equal << "M%i" << false;
         QTest::newRow("contains") << FieldType::String << meier << Op::Contains << "EI" << true;
         QTest::newRow("contains wildcard") << FieldType::String << meier << Op::Contains << "e%e" << true;
-        QTest::newRow("regex characters literal") << FieldType::String << QVariant("a.b") << Op::Equal << "a.b" << true;
-        QTest::newRow("dot is no wildcard") << FieldType::String << QVariant("axb") << Op::Equal << "a.b" << false;
+        QTest::newRow("regex characters literal")
+            << FieldType::String << QVariant(QStringLiteral("a.b")) << Op::Equal << "a.b" << true;
+        QTest::newRow("dot is no wildcard")
+            << FieldType::String << QVariant(QStringLiteral("axb")) << Op::Equal << "a.b" << false;
         QTest::newRow("not equal") << FieldType::String << meier << Op::NotEqual << "meier" << false;
         QTest::newRow("text less") << FieldType::String << meier << Op::Less << "müller" << true;
         QTest::newRow("umlaut ordered as letter")
@@ -126,7 +128,8 @@ private slots:
 
         // Empty values, "null", "or" and "and".
         QTest::newRow("is empty") << FieldType::String << QVariant() << Op::IsEmpty << "" << true;
-        QTest::newRow("blank text is empty") << FieldType::String << QVariant(" ") << Op::IsEmpty << "" << true;
+        QTest::newRow("blank text is empty")
+            << FieldType::String << QVariant(QStringLiteral(" ")) << Op::IsEmpty << "" << true;
         QTest::newRow("zero is not empty") << FieldType::Float << QVariant(0.0) << Op::IsEmpty << "" << false;
         QTest::newRow("is not empty") << FieldType::Float << QVariant(0.0) << Op::IsNotEmpty << "" << true;
         QTest::newRow("empty fails a value") << FieldType::String << QVariant() << Op::StartsWith << "M" << false;
@@ -155,9 +158,9 @@ private slots:
     void withoutSmartFilterWordsAreText()
     {
         const QVariant name = QStringLiteral("Meier or Sohn");
-        QVERIFY(FilterDialog::matches(FieldType::String, name, Op::Equal, "meier or sohn", false));
-        QVERIFY(!FilterDialog::matches(FieldType::String, name, Op::Equal, "meier or sohn", true));
-        QVERIFY(!FilterDialog::matches(FieldType::String, QVariant(), Op::Equal, "null", false));
+        QVERIFY(FilterDialog::matches(FieldType::String, name, Op::Equal, QStringLiteral("meier or sohn"), false));
+        QVERIFY(!FilterDialog::matches(FieldType::String, name, Op::Equal, QStringLiteral("meier or sohn"), true));
+        QVERIFY(!FilterDialog::matches(FieldType::String, QVariant(), Op::Equal, QStringLiteral("null"), false));
     }
 
     void captionsAndFields()
@@ -173,9 +176,10 @@ private slots:
         QStringList names;
         for (auto* combo : dialog.findChildren<QComboBox*>())
             names << combo->objectName();
-        QCOMPARE(names, (QStringList{"op_ID", "op_Kundenname", "op_Datum", "op_Menge"}));
-        QCOMPARE(dialog.criterion("Kundenname").op, Op::StartsWith);
-        QCOMPARE(dialog.criterion("menge").op, Op::Equal);
+        QCOMPARE(names, (QStringList{QStringLiteral("op_ID"), QStringLiteral("op_Kundenname"),
+                                     QStringLiteral("op_Datum"), QStringLiteral("op_Menge")}));
+        QCOMPARE(dialog.criterion(QStringLiteral("Kundenname")).op, Op::StartsWith);
+        QCOMPARE(dialog.criterion(QStringLiteral("menge")).op, Op::Equal);
         QVERIFY(dialog.criteria().isEmpty());
         auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("op_Menge"));
         QCOMPARE(combo->count(), int(Op::IsNotEmpty) + 1);
@@ -188,24 +192,25 @@ private slots:
         Fixture fx(db);
         FilterDialog dialog(&fx.source);
 
-        dialog.setCriterion("Kundenname", "%meier");
+        dialog.setCriterion(QStringLiteral("Kundenname"), QStringLiteral("%meier"));
         QVERIFY(dialog.applyFilter());
         QVERIFY(fx.ds.isFiltered());
         QCOMPARE(fx.ids(), (QList<int>{1, 3}));
 
         // Every criterion must be met.
-        dialog.setCriterion("Menge", Op::Greater, "0");
+        dialog.setCriterion(QStringLiteral("Menge"), Op::Greater, QStringLiteral("0"));
         QVERIFY(dialog.applyFilter());
         QCOMPARE(fx.ids(), (QList<int>{1}));
 
         dialog.clearCriteria();
-        dialog.setCriterion("Datum", Op::LessOrEqual, "02.01.2025"); // the time of day does not count
-        dialog.setCriterion("Menge", "5");                           // 5.00004 in the table
+        dialog.setCriterion(QStringLiteral("Datum"), Op::LessOrEqual,
+                            QStringLiteral("02.01.2025"));                 // the time of day does not count
+        dialog.setCriterion(QStringLiteral("Menge"), QStringLiteral("5")); // 5.00004 in the table
         QVERIFY(dialog.applyFilter());
         QCOMPARE(fx.ids(), (QList<int>{2}));
 
         dialog.clearCriteria();
-        dialog.setCriterion("Kundenname", Op::IsEmpty);
+        dialog.setCriterion(QStringLiteral("Kundenname"), Op::IsEmpty);
         QVERIFY(dialog.applyFilter());
         QCOMPARE(fx.ids(), (QList<int>{4}));
 
@@ -220,7 +225,7 @@ private slots:
         QVERIFY(!fx.ds.isFiltered());
         QCOMPARE(fx.ds.recordCount(), 5);
 
-        dialog.setCriterion("Menge", Op::Less, "0");
+        dialog.setCriterion(QStringLiteral("Menge"), Op::Less, QStringLiteral("0"));
         QVERIFY(dialog.applyFilter());
         QCOMPARE(fx.ids(), (QList<int>{3}));
         dialog.clearFilter();
@@ -236,10 +241,10 @@ private slots:
         FilterDialog dialog(&fx.source);
         RecordingPrompt prompt;
         ScopedPrompt scoped(&prompt);
-        dialog.setCriterion("Menge", Op::Greater, "0");
+        dialog.setCriterion(QStringLiteral("Menge"), Op::Greater, QStringLiteral("0"));
         QVERIFY(dialog.applyFilter());
 
-        dialog.setCriterion("Datum", "gestern");
+        dialog.setCriterion(QStringLiteral("Datum"), QStringLiteral("gestern"));
         QVERIFY(!dialog.applyFilter());
         QCOMPARE(prompt.messages, QStringList{QStringLiteral("Ungültige Zeichen ! Feld : Datum")});
         QCOMPARE(fx.ids(), (QList<int>{1, 2, 4}));
@@ -275,7 +280,8 @@ private slots:
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(fx.ids(), (QList<int>{2}));
-        QCOMPARE(dialog.criteria(), (QList<FilterDialog::Criterion>{{"Kundenname", Op::Contains, "ÜLL"}}));
+        QCOMPARE(dialog.criteria(),
+                 (QList<FilterDialog::Criterion>{{QStringLiteral("Kundenname"), Op::Contains, QStringLiteral("ÜLL")}}));
 
         // Clearing empties the criteria; OK then shows every row.
         dialog.show();
@@ -324,7 +330,7 @@ private slots:
         TEST_DATABASE(db, Engine::Sqlite);
         Fixture fx(db);
         FilterDialog dialog(&fx.source);
-        dialog.setCriterion("Kundenname", "M");
+        dialog.setCriterion(QStringLiteral("Kundenname"), QStringLiteral("M"));
 
         // A data set that takes its fields from the result makes them anew for other SQL.
         fx.ds.close();
@@ -333,7 +339,7 @@ private slots:
         fx.ds.open();
         dialog.reloadFields();
         QVERIFY(!dialog.findChild<QComboBox*>(QStringLiteral("op_Menge")));
-        QCOMPARE(dialog.criterion("Kundenname").value, QStringLiteral("M")); // kept
+        QCOMPARE(dialog.criterion(QStringLiteral("Kundenname")).value, QStringLiteral("M")); // kept
         QVERIFY(dialog.applyFilter());
         QCOMPARE(fx.ids(), (QList<int>{1, 2}));
         fx.ds.refresh(); // new field objects; the filter finds them by name

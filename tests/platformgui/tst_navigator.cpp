@@ -68,11 +68,16 @@ private slots:
     {
         DataNavigator nav;
         const QList<std::pair<QString, QString>> expected = {
-            {"navFirst", "Erster Datensatz"},      {"navPrior", "Vorheriger Datensatz"},
-            {"navNext", "Nächster Datensatz"},     {"navLast", "Letzter Datensatz"},
-            {"navInsert", "Datensatz einfügen"},   {"navDelete", "Datensatz löschen"},
-            {"navEdit", "Datensatz bearbeiten"},   {"navPost", "Übernehmen"},
-            {"navCancel", "Bearbeiten abbrechen"}, {"navRefresh", "Daten aktualisieren"}};
+            {QStringLiteral("navFirst"), QStringLiteral("Erster Datensatz")},
+            {QStringLiteral("navPrior"), QStringLiteral("Vorheriger Datensatz")},
+            {QStringLiteral("navNext"), QStringLiteral("Nächster Datensatz")},
+            {QStringLiteral("navLast"), QStringLiteral("Letzter Datensatz")},
+            {QStringLiteral("navInsert"), QStringLiteral("Datensatz einfügen")},
+            {QStringLiteral("navDelete"), QStringLiteral("Datensatz löschen")},
+            {QStringLiteral("navEdit"), QStringLiteral("Datensatz bearbeiten")},
+            {QStringLiteral("navPost"), QStringLiteral("Übernehmen")},
+            {QStringLiteral("navCancel"), QStringLiteral("Bearbeiten abbrechen")},
+            {QStringLiteral("navRefresh"), QStringLiteral("Daten aktualisieren")}};
         QCOMPARE(nav.actions().size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             QAction* action = nav.actions().at(i);
@@ -90,8 +95,9 @@ private slots:
         QStringList names;
         for (QAction* action : nav.actions())
             names << action->objectName();
-        QCOMPARE(names.join(' '), QStringLiteral("navInsert navFirst navPrior navNext navLast navDelete navEdit "
-                                                 "navPost navCancel"));
+        QCOMPARE(names.join(QLatin1Char(' ')),
+                 QStringLiteral("navInsert navFirst navPrior navNext navLast navDelete navEdit "
+                                "navPost navCancel"));
         QVERIFY(nav.findChild<QToolButton*>(QStringLiteral("navInsert")));
         QVERIFY(!nav.findChild<QToolButton*>(QStringLiteral("navRefresh")));
     }
@@ -125,22 +131,23 @@ private slots:
         QFETCH(QString, enabled);
         TEST_DATABASE(db, Engine::Sqlite);
         Fixture fx(db);
-        if (situation != "closed")
+        if (situation != QLatin1String("closed"))
             fx.ds.open();
-        if (situation == "middle") {
+        if (situation == QLatin1String("middle")) {
             fx.ds.next();
-        } else if (situation == "last") {
+        } else if (situation == QLatin1String("last")) {
             fx.ds.last();
-        } else if (situation == "edit") {
+        } else if (situation == QLatin1String("edit")) {
             fx.ds.next();
             fx.ds.edit();
-        } else if (situation == "append") {
+        } else if (situation == QLatin1String("append")) {
             fx.ds.append();
-        } else if (situation == "empty" || situation == "single") {
-            fx.conn.execute(situation == "empty" ? QStringLiteral("DELETE FROM Palettenarten")
-                                                 : QStringLiteral("DELETE FROM Palettenarten WHERE ID > 1"));
+        } else if (situation == QLatin1String("empty") || situation == QLatin1String("single")) {
+            fx.conn.execute(situation == QLatin1String("empty")
+                                ? QStringLiteral("DELETE FROM Palettenarten")
+                                : QStringLiteral("DELETE FROM Palettenarten WHERE ID > 1"));
             fx.ds.refresh();
-        } else if (situation == "nodataset") {
+        } else if (situation == QLatin1String("nodataset")) {
             fx.nav.setDataSource(new DataSource(nullptr, QStringLiteral("empty"), &fx.source));
         }
         QCOMPARE(fx.enabled(), enabled);

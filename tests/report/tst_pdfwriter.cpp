@@ -320,13 +320,14 @@ private slots:
         QTest::addColumn<bool>("embedded");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("standard") << false
-                                  << QStringList{"Helvetica-Bold Type 1 WinAnsi no no no",
-                                                 "Helvetica-Oblique Type 1 WinAnsi no no no",
-                                                 "Helvetica-BoldOblique Type 1 WinAnsi no no no"};
+                                  << QStringList{QStringLiteral("Helvetica-Bold Type 1 WinAnsi no no no"),
+                                                 QStringLiteral("Helvetica-Oblique Type 1 WinAnsi no no no"),
+                                                 QStringLiteral("Helvetica-BoldOblique Type 1 WinAnsi no no no")};
         QTest::newRow("embedded") << true
-                                  << QStringList{"+DejaVuSans-Bold CID TrueType Identity-H yes yes yes",
-                                                 "+DejaVuSans-Oblique CID TrueType Identity-H yes yes yes",
-                                                 "+DejaVuSans-BoldOblique CID TrueType Identity-H yes yes yes"};
+                                  << QStringList{
+                                         QStringLiteral("+DejaVuSans-Bold CID TrueType Identity-H yes yes yes"),
+                                         QStringLiteral("+DejaVuSans-Oblique CID TrueType Identity-H yes yes yes"),
+                                         QStringLiteral("+DejaVuSans-BoldOblique CID TrueType Identity-H yes yes yes")};
     }
     void fonts()
     {

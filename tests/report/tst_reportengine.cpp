@@ -281,12 +281,14 @@ private slots:
         QStringList asked;
         engine.setVariableHandler([&](const QString& name, QVariant* value) {
             asked << name;
-            static const QStringList names{"berichtsvariable01", "berichtsvariable02", "berichtsvariable03",
-                                           "berichtsvariable04", "berichtsvariable05"};
+            static const QStringList names{QStringLiteral("berichtsvariable01"), QStringLiteral("berichtsvariable02"),
+                                           QStringLiteral("berichtsvariable03"), QStringLiteral("berichtsvariable04"),
+                                           QStringLiteral("berichtsvariable05")};
             const qsizetype k = names.indexOf(name); // exact case, as the program answers
             if (k < 0)
                 return false;
-            *value = QStringList{"01.01.2025", "31.12.2025", "", "", "Copy"}[k];
+            *value = QStringList{QStringLiteral("01.01.2025"), QStringLiteral("31.12.2025"), QString(), QString(),
+                                 QStringLiteral("Copy")}[k];
             return true;
         });
         const Document d = engine.prepare();
@@ -294,16 +296,19 @@ private slots:
         QCOMPARE(d.title, QStringLiteral("Bewegungen"));
         QCOMPARE(d.pages.size(), 3);
 
-        const QStringList sums{"Summe 1 in 30 Zeilen: 4.657,50", "Summe 2 in 30 Zeilen: 13.657,50",
-                               "Summe 3 in 30 Zeilen: 22.657,50", "Summe 4 in 30 Zeilen: 31.657,50"};
-        const QList<QStringList> expectedFooters{{sums[0]}, {sums[1]}, {sums[2], sums[3], "Gesamt: 72.630,00"}};
+        const QStringList sums{
+            QStringLiteral("Summe 1 in 30 Zeilen: 4.657,50"), QStringLiteral("Summe 2 in 30 Zeilen: 13.657,50"),
+            QStringLiteral("Summe 3 in 30 Zeilen: 22.657,50"), QStringLiteral("Summe 4 in 30 Zeilen: 31.657,50")};
+        const QList<QStringList> expectedFooters{
+            {sums[0]}, {sums[1]}, {sums[2], sums[3], QStringLiteral("Gesamt: 72.630,00")}};
         const QList<int> rowsOnPage{30 + 13, 17 + 28, 2 + 30};
         for (int p = 0; p < 3; ++p) {
             const QStringList t = texts(d.pages[p]);
             QCOMPARE(d.pages[p].size, QSizeF(210, 297));
             // Headers on every page, the page footer last, at the bottom.
             QCOMPARE(t.mid(0, 4),
-                     (QStringList{"Getränke Müller", "vom 01.01.2025 bis 31.12.2025", "Copy", "Kunde / Menge"}));
+                     (QStringList{QStringLiteral("Getränke Müller"), QStringLiteral("vom 01.01.2025 bis 31.12.2025"),
+                                  QStringLiteral("Copy"), QStringLiteral("Kunde / Menge")}));
             QCOMPARE(t.last(), QStringLiteral("Seite %1 von 3").arg(p + 1));
             const auto& footer = std::get<TextItem>(d.pages[p].items.last());
             QCOMPARE(footer.box.top(), 297.0 - 10 - 10);
@@ -313,7 +318,7 @@ private slots:
                     footers << t[k] + QLatin1Char(' ') + t[k + 1];
             QCOMPARE(footers, expectedFooters[p]);
             // A row is two texts: its line and its amount.
-            QCOMPARE(t.filter(QRegularExpression("^[\\d.]+,25$")).size(), rowsOnPage[p]);
+            QCOMPARE(t.filter(QRegularExpression(QStringLiteral("^[\\d.]+,25$"))).size(), rowsOnPage[p]);
             // Nothing is drawn into the page footer's room.
             for (const TextItem& item : textItems(Document{{}, {d.pages[p]}}))
                 if (!item.text.startsWith(QLatin1String("Seite")))
@@ -321,12 +326,13 @@ private slots:
         }
         // Line numbers restart with each group; the field's own display format applies.
         const QStringList first = texts(d.pages[0]);
-        QCOMPARE(first.mid(4, 5), (QStringList{"Kunde 1", "1", "10,25", "2", "20,25"}));
-        QVERIFY(texts(d.pages[2]).contains("1.000,25"));
-        QVERIFY(texts(d.pages[1]).contains("Kunde 3"));
+        QCOMPARE(first.mid(4, 5), (QStringList{QStringLiteral("Kunde 1"), QStringLiteral("1"), QStringLiteral("10,25"),
+                                               QStringLiteral("2"), QStringLiteral("20,25")}));
+        QVERIFY(texts(d.pages[2]).contains(QStringLiteral("1.000,25")));
+        QVERIFY(texts(d.pages[1]).contains(QStringLiteral("Kunde 3")));
         QCOMPARE(texts(d.pages[1]).at(4), QStringLiteral("14")); // group 2 goes on
 
-        QVERIFY(asked.contains("Berichtsvariable03")); // asked, declined, empty
+        QVERIFY(asked.contains(QStringLiteral("Berichtsvariable03"))); // asked, declined, empty
         // Every data set on its row, in its state, open.
         QCOMPARE(f.bewegungen->recNo(), 57);
         QCOMPARE(f.sysdat->recNo(), 1);
@@ -341,9 +347,14 @@ private slots:
         QTest::addColumn<bool>("startNewPage");
         QTest::addColumn<bool>("repeat");
         QTest::addColumn<QStringList>("pageStarts"); // the first two texts under the column header
-        QTest::newRow("plain") << false << false << QStringList{"Kunde 1/1", "14/440,25", "29/890,25"};
-        QTest::newRow("repeated") << false << true << QStringList{"Kunde 1/1", "Kunde 2/14", "Kunde 3/27"};
-        const QStringList ownPages{"Kunde 1/1", "Kunde 2/1", "Kunde 3/1", "Kunde 4/1"};
+        QTest::newRow("plain") << false << false
+                               << QStringList{QStringLiteral("Kunde 1/1"), QStringLiteral("14/440,25"),
+                                              QStringLiteral("29/890,25")};
+        QTest::newRow("repeated") << false << true
+                                  << QStringList{QStringLiteral("Kunde 1/1"), QStringLiteral("Kunde 2/14"),
+                                                 QStringLiteral("Kunde 3/27")};
+        const QStringList ownPages{QStringLiteral("Kunde 1/1"), QStringLiteral("Kunde 2/1"),
+                                   QStringLiteral("Kunde 3/1"), QStringLiteral("Kunde 4/1")};
         QTest::newRow("own page") << true << false << ownPages;
         QTest::newRow("own page, repeated") << true << true << ownPages;
     }
@@ -381,7 +392,7 @@ private slots:
         Clock::fix(QDateTime(QDate(2026, 12, 12), QTime(15, 4, 30)));
         ReportLayout l;
         l.bands << band(BandType::ReportTitle, 5,
-                        {text(0, 100, 5, "[Date] [Time] [Page]/[TotalPages] seite [PAGE] <[Line]>")});
+                        {text(0, 100, 5, QStringLiteral("[Date] [Time] [Page]/[TotalPages] seite [PAGE] <[Line]>"))});
         ReportEngine engine;
         engine.setLayout(l);
         engine.setVariableHandler([&](const QString& name, QVariant* value) {
@@ -397,7 +408,8 @@ private slots:
     {
         Fixture f;
         ReportLayout l = movementsLayout();
-        l.bands.last().objects << text(100, 50, 5, "[SUM(tablebewegungen.geliefert)]", "#,##0.00");
+        l.bands.last().objects << text(100, 50, 5, QStringLiteral("[SUM(tablebewegungen.geliefert)]"),
+                                       QStringLiteral("#,##0.00"));
         ReportEngine engine;
         engine.setLayout(l);
         engine.setDataSet(0, f.bewegungen.get());
@@ -406,31 +418,38 @@ private slots:
         for (const Page& page : d.pages)
             sums << texts(page).last();
         // Rows 1 to 43, 44 to 88, 89 to 120.
-        QCOMPARE(sums, (QStringList{"9.470,75", "29.711,25", "33.448,00"}));
+        QCOMPARE(sums,
+                 (QStringList{QStringLiteral("9.470,75"), QStringLiteral("29.711,25"), QStringLiteral("33.448,00")}));
     }
 
     // A carried-forward balance before the movements: two data bands one after the other.
     void sectionsFollowEachOther()
     {
         Fixture f;
-        f.bewegungen->setRowFilter([](DataSet& ds) { return ds.fieldByName("ID")->asInteger() <= 3; });
+        f.bewegungen->setRowFilter([](DataSet& ds) { return ds.fieldByName(QStringLiteral("ID"))->asInteger() <= 3; });
         ReportLayout l;
-        l.bands << band(BandType::ColumnHeader, 5, {text(0, 50, 5, "Kunden")});
-        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, "[tablekunden.Kundennummer]")}, "tablekunden");
-        l.bands << band(BandType::MasterFooter, 5, {text(0, 50, 5, "[COUNT()] Kunden")});
-        l.bands << band(BandType::ColumnHeader, 5, {text(0, 50, 5, "Bewegungen")});
-        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, "[tablebewegungen.ID]")}, "tablebewegungen");
-        l.bands << band(BandType::MasterFooter, 5, {text(0, 50, 5, "[COUNT()] Bewegungen")});
-        l.bands << band(BandType::ReportSummary, 5,
-                        {text(0, 50, 5, "[COUNT()] [SUM(tablekunden.Kundennummer)] [SUM(tablebewegungen.ID)]")});
+        l.bands << band(BandType::ColumnHeader, 5, {text(0, 50, 5, QStringLiteral("Kunden"))});
+        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, QStringLiteral("[tablekunden.Kundennummer]"))},
+                        QStringLiteral("tablekunden"));
+        l.bands << band(BandType::MasterFooter, 5, {text(0, 50, 5, QStringLiteral("[COUNT()] Kunden"))});
+        l.bands << band(BandType::ColumnHeader, 5, {text(0, 50, 5, QStringLiteral("Bewegungen"))});
+        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, QStringLiteral("[tablebewegungen.ID]"))},
+                        QStringLiteral("tablebewegungen"));
+        l.bands << band(BandType::MasterFooter, 5, {text(0, 50, 5, QStringLiteral("[COUNT()] Bewegungen"))});
+        l.bands << band(
+            BandType::ReportSummary, 5,
+            {text(0, 50, 5, QStringLiteral("[COUNT()] [SUM(tablekunden.Kundennummer)] [SUM(tablebewegungen.ID)]"))});
         ReportEngine engine;
         engine.setLayout(l);
         engine.setDataSet(0, f.kunden.get());
         engine.setDataSet(1, f.bewegungen.get());
         const Document d = engine.prepare();
         QCOMPARE(d.pages.size(), 1);
-        QCOMPARE(texts(d.pages[0]), (QStringList{"Kunden", "1", "2", "3", "4", "4 Kunden", "Bewegungen", "1", "2", "3",
-                                                 "3 Bewegungen", "7 10 6"}));
+        QCOMPARE(texts(d.pages[0]),
+                 (QStringList{QStringLiteral("Kunden"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                              QStringLiteral("4"), QStringLiteral("4 Kunden"), QStringLiteral("Bewegungen"),
+                              QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                              QStringLiteral("3 Bewegungen"), QStringLiteral("7 10 6")}));
     }
 
     void emptySlotIsInvisible_data()
@@ -447,7 +466,8 @@ private slots:
         QFETCH(QString, how);
         Fixture f;
         ReportLayout l = movementsLayout();
-        l.bands.insert(0, band(BandType::ReportTitle, 5, {text(0, 100, 5, "<[tablebewegungen.geliefert]>")}));
+        l.bands.insert(
+            0, band(BandType::ReportTitle, 5, {text(0, 100, 5, QStringLiteral("<[tablebewegungen.geliefert]>"))}));
         ReportEngine engine;
         engine.setLayout(l);
         engine.setDataSet(0, f.sysdat.get());
@@ -463,34 +483,40 @@ private slots:
             f.bewegungen.reset();
         else if (how == QLatin1String("closed"))
             f.bewegungen->close();
-        QCOMPARE(engine.findDataSet("tablebewegungen") != nullptr, how == QLatin1String("closed"));
+        QCOMPARE(engine.findDataSet(QStringLiteral("tablebewegungen")) != nullptr, how == QLatin1String("closed"));
 
         const Document d = engine.prepare();
         QCOMPARE(d.pages.size(), 1);
         // Title and page bands print, with the absent fields empty; the section prints nothing.
-        QCOMPARE(texts(d.pages[0]),
-                 (QStringList{"<>", "Getränke Müller", "vom  bis ", "", "Gesamt:", "0,00", "Seite 1 von 1"}));
+        QCOMPARE(texts(d.pages[0]), (QStringList{QStringLiteral("<>"), QStringLiteral("Getränke Müller"),
+                                                 QStringLiteral("vom  bis "), QString(), QStringLiteral("Gesamt:"),
+                                                 QStringLiteral("0,00"), QStringLiteral("Seite 1 von 1")}));
     }
 
     void detailRowsFollowTheirMaster()
     {
         Fixture f;
-        f.bewegungen->setRowFilter([](DataSet& ds) { return ds.fieldByName("ID")->asInteger() % 29 == 0; });
+        f.bewegungen->setRowFilter(
+            [](DataSet& ds) { return ds.fieldByName(QStringLiteral("ID"))->asInteger() % 29 == 0; });
         ReportLayout l;
-        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, "[tablekunden.Kundenname]")}, "tablekunden");
-        Band detail =
-            band(BandType::DetailData, 5, {text(10, 50, 5, "[Line]: [tablebewegungen.ID]")}, "tablebewegungen");
-        detail.masterFields = "Kundennummer";
+        l.bands << band(BandType::MasterData, 5, {text(0, 50, 5, QStringLiteral("[tablekunden.Kundenname]"))},
+                        QStringLiteral("tablekunden"));
+        Band detail = band(BandType::DetailData, 5, {text(10, 50, 5, QStringLiteral("[Line]: [tablebewegungen.ID]"))},
+                           QStringLiteral("tablebewegungen"));
+        detail.masterFields = QStringLiteral("Kundennummer");
         l.bands << detail;
-        l.bands << band(BandType::MasterFooter, 5, {text(0, 50, 5, "[COUNT()] Kunden, [SUM(tablebewegungen.ID)]")});
+        l.bands << band(BandType::MasterFooter, 5,
+                        {text(0, 50, 5, QStringLiteral("[COUNT()] Kunden, [SUM(tablebewegungen.ID)]"))});
         ReportEngine engine;
         engine.setLayout(l);
         engine.setDataSet(0, f.kunden.get());
         engine.setDataSet(1, f.bewegungen.get());
         const Document d = engine.prepare();
         // IDs 29, 58, 87 and 116: one movement per customer.
-        QCOMPARE(texts(d.pages[0]), (QStringList{"Kunde 1", "1: 29", "Kunde 2", "1: 58", "Kunde 3", "1: 87", "Kunde 4",
-                                                 "1: 116", "4 Kunden, 290"}));
+        QCOMPARE(texts(d.pages[0]),
+                 (QStringList{QStringLiteral("Kunde 1"), QStringLiteral("1: 29"), QStringLiteral("Kunde 2"),
+                              QStringLiteral("1: 58"), QStringLiteral("Kunde 3"), QStringLiteral("1: 87"),
+                              QStringLiteral("Kunde 4"), QStringLiteral("1: 116"), QStringLiteral("4 Kunden, 290")}));
         const QList<TextItem> items = textItems(d);
         for (qsizetype k = 1; k < items.size(); ++k)
             QCOMPARE(items[k].box.top(), items[k - 1].box.bottom());
@@ -500,17 +526,18 @@ private slots:
     {
         Fixture f;
         ReportLayout l;
-        LayoutObject longText =
-            text(0, 30, 5, QString("Ein recht langer Name, der umbricht ").repeated(4) + "[tablekunden.Kundenname]");
+        LayoutObject longText = text(0, 30, 5,
+                                     QStringLiteral("Ein recht langer Name, der umbricht ").repeated(4) +
+                                         QStringLiteral("[tablekunden.Kundenname]"));
         longText.wordWrap = true;
         longText.stretch = Stretch::Auto;
         LayoutObject rule;
         rule.type = ObjectType::Line;
         rule.line = QLineF(31, 0, 31, 5);
         rule.stretch = Stretch::BandHeight;
-        LayoutObject cell = text(40, 20, 5, "[tablekunden.Kundennummer]");
+        LayoutObject cell = text(40, 20, 5, QStringLiteral("[tablekunden.Kundennummer]"));
         cell.stretch = Stretch::BandHeight;
-        l.bands << band(BandType::MasterData, 5, {longText, rule, cell}, "tablekunden");
+        l.bands << band(BandType::MasterData, 5, {longText, rule, cell}, QStringLiteral("tablekunden"));
         ReportEngine engine;
         engine.setLayout(l);
         engine.setDataSet(0, f.kunden.get());
@@ -535,26 +562,26 @@ private slots:
         QTemporaryDir folder;
         QImage red(8, 4, QImage::Format_RGB32);
         red.fill(Qt::red);
-        QVERIFY(red.save(folder.filePath("logo.png")));
+        QVERIFY(red.save(folder.filePath(QStringLiteral("logo.png"))));
         QByteArray jpeg;
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(red.save(&buffer, "JPEG"));
-        f.conn.execute("UPDATE sysdat SET grafik = ?", {jpeg});
+        f.conn.execute(QStringLiteral("UPDATE sysdat SET grafik = ?"), {jpeg});
         f.sysdat->refresh();
 
         ReportLayout l;
-        l.page.backgroundPicture = "logo.png";
+        l.page.backgroundPicture = QStringLiteral("logo.png");
         LayoutObject fromField;
         fromField.type = ObjectType::Picture;
         fromField.rect = QRectF(0, 0, 40, 20);
-        fromField.dataField = "tablesysdat.grafik";
-        fromField.file = "logo.png";
+        fromField.dataField = QStringLiteral("tablesysdat.grafik");
+        fromField.file = QStringLiteral("logo.png");
         LayoutObject fromFile = fromField;
-        fromFile.dataField = "tablesysdat.\"Firma\""; // no picture there: the file counts
+        fromFile.dataField = QStringLiteral("tablesysdat.\"Firma\""); // no picture there: the file counts
         LayoutObject missing = fromField;
         missing.dataField.clear();
-        missing.file = "fehlt.png";
+        missing.file = QStringLiteral("fehlt.png");
         l.bands << band(BandType::ReportTitle, 20, {fromField, fromFile, missing});
         ReportEngine engine;
         engine.setProgramFolder(folder.path());

@@ -457,7 +457,8 @@ void TestReportDesigner::fieldTreeListsDataSetsAndVariables()
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(designer.layout().bands.at(1).objects.size(), 1);
-    const LayoutObject& field = designer.layout().bands.at(1).objects.at(0);
+    // A copy: the insertions below may move the band's objects.
+    const LayoutObject field = designer.layout().bands.at(1).objects.at(0);
     QCOMPARE(field.type, ObjectType::Text);
     QCOMPARE(field.text, QStringLiteral("[tablekunden.\"Kundenname\"]"));
     QCOMPARE(field.name, QStringLiteral("Kundenname1"));

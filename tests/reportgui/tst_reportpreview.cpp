@@ -193,15 +193,15 @@ void TestReportPreview::navigation_data()
     QTest::addColumn<int>("page");
 
     QTest::newRow("start") << QStringList{} << 0;
-    QTest::newRow("next") << QStringList{"actNext"} << 1;
-    QTest::newRow("last") << QStringList{"actLast"} << 2;
-    QTest::newRow("past the end") << QStringList{"actLast", "actNext"} << 2;
-    QTest::newRow("before the start") << QStringList{"actPrevious"} << 0;
-    QTest::newRow("last then previous") << QStringList{"actLast", "actPrevious"} << 1;
-    QTest::newRow("first after last") << QStringList{"actLast", "actFirst"} << 0;
-    QTest::newRow("page field") << QStringList{"field:3"} << 2;
-    QTest::newRow("outline") << QStringList{"outline:1"} << 1;
-    QTest::newRow("thumbnail") << QStringList{"thumbnail:2"} << 2;
+    QTest::newRow("next") << QStringList{QStringLiteral("actNext")} << 1;
+    QTest::newRow("last") << QStringList{QStringLiteral("actLast")} << 2;
+    QTest::newRow("past the end") << QStringList{QStringLiteral("actLast"), QStringLiteral("actNext")} << 2;
+    QTest::newRow("before the start") << QStringList{QStringLiteral("actPrevious")} << 0;
+    QTest::newRow("last then previous") << QStringList{QStringLiteral("actLast"), QStringLiteral("actPrevious")} << 1;
+    QTest::newRow("first after last") << QStringList{QStringLiteral("actLast"), QStringLiteral("actFirst")} << 0;
+    QTest::newRow("page field") << QStringList{QStringLiteral("field:3")} << 2;
+    QTest::newRow("outline") << QStringList{QStringLiteral("outline:1")} << 1;
+    QTest::newRow("thumbnail") << QStringList{QStringLiteral("thumbnail:2")} << 2;
 }
 
 void TestReportPreview::navigation()
@@ -431,7 +431,7 @@ void TestReportPreview::handlersReplacePrintAndExport()
 
     trigger(&preview, "actPrint");
     trigger(&preview, "actExport");
-    QCOMPARE(calls, (QStringList{"print 3", "export Kundenliste"}));
+    QCOMPARE(calls, (QStringList{QStringLiteral("print 3"), QStringLiteral("export Kundenliste")}));
     QCOMPARE(exported.count(), 1);
 }
 
@@ -439,7 +439,7 @@ void TestReportPreview::failedOrCancelledPrintFromPreview_data()
 {
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("printer fails") << true << QStringList{"Der Drucker konnte nicht geöffnet werden."};
+    QTest::newRow("printer fails") << true << QStringList{QStringLiteral("Der Drucker konnte nicht geöffnet werden.")};
     QTest::newRow("dialog cancelled") << false << QStringList{};
 }
 

@@ -237,35 +237,54 @@ private slots:
         const QString lines = QStringLiteral("Sehr geehrte Damen und Herren,\n\nanbei Ihre Übersicht.\n");
         QTest::newRow("everything") << umlauts << lines << "kunde@example.de"
                                     << "kunde@example.de" << true
-                                    << QStringList{"--utf8", "--subject", umlauts, "--body",
-                                                   lines,    "--attach",  "PDF",   "kunde@example.de"};
+                                    << QStringList{QStringLiteral("--utf8"),
+                                                   QStringLiteral("--subject"),
+                                                   umlauts,
+                                                   QStringLiteral("--body"),
+                                                   lines,
+                                                   QStringLiteral("--attach"),
+                                                   QStringLiteral("PDF"),
+                                                   QStringLiteral("kunde@example.de")};
         QTest::newRow("no attachment") << "Bericht"
                                        << "Text"
                                        << "a@b.de"
                                        << "a@b.de" << false
-                                       << QStringList{"--utf8", "--subject", "Bericht", "--body", "Text", "a@b.de"};
+                                       << QStringList{QStringLiteral("--utf8"),  QStringLiteral("--subject"),
+                                                      QStringLiteral("Bericht"), QStringLiteral("--body"),
+                                                      QStringLiteral("Text"),    QStringLiteral("a@b.de")};
         QTest::newRow("empty texts left out") << ""
                                               << ""
                                               << "a@b.de"
-                                              << "a@b.de" << true << QStringList{"--utf8", "--attach", "PDF", "a@b.de"};
+                                              << "a@b.de" << true
+                                              << QStringList{QStringLiteral("--utf8"), QStringLiteral("--attach"),
+                                                             QStringLiteral("PDF"), QStringLiteral("a@b.de")};
         QTest::newRow("placeholder as address")
             << "S"
             << "B" << Placeholder << Placeholder << false
-            << QStringList{"--utf8", "--subject", "S", "--body", "B", "mailto:bitte%20noch%20eintragen"};
+            << QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                           QStringLiteral("S"),      QStringLiteral("--body"),
+                           QStringLiteral("B"),      QStringLiteral("mailto:bitte%20noch%20eintragen")};
         QTest::newRow("leading hyphen") << "S"
                                         << "B"
                                         << "-x@y.de"
                                         << "-x@y.de" << false
-                                        << QStringList{"--utf8", "--subject", "S", "--body", "B", "mailto:-x@y.de"};
+                                        << QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                                       QStringLiteral("S"),      QStringLiteral("--body"),
+                                                       QStringLiteral("B"),      QStringLiteral("mailto:-x@y.de")};
         QTest::newRow("blank address, name used")
             << "S"
             << "B"
             << "name@example.de"
-            << " " << false << QStringList{"--utf8", "--subject", "S", "--body", "B", "name@example.de"};
+            << " " << false
+            << QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("S"),
+                           QStringLiteral("--body"), QStringLiteral("B"),         QStringLiteral("name@example.de")};
         QTest::newRow("no recipient") << "S"
                                       << "B"
                                       << ""
-                                      << "" << false << QStringList{"--utf8", "--subject", "S", "--body", "B"};
+                                      << "" << false
+                                      << QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                                     QStringLiteral("S"), QStringLiteral("--body"),
+                                                     QStringLiteral("B")};
     }
 
     void clientArguments()

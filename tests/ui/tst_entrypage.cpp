@@ -105,7 +105,7 @@ private slots:
         fx.grid->setCurrentIndex(fx.cell(row, QStringLiteral("Bemerkung"))); // commits the editor
         fx.button("DBAdvToolBarButton8")->click();                           // post
 
-        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
         QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Browse);
         QSqlQuery q(DM2->ADOConnection1->database());
         QVERIFY(q.exec(QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, geliefert, zurück, Buchungssaldo, "
@@ -296,7 +296,7 @@ private slots:
             caption = preview.windowTitle();
         });
         fx.button("btnberichtsvorschau")->click();
-        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
         QCOMPARE(pages, 1);
         QVERIFY(caption.endsWith(QStringLiteral(" - ") + ExePath + QStringLiteral("Erfassungsbeleg.fr3")));
         QCOMPARE(BerichtsDatasets[2], DM2->tablebewegungenNeu);

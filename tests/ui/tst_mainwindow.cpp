@@ -204,7 +204,8 @@ void TestMainWindow::statusPanels()
     form().show();
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
 
-    const QStringList names = {"PanelDatum", "PanelUhrzeit", "PanelInternet", "PanelDatenbank"};
+    const QStringList names = {QStringLiteral("PanelDatum"), QStringLiteral("PanelUhrzeit"),
+                               QStringLiteral("PanelInternet"), QStringLiteral("PanelDatenbank")};
     int left = -1;
     for (const QString& name : names) {
         auto* panel = form().AdvOfficeStatusBar1->findChild<QLabel*>(name);
@@ -256,15 +257,20 @@ void TestMainWindow::programFolder_data()
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("folder");
     const QString app = QCoreApplication::applicationDirPath();
-    QTest::newRow("argument wins") << QStringList{"prog", "--program-dir", "/opt/a"} << "/opt/b"
+    QTest::newRow("argument wins") << QStringList{QStringLiteral("prog"), QStringLiteral("--program-dir"),
+                                                  QStringLiteral("/opt/a")}
+                                   << "/opt/b"
                                    << "/opt/a";
-    QTest::newRow("environment") << QStringList{"prog"} << "/opt/b/"
+    QTest::newRow("environment") << QStringList{QStringLiteral("prog")} << "/opt/b/"
                                  << "/opt/b";
-    QTest::newRow("executable's") << QStringList{"prog"} << "" << app;
-    QTest::newRow("dangling option") << QStringList{"prog", "--program-dir"} << "" << app;
-    QTest::newRow("network path kept") << QStringList{"prog", "--program-dir", "//srv/share"} << ""
+    QTest::newRow("executable's") << QStringList{QStringLiteral("prog")} << "" << app;
+    QTest::newRow("dangling option") << QStringList{QStringLiteral("prog"), QStringLiteral("--program-dir")} << ""
+                                     << app;
+    QTest::newRow("network path kept") << QStringList{QStringLiteral("prog"), QStringLiteral("--program-dir"),
+                                                      QStringLiteral("//srv/share")}
+                                       << ""
                                        << "//srv/share";
-    QTest::newRow("backslash network path kept") << QStringList{"prog"} << "\\\\srv\\share"
+    QTest::newRow("backslash network path kept") << QStringList{QStringLiteral("prog")} << "\\\\srv\\share"
                                                  << "\\\\srv\\share";
 }
 
@@ -283,10 +289,10 @@ void TestMainWindow::createPreparesProgramFolder()
     form();
     QCOMPARE(QDir(ExePath).canonicalPath() + QLatin1Char('/'), folder);
     QVERIFY(ExePath.endsWith(QLatin1Char('/')));
-    QCOMPARE(LogDir, ExePath + "log/");
+    QCOMPARE(LogDir, ExePath + QStringLiteral("log/"));
     QCOMPARE(QDir::current().canonicalPath() + QLatin1Char('/'), folder);
-    QVERIFY(QFileInfo(folder + "log").isDir());
-    QVERIFY(QFileInfo(folder + "EigeneBerichte").isDir());
+    QVERIFY(QFileInfo(folder + QStringLiteral("log")).isDir());
+    QVERIFY(QFileInfo(folder + QStringLiteral("EigeneBerichte")).isDir());
     QCOMPARE(form().windowTitle(), QStringLiteral("VovozIdizada"));
     QCOMPARE(form().minimumSize(), QSize(980, 650));
     QVERIFY(!form().Timer1->isActive());
@@ -296,7 +302,7 @@ void TestMainWindow::workareaLoggedOnCreateAndShow()
 {
     Clock::fix(QDateTime(QDate(2026, 3, 5), QTime(8, 0)));
     const auto logLines = [this] {
-        QFile file(QDir(m_dir->path()).filePath("log/2026_03_05.txt"));
+        QFile file(QDir(m_dir->path()).filePath(QStringLiteral("log/2026_03_05.txt")));
         if (!file.open(QIODevice::ReadOnly))
             return QStringList();
         QStringList lines;
@@ -309,12 +315,13 @@ void TestMainWindow::workareaLoggedOnCreateAndShow()
     form();
     const QStringList created = logLines();
     QCOMPARE(created.size(), 5);
-    const QStringList keys = {
-        "Workarea-Höhe: ", "Workarea-Breite: ", "Workarea-DPI: ", "Total-Screen: ", "Workarea-DPI-Aware-Font-Size: "};
+    const QStringList keys = {QStringLiteral("Workarea-Höhe: "), QStringLiteral("Workarea-Breite: "),
+                              QStringLiteral("Workarea-DPI: "), QStringLiteral("Total-Screen: "),
+                              QStringLiteral("Workarea-DPI-Aware-Font-Size: ")};
     for (int i = 0; i < keys.size(); ++i)
         QVERIFY2(created[i].startsWith(keys[i]), qPrintable(created[i]));
     QCOMPARE(created[0], QStringLiteral("Workarea-Höhe: %1").arg(WorkareaHoehe));
-    QVERIFY(QRegularExpression("^Total-Screen: \\d+\\*\\d+$").match(created[3]).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^Total-Screen: \\d+\\*\\d+$")).match(created[3]).hasMatch());
 
     form().show();
     QCOMPARE(logLines().size(), 10);

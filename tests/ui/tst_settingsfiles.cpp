@@ -289,22 +289,26 @@ void tst_SettingsFiles::gridColumnsAsStored_data()
 
     const QString field = QStringLiteral("Menge");
     QTest::newRow("complete") << QByteArray("Menge=80;;Menge (Stk.);;F")
-                              << GridColumnLayout{field, 80, "Menge (Stk.)", false};
-    QTest::newRow("read-only") << QByteArray("Menge=80;;Menge;;T") << GridColumnLayout{field, 80, "Menge", true};
+                              << GridColumnLayout{field, 80, QStringLiteral("Menge (Stk.)"), false};
+    QTest::newRow("read-only") << QByteArray("Menge=80;;Menge;;T")
+                               << GridColumnLayout{field, 80, QStringLiteral("Menge"), true};
     QTest::newRow("title holding the delimiter")
-        << QByteArray("Menge=80;;a;;b;;T") << GridColumnLayout{field, 80, "a;;b", true};
+        << QByteArray("Menge=80;;a;;b;;T") << GridColumnLayout{field, 80, QStringLiteral("a;;b"), true};
     QTest::newRow("title ending in a semicolon")
-        << QByteArray("Menge=80;;a;;;T") << GridColumnLayout{field, 80, "a;", true};
-    QTest::newRow("empty title") << QByteArray("Menge=80;;;;F") << GridColumnLayout{field, 80, "", false};
-    QTest::newRow("width only") << QByteArray("Menge=80") << GridColumnLayout{field, 80, "", false};
-    QTest::newRow("no flag") << QByteArray("Menge=80;;Titel") << GridColumnLayout{field, 80, "Titel", false};
-    QTest::newRow("no width") << QByteArray("Menge=;;Titel;;T") << GridColumnLayout{field, -1, "Titel", true};
+        << QByteArray("Menge=80;;a;;;T") << GridColumnLayout{field, 80, QStringLiteral("a;"), true};
+    QTest::newRow("empty title") << QByteArray("Menge=80;;;;F") << GridColumnLayout{field, 80, QString(), false};
+    QTest::newRow("width only") << QByteArray("Menge=80") << GridColumnLayout{field, 80, QString(), false};
+    QTest::newRow("no flag") << QByteArray("Menge=80;;Titel")
+                             << GridColumnLayout{field, 80, QStringLiteral("Titel"), false};
+    QTest::newRow("no width") << QByteArray("Menge=;;Titel;;T")
+                              << GridColumnLayout{field, -1, QStringLiteral("Titel"), true};
     QTest::newRow("width not a number") << QByteArray("Menge=breit;;Titel;;F")
-                                        << GridColumnLayout{field, -1, "Titel", false};
-    QTest::newRow("negative width") << QByteArray("Menge=-5;;Titel;;F") << GridColumnLayout{field, -1, "Titel", false};
-    QTest::newRow("empty value") << QByteArray("Menge=") << GridColumnLayout{field, -1, "", false};
+                                        << GridColumnLayout{field, -1, QStringLiteral("Titel"), false};
+    QTest::newRow("negative width") << QByteArray("Menge=-5;;Titel;;F")
+                                    << GridColumnLayout{field, -1, QStringLiteral("Titel"), false};
+    QTest::newRow("empty value") << QByteArray("Menge=") << GridColumnLayout{field, -1, QString(), false};
     QTest::newRow("blanks kept inside the title")
-        << QByteArray("Menge= 80 ;; Menge  ;; t ") << GridColumnLayout{field, 80, " Menge  ", true};
+        << QByteArray("Menge= 80 ;; Menge  ;; t ") << GridColumnLayout{field, 80, QStringLiteral(" Menge  "), true};
     QTest::newRow("umlaut field name") << QByteArray("R\xC3\xBC"
                                                      "ckgabe=60;;R\xC3\xBC"
                                                      "ck;;F")
@@ -399,7 +403,9 @@ void tst_SettingsFiles::placement()
 
     const IniStore file(path(WindowPlacementIni::fileName()));
     const QString section = QStringLiteral("TavroHauptform");
-    QCOMPARE(file.readSection(section), (QStringList{"Left", "Top", "Right", "Bottom", "Maximized"}));
+    QCOMPARE(file.readSection(section),
+             (QStringList{QStringLiteral("Left"), QStringLiteral("Top"), QStringLiteral("Right"),
+                          QStringLiteral("Bottom"), QStringLiteral("Maximized")}));
     const QList<int> actual{file.readInteger(section, QStringLiteral("Left"), -1),
                             file.readInteger(section, QStringLiteral("Top"), -1),
                             file.readInteger(section, QStringLiteral("Right"), -1),

@@ -38,13 +38,15 @@ private slots:
         Program p(m_dir->path());
         p.form->Timer1Timer();
 
-        QCOMPARE(p.statuses, (QStringList{"loading personal settings ok", "checking grunddat.mdb exists ...",
-                                          "collecting update information", "connecting to database ..."}));
+        QCOMPARE(p.statuses, (QStringList{QStringLiteral("loading personal settings ok"),
+                                          QStringLiteral("checking grunddat.mdb exists ..."),
+                                          QStringLiteral("collecting update information"),
+                                          QStringLiteral("connecting to database ...")}));
         QCOMPARE(p.progresses, (QList<int>{5, 10, 15, 20, 25, 30, 35, 40, 45}));
         QVERIFY(p.menusOff);
         QVERIFY(p.form->ActionMainMenuBar1->isEnabled());
         QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
-        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
 
         // The new embedded database has its structure, stamp and company record.
         QVERIFY(p.dm->tablebewegungenNeu->isActive());
@@ -123,9 +125,11 @@ private slots:
         Program p(m_dir->path());
         p.form->Timer1Timer();
 
-        QCOMPARE(p.statuses, (QStringList{"loading personal settings ok", "checking grunddat.mdb exists ...",
-                                          "collecting update information", "checking Global-Documents ...",
-                                          "connecting to database ..."}));
+        QCOMPARE(p.statuses, (QStringList{QStringLiteral("loading personal settings ok"),
+                                          QStringLiteral("checking grunddat.mdb exists ..."),
+                                          QStringLiteral("collecting update information"),
+                                          QStringLiteral("checking Global-Documents ..."),
+                                          QStringLiteral("connecting to database ...")}));
         QCOMPARE(p.progresses.mid(0, 6), (QList<int>{5, 10, 15, 20, 25, 30}));
         QCOMPARE(m_prompt.questions.size(), 1);
         QVERIFY(m_prompt.questions.first().contains(QStringLiteral("9.0")));
@@ -189,7 +193,7 @@ private slots:
             IsSqlServer = false;
             return;
         }
-        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join('|')));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
         QVERIFY(IsSqlServer);
         QCOMPARE(p.dm->ADOConnection1->engine(), Engine::Postgres);
         QVERIFY(!p.form->ActDatenbankreparatur->isVisible());

@@ -50,9 +50,10 @@ void tst_StyleManager::init()
 
 void tst_StyleManager::names()
 {
-    const QStringList expected{"Iceberg Classico", "Onyx Blue",        "Windows",
-                               "Windows10",        "Windows10 Blue",   "Windows10 Dark",
-                               "Windows10 Green",  "Windows10 Purple", "Windows10 SlateGray"};
+    const QStringList expected{
+        QStringLiteral("Iceberg Classico"), QStringLiteral("Onyx Blue"),        QStringLiteral("Windows"),
+        QStringLiteral("Windows10"),        QStringLiteral("Windows10 Blue"),   QStringLiteral("Windows10 Dark"),
+        QStringLiteral("Windows10 Green"),  QStringLiteral("Windows10 Purple"), QStringLiteral("Windows10 SlateGray")};
     QCOMPARE(StyleManager::styleNames(), expected);
 }
 

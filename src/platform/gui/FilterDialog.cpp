@@ -74,14 +74,14 @@ std::optional<QDate> parseDate(const QString& text)
         d = match.captured(1).toInt();
         m = match.captured(2).toInt();
         y = match.captured(3).toInt();
-    } else if (const auto match = slashed.match(text); match.hasMatch()) {
-        m = match.captured(1).toInt();
-        d = match.captured(2).toInt();
-        y = match.captured(3).toInt();
-    } else if (const auto match = iso.match(text); match.hasMatch()) {
-        y = match.captured(1).toInt();
-        m = match.captured(2).toInt();
-        d = match.captured(3).toInt();
+    } else if (const auto slashedMatch = slashed.match(text); slashedMatch.hasMatch()) {
+        m = slashedMatch.captured(1).toInt();
+        d = slashedMatch.captured(2).toInt();
+        y = slashedMatch.captured(3).toInt();
+    } else if (const auto isoMatch = iso.match(text); isoMatch.hasMatch()) {
+        y = isoMatch.captured(1).toInt();
+        m = isoMatch.captured(2).toInt();
+        d = isoMatch.captured(3).toInt();
     } else {
         return std::nullopt;
     }
