@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LookupCombo.h"
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
 
@@ -30,22 +31,6 @@ struct GridColumn
     QString displayFormat; // empty: the field's display format
 
     bool operator==(const GridColumn&) const = default;
-};
-
-// The drop-down editor of a column: picks a row of another data set and writes its key.
-struct GridLookup
-{
-    DataSet* listDataSet = nullptr;
-    QStringList listFields; // columns of the drop-down; the first is the text the cell shows
-    QString keyField;       // field of the list whose value is written
-    QString targetField;    // field of the grid's data set written; empty: the column's field
-    bool onlyValuesFromList = false;
-    // Asked for typed text that is not in the list; returns whether to take it anyway. Without
-    // it, text not in the list is refused silently when only values from the list count.
-    std::function<bool(const QString& text)> notInList;
-    std::function<void()> onEnter; // before the drop-down is filled
-    std::function<void()> onExit;  // after the editor closes
-    QString editorName;            // object name of the editor; empty: the field name + "Editor"
 };
 
 // How a grid's cell hints look where the owner sets it; the default is the system's tooltip.

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QStandardItemModel>
-#include <QTableView>
 
 namespace {
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
@@ -19,6 +17,14 @@ QRegularExpression shortDatePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2})\\s*$"));
     return pattern;
+}
+
+// The field of the grid's data set a lookup writes.
+Field* lookupTarget(const GridLookup& lookup, Field* column)
+{
+    if (!column || lookup.targetField.isEmpty())
+        return column;
+    return column->dataSet()->findField(lookup.targetField);
 }
 } // namespace
 
@@ -73,58 +79,6 @@ void GridDateEdit::keyPressEvent(QKeyEvent* event)
     m_advanced = !event->text().isEmpty() && event->text().at(0).isDigit() && currentSection() != before;
 }
 
-GridLookupCombo::GridLookupCombo(const GridLookup& lookup, QWidget* parent) : QComboBox(parent), m_lookup(lookup)
-{
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setMaxVisibleItems(20);
-    auto* items = new QStandardItemModel(this);
-    DataSet* list = m_lookup.listDataSet;
-    if (list && list->isActive()) {
-        QList<Field*> shown;
-        for (const QString& name : m_lookup.listFields) {
-            if (Field* f = list->findField(name))
-                shown << f;
-        }
-        Field* key = list->findField(m_lookup.keyField);
-        items->setColumnCount(int(shown.size()));
-        for (int row = 0; row < list->recordCount(); ++row) {
-            QList<QStandardItem*> cells;
-            for (Field* f : shown)
-                cells << new QStandardItem(list->displayTextAt(row, f));
-            if (!cells.isEmpty() && key)
-                cells.first()->setData(list->valueAt(row, key), Qt::UserRole);
-            items->appendRow(cells);
-        }
-    }
-    setModel(items);
-    if (items->columnCount() > 1) {
-        auto* table = new QTableView(this);
-        table->horizontalHeader()->hide();
-        table->verticalHeader()->hide();
-        table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        setView(table);
-    }
-}
-
-QVariant GridLookupCombo::keyOf(const QString& text) const
-{
-    const int row = findText(text.trimmed(), Qt::MatchFixedString);
-    return row < 0 ? QVariant() : itemData(row, Qt::UserRole);
-}
-
-QString GridLookupCombo::textOf(const QVariant& key) const
-{
-    if (key.isNull())
-        return {};
-    for (int row = 0; row < count(); ++row) {
-        if (itemData(row, Qt::UserRole).toString() == key.toString())
-            return itemText(row);
-    }
-    return {};
-}
-
 GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -137,7 +91,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (lookup.listDataSet) {
         if (lookup.onEnter)
             lookup.onEnter();
-        editor = new GridLookupCombo(lookup, parent);
+        editor = new LookupCombo(lookup, parent);
     } else if (f->type() == FieldType::DateTime) {
         editor = new GridDateEdit(parent);
     } else if (f->type() == FieldType::Boolean) {
@@ -156,18 +110,18 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         editor = line;
         Q_UNUSED(option);
     }
-    if (editor)
-        editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor")
-                                                          : lookup.editorName);
+    editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor") : lookup.editorName);
     return editor;
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const QVariant value = index.data(Qt::EditRole);
-    if (auto* combo = qobject_cast<GridLookupCombo*>(editor)) {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(index.data(Qt::DisplayRole).toString());
+    if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
+        // The row's own key stands chosen: two rows of one name stay apart.
+        Field* target = lookupTarget(combo->lookup(), m_grid->fieldAtLogical(index.column()));
+        if (!target || !combo->setKey(target->dataSet()->valueAt(index.row(), target)))
+            combo->showText(index.data(Qt::DisplayRole).toString());
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         date->setDate(value.isNull() ? QDate::currentDate() : value.toDateTime().date());
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
@@ -186,21 +140,16 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     Field* f = m_grid->fieldAtLogical(index.column());
     if (!dataModel || !f)
         return;
-    if (auto* combo = qobject_cast<GridLookupCombo*>(editor)) {
-        const QString text = combo->currentText();
+    if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
+        Field* target = lookupTarget(combo->lookup(), f);
         // A drop-down closed without a change leaves the key as it was.
-        if (text == index.data(Qt::DisplayRole).toString())
+        if (!target || (combo->chosenRow() < 0 && combo->currentText() == index.data(Qt::DisplayRole).toString()))
             return;
-        const GridLookup& lookup = combo->lookup();
-        QVariant key = text.trimmed().isEmpty() ? QVariant() : combo->keyOf(text);
-        if (key.isNull() && !text.trimmed().isEmpty()) {
-            const bool accept = lookup.notInList ? lookup.notInList(text) : !lookup.onlyValuesFromList;
-            if (!accept)
-                return;
-            key = text;
-        }
-        Field* target = lookup.targetField.isEmpty() ? f : f->dataSet()->findField(lookup.targetField);
-        dataModel->writeValue(index.row(), target, key);
+        QVariant key;
+        if (!combo->resolveKey(key))
+            return;
+        if (!LookupCombo::sameKey(key, target->dataSet()->valueAt(index.row(), target)))
+            dataModel->writeValue(index.row(), target, key);
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         date->interpretText();
         const QDateTime old = index.data(Qt::EditRole).toDateTime();
@@ -219,7 +168,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 
 void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<GridLookupCombo*>(editor); combo && combo->lookup().onExit)
+    if (auto* combo = qobject_cast<LookupCombo*>(editor); combo && combo->lookup().onExit)
         combo->lookup().onExit();
     QStyledItemDelegate::destroyEditor(editor, index);
 }

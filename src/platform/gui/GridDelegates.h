@@ -2,7 +2,6 @@
 
 #include "DataGrid.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QStyledItemDelegate>
 
@@ -25,24 +24,6 @@ protected:
 
 private:
     bool m_advanced = false; // the last digit filled its section and moved on
-};
-
-// Drop-down editor of a lookup column: the rows of the list data set, the first list field as
-// the text, the key field as the value written.
-class GridLookupCombo : public QComboBox
-{
-    Q_OBJECT
-public:
-    GridLookupCombo(const GridLookup& lookup, QWidget* parent = nullptr);
-
-    const GridLookup& lookup() const { return m_lookup; }
-    // The key of the row whose text is the text given (case-insensitive); invalid when none.
-    QVariant keyOf(const QString& text) const;
-    // The text of the row with this key; empty when none.
-    QString textOf(const QVariant& key) const;
-
-private:
-    GridLookup m_lookup;
 };
 
 // Editors of the grid's cells by field kind: lookup drop-down, date editor, check box.
