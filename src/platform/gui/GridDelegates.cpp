@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 namespace {
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
@@ -87,17 +88,28 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (!f)
         return nullptr;
     QWidget* editor = nullptr;
+    const QPersistentModelIndex cell(index);
+    auto changed = [this, cell] {
+        if (!m_settingEditor)
+            m_grid->editorChanged(cell);
+    };
     const GridLookup lookup = m_grid->lookupFor(f);
     if (lookup.listDataSet) {
         if (lookup.onEnter)
             lookup.onEnter();
-        editor = new LookupCombo(lookup, parent);
+        auto* combo = new LookupCombo(lookup, parent);
+        connect(combo->lineEdit(), &QLineEdit::textEdited, combo, changed);
+        connect(combo, &LookupCombo::keyChosen, combo, changed);
+        editor = combo;
     } else if (f->type() == FieldType::DateTime) {
-        editor = new GridDateEdit(parent);
+        auto* date = new GridDateEdit(parent);
+        connect(date, &QDateEdit::dateChanged, date, changed);
+        editor = date;
     } else if (f->type() == FieldType::Boolean) {
         auto* box = new QCheckBox(parent);
         connect(box, &QCheckBox::toggled, box,
                 [box](bool on) { box->setText(on ? QStringLiteral("Wahr") : QStringLiteral("Falsch")); });
+        connect(box, &QCheckBox::clicked, box, changed);
         box->setAutoFillBackground(true);
         editor = box;
     } else {
@@ -107,15 +119,18 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         line->setFrame(false);
         if (f->type() == FieldType::String && f->size() > 0)
             line->setMaxLength(f->size());
+        connect(line, &QLineEdit::textEdited, line, changed);
         editor = line;
         Q_UNUSED(option);
     }
     editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor") : lookup.editorName);
+    m_editor = editor;
     return editor;
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    QScopedValueRollback guard(m_settingEditor, true);
     const QVariant value = index.data(Qt::EditRole);
     if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
         // The row's own key stands chosen: two rows of one name stay apart.
@@ -140,27 +155,31 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     Field* f = m_grid->fieldAtLogical(index.column());
     if (!dataModel || !f)
         return;
+    m_refused = false;
     if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
         Field* target = lookupTarget(combo->lookup(), f);
         // A drop-down closed without a change leaves the key as it was.
         if (!target || (combo->chosenRow() < 0 && combo->currentText() == index.data(Qt::DisplayRole).toString()))
             return;
         QVariant key;
-        if (!combo->resolveKey(key))
+        if (!combo->resolveKey(key)) {
+            m_refused = true;
             return;
+        }
         if (!LookupCombo::sameKey(key, target->dataSet()->valueAt(index.row(), target)))
-            dataModel->writeValue(index.row(), target, key);
+            m_refused = !dataModel->writeValue(index.row(), target, key);
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         date->interpretText();
         const QDateTime old = index.data(Qt::EditRole).toDateTime();
         if (old.date() != date->date())
-            dataModel->writeValue(index.row(), f, QDateTime(date->date(), old.isValid() ? old.time() : QTime(0, 0)));
+            m_refused = !dataModel->writeValue(index.row(), f,
+                                               QDateTime(date->date(), old.isValid() ? old.time() : QTime(0, 0)));
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
         if (box->isChecked() != index.data(Qt::EditRole).toBool())
-            dataModel->writeValue(index.row(), f, box->isChecked());
+            m_refused = !dataModel->writeValue(index.row(), f, box->isChecked());
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         if (line->text() != Field::formatValue(index.data(Qt::EditRole), f->type(), QString()))
-            dataModel->writeValue(index.row(), f, line->text());
+            m_refused = !dataModel->writeValue(index.row(), f, line->text());
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
     }
@@ -170,6 +189,8 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
 {
     if (auto* combo = qobject_cast<LookupCombo*>(editor); combo && combo->lookup().onExit)
         combo->lookup().onExit();
+    if (m_editor == editor)
+        m_editor = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 

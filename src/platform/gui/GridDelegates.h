@@ -39,6 +39,13 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
+    // The editor open in the grid, if any, and whether the last value it wrote was refused.
+    QWidget* openEditor() const { return m_editor; }
+    bool refused() const { return m_refused; }
+
 private:
     DataGrid* m_grid;
+    mutable QPointer<QWidget> m_editor;
+    mutable bool m_refused = false;
+    mutable bool m_settingEditor = false; // editor values set by the grid are no change by the user
 };
