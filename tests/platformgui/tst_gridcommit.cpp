@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "platform/gui/LookupCombo.h"
+#include "platform/gui/ProgramShortcuts.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -170,6 +171,52 @@ private slots:
         QCOMPARE(remark->asString(), QStringLiteral("z"));
         fx.moves.post();
         QCOMPARE(fx.stored(QStringLiteral("Bemerkung"), 1).toString(), QStringLiteral("z"));
+    }
+
+    void programShortcutBeatsTheEditor_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<bool>("programWins");
+        const QKeySequence ctrlU(Qt::CTRL | Qt::Key_U);
+        // A line edit claims Ctrl+A under every key scheme, Ctrl+U under the X11 one only (the
+        // test platform has the Windows scheme).
+        const QKeySequence ctrlA(Qt::CTRL | Qt::Key_A);
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("Ctrl+U", engine)) << engine << ctrlU << true;
+            QTest::newRow(rowName("Ctrl+A", engine)) << engine << ctrlA << true;
+            QTest::newRow(rowName("Ctrl+A not registered", engine)) << engine << ctrlA << false;
+        }
+    }
+    void programShortcutBeatsTheEditor()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(bool, programWins);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        QAction action(QStringLiteral("Duplizieren"));
+        action.setShortcut(shortcut);
+        fx.window.addAction(&action);
+        if (programWins)
+            ProgramShortcuts::add(&action);
+        // The action takes the text typed before it acts, as a page's actions do.
+        int triggered = 0;
+        connect(&action, &QAction::triggered, &fx.window, [&] {
+            ++triggered;
+            DataGrid::commitEdits(&fx.moves);
+        });
+        QVERIFY(fx.show());
+
+        auto* editor = fx.editCell<QLineEdit>(0, QStringLiteral("Bemerkung"));
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, QStringLiteral("abc"));
+        QTest::keyClick(editor, Qt::Key(shortcut[0].key()), shortcut[0].keyboardModifiers());
+        QCOMPARE(triggered, programWins ? 1 : 0);
+        QCOMPARE(fx.moves.fieldByName(QStringLiteral("Bemerkung"))->asString(),
+                 programWins ? QStringLiteral("abc") : QStringLiteral("b1"));
+        QCOMPARE(fx.grid->isEditorOpen(), !programWins);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "GridDelegates.h"
 
+#include "ProgramShortcuts.h"
 #include "platform/DataSetModel.h"
 #include "platform/Prompt.h"
 
@@ -192,6 +193,16 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
     if (m_editor == editor)
         m_editor = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && ProgramShortcuts::wins(static_cast<QKeyEvent*>(event))) {
+        // Left unaccepted, the key goes to the program's shortcut instead of the editor.
+        event->ignore();
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

@@ -43,6 +43,10 @@ public:
     QWidget* openEditor() const { return m_editor; }
     bool refused() const { return m_refused; }
 
+protected:
+    // Lets the program's shortcuts through the editor (see ProgramShortcuts).
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     DataGrid* m_grid;
     mutable QPointer<QWidget> m_editor;
