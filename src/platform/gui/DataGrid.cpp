@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <utility>
 
 namespace {
 constexpr int IndicatorWidth = 18;
@@ -24,6 +25,13 @@ constexpr int IndicatorWidth = 18;
 QString key(const QString& field)
 {
     return field.toLower();
+}
+
+// Every grid alive, so that an action on a data set can commit the editors open over it.
+QList<DataGrid*>& liveGrids()
+{
+    static QList<DataGrid*> grids;
+    return grids;
 }
 } // namespace
 
@@ -70,9 +78,13 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     m_footer->setAutoFillBackground(true);
     m_footer->setBackgroundRole(QPalette::Button);
     m_footer->hide();
+    liveGrids() << this;
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    liveGrids().removeAll(this);
+}
 
 void DataGrid::setDataSource(DataSource* source)
 {
@@ -256,12 +268,89 @@ bool DataGrid::postPending()
     if (!ds || !ds->isEditing())
         return true;
     return showErrors([ds] {
-        // A new row that nobody touched is dropped, not stored empty.
-        if (ds->state() == DataSet::State::Insert && !ds->isModified())
+        // A row that nobody changed is left as it was: a new one is dropped, not stored empty,
+        // and an edit begun by typing and taken back stamps no change.
+        if (!ds->isModified())
             ds->cancel();
         else
             ds->post();
     });
+}
+
+bool DataGrid::isEditorOpen() const
+{
+    auto* delegate = qobject_cast<GridDelegate*>(itemDelegate());
+    return delegate && delegate->openEditor();
+}
+
+bool DataGrid::commitEdit()
+{
+    auto* delegate = qobject_cast<GridDelegate*>(itemDelegate());
+    QWidget* editor = delegate ? delegate->openEditor() : nullptr;
+    if (!editor)
+        return true;
+    commitData(editor);
+    if (delegate->refused()) {
+        editor->setFocus();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void DataGrid::cancelEdit()
+{
+    auto* delegate = qobject_cast<GridDelegate*>(itemDelegate());
+    if (QWidget* editor = delegate ? delegate->openEditor() : nullptr)
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool DataGrid::commitEdits(const DataSet* dataSet)
+{
+    const QList<DataGrid*> grids = liveGrids();
+    for (DataGrid* grid : grids) {
+        if (dataSet && grid->dataSet() == dataSet && !grid->commitEdit())
+            return false;
+    }
+    return true;
+}
+
+bool DataGrid::commitEditsIn(const QWidget* widget)
+{
+    const QList<DataGrid*> grids = widget ? widget->findChildren<DataGrid*>() : QList<DataGrid*>();
+    for (DataGrid* grid : grids) {
+        if (!grid->commitEdit())
+            return false;
+    }
+    return true;
+}
+
+void DataGrid::cancelEdits(const DataSet* dataSet)
+{
+    const QList<DataGrid*> grids = liveGrids();
+    for (DataGrid* grid : grids) {
+        if (dataSet && grid->dataSet() == dataSet)
+            grid->cancelEdit();
+    }
+}
+
+void DataGrid::editorChanged(const QModelIndex& index)
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || ds->isEditing() || !index.isValid() || index.row() != ds->currentPos())
+        return;
+    m_editBegunByEditor = showErrors([ds] { ds->edit(); });
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool begunHere = std::exchange(m_editBegunByEditor, false);
+    QTableView::closeEditor(editor, hint);
+    // Escape takes back the edit the typing began, as long as nothing was written.
+    DataSet* ds = dataSet();
+    if (begunHere && hint == QAbstractItemDelegate::RevertModelCache && ds && ds->state() == DataSet::State::Edit &&
+        !ds->isModified())
+        ds->cancel();
 }
 
 void DataGrid::autoSizeColumn(int column)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LookupCombo.h"
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
 
@@ -30,22 +31,6 @@ struct GridColumn
     QString displayFormat; // empty: the field's display format
 
     bool operator==(const GridColumn&) const = default;
-};
-
-// The drop-down editor of a column: picks a row of another data set and writes its key.
-struct GridLookup
-{
-    DataSet* listDataSet = nullptr;
-    QStringList listFields; // columns of the drop-down; the first is the text the cell shows
-    QString keyField;       // field of the list whose value is written
-    QString targetField;    // field of the grid's data set written; empty: the column's field
-    bool onlyValuesFromList = false;
-    // Asked for typed text that is not in the list; returns whether to take it anyway. Without
-    // it, text not in the list is refused silently when only values from the list count.
-    std::function<bool(const QString& text)> notInList;
-    std::function<void()> onEnter; // before the drop-down is filled
-    std::function<void()> onExit;  // after the editor closes
-    QString editorName;            // object name of the editor; empty: the field name + "Editor"
 };
 
 // How a grid's cell hints look where the owner sets it; the default is the system's tooltip.
@@ -150,6 +135,20 @@ public:
     // Posts a pending edit of the data set; errors go to the prompt. False when refused.
     bool postPending();
 
+    // Writes the text of an open cell editor into the data set, as leaving the cell does, and
+    // closes the editor; the row stays unposted. True when no editor is open. False when the
+    // value is refused (its message shown): the editor stays open with the text typed.
+    bool commitEdit();
+    // Closes an open cell editor without taking its text.
+    void cancelEdit();
+    bool isEditorOpen() const;
+    // For actions that save, leave, duplicate, reopen or close: commitEdit() of every grid over the
+    // data set, or of every grid within the widget. False at the first refusal.
+    static bool commitEdits(const DataSet* dataSet);
+    static bool commitEditsIn(const QWidget* widget);
+    // cancelEdit() of every grid over the data set, for actions that drop the row.
+    static void cancelEdits(const DataSet* dataSet);
+
 signals:
     void titleButtonClicked(const QString& field, bool ctrl);
     // The corner button; while nobody listens, the grid sizes its columns itself.
@@ -164,6 +163,7 @@ protected:
     bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class GridHeader;
@@ -180,6 +180,8 @@ private:
     void cornerClicked();
     Field* fieldAtLogical(int logical) const;
     int widthOf(Field* field) const;
+    // The user began to change a cell: the row goes into edit, as in every data grid.
+    void editorChanged(const QModelIndex& index);
 
     QPointer<DataSource> m_source;
     DataSetModel* m_model = nullptr;
@@ -207,4 +209,5 @@ private:
     HintLook m_hintLook;
     void showHint(const QPoint& globalPos, const QString& hint);
     bool m_resetting = false;
+    bool m_editBegunByEditor = false; // the edit state came from typing; Escape takes it back
 };

@@ -1,5 +1,6 @@
 #include "DataNavigator.h"
 
+#include "DataGrid.h"
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
 #include "platform/Errors.h"
@@ -108,6 +109,12 @@ void DataNavigator::run(Button button)
     DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     if (!ds)
         return;
+    // Text still in a grid's cell editor belongs to the row the button acts on; cancel and
+    // delete drop it with the row.
+    if (button != Cancel && button != Delete && !DataGrid::commitEdits(ds)) {
+        updateButtons();
+        return;
+    }
     showErrors([ds, button] {
         switch (button) {
         case First:
@@ -126,8 +133,10 @@ void DataNavigator::run(Button button)
             ds->insert();
             break;
         case Delete:
-            if (Prompt::current().confirm(tr("Datensatz löschen?")))
+            if (Prompt::current().confirm(tr("Datensatz löschen?"))) {
+                DataGrid::cancelEdits(ds);
                 ds->remove();
+            }
             break;
         case Edit:
             ds->edit();
@@ -136,6 +145,7 @@ void DataNavigator::run(Button button)
             ds->post();
             break;
         case Cancel:
+            DataGrid::cancelEdits(ds);
             ds->cancel();
             break;
         case Refresh:

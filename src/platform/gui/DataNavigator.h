@@ -9,7 +9,9 @@ class QAction;
 
 // The data-set buttons of a form, bound to a data source. Each button is a QAction and a
 // QToolButton of the same object name (navFirst ... navRefresh); the hints are the German texts
-// of the program's data controls. Errors of the data set are shown through the prompt.
+// of the program's data controls. Errors of the data set are shown through the prompt. A button
+// first commits the open cell editors of the grids over the data set (see DataGrid::commitEdits);
+// cancel and delete drop them instead.
 class DataNavigator : public QToolBar
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "GridDelegates.h"
 
+#include "ProgramShortcuts.h"
 #include "platform/DataSetModel.h"
 #include "platform/Prompt.h"
 
@@ -9,8 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QStandardItemModel>
-#include <QTableView>
+#include <QScopedValueRollback>
 
 namespace {
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
@@ -19,6 +19,14 @@ QRegularExpression shortDatePattern()
 {
     static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2})\\s*$"));
     return pattern;
+}
+
+// The field of the grid's data set a lookup writes.
+Field* lookupTarget(const GridLookup& lookup, Field* column)
+{
+    if (!column || lookup.targetField.isEmpty())
+        return column;
+    return column->dataSet()->findField(lookup.targetField);
 }
 } // namespace
 
@@ -73,58 +81,6 @@ void GridDateEdit::keyPressEvent(QKeyEvent* event)
     m_advanced = !event->text().isEmpty() && event->text().at(0).isDigit() && currentSection() != before;
 }
 
-GridLookupCombo::GridLookupCombo(const GridLookup& lookup, QWidget* parent) : QComboBox(parent), m_lookup(lookup)
-{
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setMaxVisibleItems(20);
-    auto* items = new QStandardItemModel(this);
-    DataSet* list = m_lookup.listDataSet;
-    if (list && list->isActive()) {
-        QList<Field*> shown;
-        for (const QString& name : m_lookup.listFields) {
-            if (Field* f = list->findField(name))
-                shown << f;
-        }
-        Field* key = list->findField(m_lookup.keyField);
-        items->setColumnCount(int(shown.size()));
-        for (int row = 0; row < list->recordCount(); ++row) {
-            QList<QStandardItem*> cells;
-            for (Field* f : shown)
-                cells << new QStandardItem(list->displayTextAt(row, f));
-            if (!cells.isEmpty() && key)
-                cells.first()->setData(list->valueAt(row, key), Qt::UserRole);
-            items->appendRow(cells);
-        }
-    }
-    setModel(items);
-    if (items->columnCount() > 1) {
-        auto* table = new QTableView(this);
-        table->horizontalHeader()->hide();
-        table->verticalHeader()->hide();
-        table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        setView(table);
-    }
-}
-
-QVariant GridLookupCombo::keyOf(const QString& text) const
-{
-    const int row = findText(text.trimmed(), Qt::MatchFixedString);
-    return row < 0 ? QVariant() : itemData(row, Qt::UserRole);
-}
-
-QString GridLookupCombo::textOf(const QVariant& key) const
-{
-    if (key.isNull())
-        return {};
-    for (int row = 0; row < count(); ++row) {
-        if (itemData(row, Qt::UserRole).toString() == key.toString())
-            return itemText(row);
-    }
-    return {};
-}
-
 GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -133,17 +89,28 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (!f)
         return nullptr;
     QWidget* editor = nullptr;
+    const QPersistentModelIndex cell(index);
+    auto changed = [this, cell] {
+        if (!m_settingEditor)
+            m_grid->editorChanged(cell);
+    };
     const GridLookup lookup = m_grid->lookupFor(f);
     if (lookup.listDataSet) {
         if (lookup.onEnter)
             lookup.onEnter();
-        editor = new GridLookupCombo(lookup, parent);
+        auto* combo = new LookupCombo(lookup, parent);
+        connect(combo->lineEdit(), &QLineEdit::textEdited, combo, changed);
+        connect(combo, &LookupCombo::keyChosen, combo, changed);
+        editor = combo;
     } else if (f->type() == FieldType::DateTime) {
-        editor = new GridDateEdit(parent);
+        auto* date = new GridDateEdit(parent);
+        connect(date, &QDateEdit::dateChanged, date, changed);
+        editor = date;
     } else if (f->type() == FieldType::Boolean) {
         auto* box = new QCheckBox(parent);
         connect(box, &QCheckBox::toggled, box,
                 [box](bool on) { box->setText(on ? QStringLiteral("Wahr") : QStringLiteral("Falsch")); });
+        connect(box, &QCheckBox::clicked, box, changed);
         box->setAutoFillBackground(true);
         editor = box;
     } else {
@@ -153,21 +120,24 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         line->setFrame(false);
         if (f->type() == FieldType::String && f->size() > 0)
             line->setMaxLength(f->size());
+        connect(line, &QLineEdit::textEdited, line, changed);
         editor = line;
         Q_UNUSED(option);
     }
-    if (editor)
-        editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor")
-                                                          : lookup.editorName);
+    editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor") : lookup.editorName);
+    m_editor = editor;
     return editor;
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    QScopedValueRollback guard(m_settingEditor, true);
     const QVariant value = index.data(Qt::EditRole);
-    if (auto* combo = qobject_cast<GridLookupCombo*>(editor)) {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(index.data(Qt::DisplayRole).toString());
+    if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
+        // The row's own key stands chosen: two rows of one name stay apart.
+        Field* target = lookupTarget(combo->lookup(), m_grid->fieldAtLogical(index.column()));
+        if (!target || !combo->setKey(target->dataSet()->valueAt(index.row(), target)))
+            combo->showText(index.data(Qt::DisplayRole).toString());
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         date->setDate(value.isNull() ? QDate::currentDate() : value.toDateTime().date());
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
@@ -186,32 +156,31 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     Field* f = m_grid->fieldAtLogical(index.column());
     if (!dataModel || !f)
         return;
-    if (auto* combo = qobject_cast<GridLookupCombo*>(editor)) {
-        const QString text = combo->currentText();
+    m_refused = false;
+    if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
+        Field* target = lookupTarget(combo->lookup(), f);
         // A drop-down closed without a change leaves the key as it was.
-        if (text == index.data(Qt::DisplayRole).toString())
+        if (!target || (combo->chosenRow() < 0 && combo->currentText() == index.data(Qt::DisplayRole).toString()))
             return;
-        const GridLookup& lookup = combo->lookup();
-        QVariant key = text.trimmed().isEmpty() ? QVariant() : combo->keyOf(text);
-        if (key.isNull() && !text.trimmed().isEmpty()) {
-            const bool accept = lookup.notInList ? lookup.notInList(text) : !lookup.onlyValuesFromList;
-            if (!accept)
-                return;
-            key = text;
+        QVariant key;
+        if (!combo->resolveKey(key)) {
+            m_refused = true;
+            return;
         }
-        Field* target = lookup.targetField.isEmpty() ? f : f->dataSet()->findField(lookup.targetField);
-        dataModel->writeValue(index.row(), target, key);
+        if (!LookupCombo::sameKey(key, target->dataSet()->valueAt(index.row(), target)))
+            m_refused = !dataModel->writeValue(index.row(), target, key);
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         date->interpretText();
         const QDateTime old = index.data(Qt::EditRole).toDateTime();
         if (old.date() != date->date())
-            dataModel->writeValue(index.row(), f, QDateTime(date->date(), old.isValid() ? old.time() : QTime(0, 0)));
+            m_refused = !dataModel->writeValue(index.row(), f,
+                                               QDateTime(date->date(), old.isValid() ? old.time() : QTime(0, 0)));
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
         if (box->isChecked() != index.data(Qt::EditRole).toBool())
-            dataModel->writeValue(index.row(), f, box->isChecked());
+            m_refused = !dataModel->writeValue(index.row(), f, box->isChecked());
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         if (line->text() != Field::formatValue(index.data(Qt::EditRole), f->type(), QString()))
-            dataModel->writeValue(index.row(), f, line->text());
+            m_refused = !dataModel->writeValue(index.row(), f, line->text());
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
     }
@@ -219,9 +188,21 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 
 void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<GridLookupCombo*>(editor); combo && combo->lookup().onExit)
+    if (auto* combo = qobject_cast<LookupCombo*>(editor); combo && combo->lookup().onExit)
         combo->lookup().onExit();
+    if (m_editor == editor)
+        m_editor = nullptr;
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+bool GridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && ProgramShortcuts::wins(static_cast<QKeyEvent*>(event))) {
+        // Left unaccepted, the key goes to the program's shortcut instead of the editor.
+        event->ignore();
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

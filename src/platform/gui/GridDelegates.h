@@ -2,7 +2,6 @@
 
 #include "DataGrid.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QStyledItemDelegate>
 
@@ -27,24 +26,6 @@ private:
     bool m_advanced = false; // the last digit filled its section and moved on
 };
 
-// Drop-down editor of a lookup column: the rows of the list data set, the first list field as
-// the text, the key field as the value written.
-class GridLookupCombo : public QComboBox
-{
-    Q_OBJECT
-public:
-    GridLookupCombo(const GridLookup& lookup, QWidget* parent = nullptr);
-
-    const GridLookup& lookup() const { return m_lookup; }
-    // The key of the row whose text is the text given (case-insensitive); invalid when none.
-    QVariant keyOf(const QString& text) const;
-    // The text of the row with this key; empty when none.
-    QString textOf(const QVariant& key) const;
-
-private:
-    GridLookup m_lookup;
-};
-
 // Editors of the grid's cells by field kind: lookup drop-down, date editor, check box.
 class GridDelegate : public QStyledItemDelegate
 {
@@ -58,6 +39,17 @@ public:
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
+    // The editor open in the grid, if any, and whether the last value it wrote was refused.
+    QWidget* openEditor() const { return m_editor; }
+    bool refused() const { return m_refused; }
+
+protected:
+    // Lets the program's shortcuts through the editor (see ProgramShortcuts).
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     DataGrid* m_grid;
+    mutable QPointer<QWidget> m_editor;
+    mutable bool m_refused = false;
+    mutable bool m_settingEditor = false; // editor values set by the grid are no change by the user
 };
