@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/gui/DataGrid.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
@@ -220,6 +221,12 @@ void TForm1::FormCloseQuery(bool& CanClose)
     CanClose = true;
     if (!DM2) {
         saveSettings();
+        return;
+    }
+    // Text still in a cell editor belongs to the booking; a value the grid refuses keeps the
+    // window open with the editor, so that nothing typed is thrown away unseen.
+    if (!DataGrid::commitEditsIn(this) && !m_shuttingDown) {
+        CanClose = false;
         return;
     }
     // A booking is never given up without the user's word; only the end of the session decides

@@ -11,6 +11,7 @@
 #include "pages/StartPage.h"
 #include "pages/StatisticsPage.h"
 #include "platform/IconCollection.h"
+#include "platform/gui/ProgramShortcuts.h"
 
 #include <QAction>
 #include <QCommandLinkButton>
@@ -164,6 +165,8 @@ void TForm1Form::setupUi(QMainWindow* window)
             action->setShortcut(QKeySequence(text(def.shortcut)));
         this->*def.member = action;
         if (!def.group) {
+            // Its shortcut wins over a cell editor's own binding of the key.
+            ProgramShortcuts::add(action);
             window->addAction(action);
             continue;
         }

@@ -213,6 +213,58 @@ private slots:
         }
     }
 
+    // Text still in an open cell editor is part of what every action saves, leaves or copies.
+    void openEditorTextIsTaken_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("duplicate button") << "duplicate";
+        QTest::newRow("Ctrl+U in the editor") << "ctrl+u";
+        QTest::newRow("list switch") << "switch";
+        QTest::newRow("close") << "close";
+    }
+    void openEditorTextIsTaken()
+    {
+        QFETCH(QString, action);
+        EntryFixture fx(m_dir->path(), 3);
+        fx.program.form->show();
+        // Showing the window starts the start-up again; it already ran.
+        fx.program.form->Timer1->stop();
+        fx.program.form->showPage(QStringLiteral("AdvErfassung"));
+        fx.program.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx.program.form.get()));
+        auto* editor = fx.edit<QLineEdit>(0, QStringLiteral("Bemerkung"));
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(editor, QStringLiteral(" neu"));
+        const QString typed = editor->text();
+
+        if (action == QLatin1String("duplicate"))
+            fx.button("btnduplizieren")->click();
+        else if (action == QLatin1String("ctrl+u"))
+            QTest::keyClick(editor, Qt::Key_U, Qt::ControlModifier);
+        else if (action == QLatin1String("switch"))
+            fx.button("Button14")->click();
+        else
+            QVERIFY(fx.program.form->close());
+
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        if (action != QLatin1String("close")) {
+            QCOMPARE(
+                fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Bemerkung = '%1'").arg(typed)),
+                1);
+        } else {
+            // The connection is closed with the window: look into the file.
+            DM2->ADOConnection1->open();
+            QCOMPARE(
+                fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Bemerkung = '%1'").arg(typed)),
+                1);
+        }
+        if (action == QLatin1String("duplicate") || action == QLatin1String("ctrl+u")) {
+            QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Insert);
+            QCOMPARE(DM2->tablebewegungenNeu->fieldByName(QStringLiteral("Bemerkung"))->asString(), typed);
+        }
+    }
+
     void duplicateOnlyOnTheEntryPage()
     {
         EntryFixture fx(m_dir->path(), 3);

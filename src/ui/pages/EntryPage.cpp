@@ -76,7 +76,7 @@ void EntryPage::prepare()
 
 bool EntryPage::savePendingRow()
 {
-    return !dataAttached() || wwDBGrid3->postPending();
+    return !dataAttached() || (DataGrid::commitEdits(DM2->tablebewegungenNeu) && wwDBGrid3->postPending());
 }
 
 QString EntryPage::pendingRowText() const
@@ -95,7 +95,7 @@ QString EntryPage::pendingRowText() const
 void EntryPage::ActduplizierenExecute()
 {
     DataSet* list = DM2->tablebewegungenNeu;
-    if (!list->isActive() || list->isEmpty())
+    if (!list->isActive() || list->isEmpty() || !DataGrid::commitEdits(list))
         return;
     showErrors([list] {
         if (list->isEditing())
@@ -130,6 +130,8 @@ void EntryPage::Button14Click()
 
 void EntryPage::AdvToolBarButton27Click()
 {
+    if (!DataGrid::commitEdits(DM2->tablebewegungenNeu))
+        return;
     wwFilterDialog1->reloadFields();
     wwFilterDialog1->open();
 }
@@ -142,7 +144,8 @@ void EntryPage::AdvToolBarButton20Click()
 
 void EntryPage::insertRow()
 {
-    showErrors([] { DM2->tablebewegungenNeu->insert(); });
+    if (DataGrid::commitEdits(DM2->tablebewegungenNeu))
+        showErrors([] { DM2->tablebewegungenNeu->insert(); });
 }
 
 void EntryPage::lookupKundeEnter()

@@ -117,6 +117,7 @@ void EntryPageForm::setupUi(QWidget* page)
     GridLookup& kunde = lookupKunde;
     kunde.listDataSet = DM2->tablekunden;
     kunde.listFields = {text("Kundenname"), text("Kundennummer"), text("Email")};
+    kunde.listWidths = {30, 10, 50};
     kunde.keyField = text("Kundennummer");
     kunde.targetField = text("Kundennummer");
     kunde.onlyValuesFromList = true;
@@ -125,6 +126,7 @@ void EntryPageForm::setupUi(QWidget* page)
     GridLookup& art = lookupPalettenart;
     art.listDataSet = DM2->tablePalettenarten;
     art.listFields = {text("Palettenart_Referenz"), text("Palettenart")};
+    art.listWidths = {10, 30};
     art.keyField = text("Palettenart_Referenz");
     art.onlyValuesFromList = true;
     art.editorName = text("lookupPalettenart");
@@ -132,6 +134,7 @@ void EntryPageForm::setupUi(QWidget* page)
     GridLookup& spediteur = lookupSpediteur;
     spediteur.listDataSet = DM2->querySpediteur;
     spediteur.listFields = {text("Spediteur")};
+    spediteur.listWidths = {50};
     spediteur.keyField = text("Spediteur");
     spediteur.editorName = text("lookupSpediteur");
     layout->addWidget(wwDBGrid3, 1);

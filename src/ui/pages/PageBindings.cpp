@@ -13,8 +13,9 @@ void bindReportButtons(QObject* context, const std::function<ReportRequest()>& r
                        std::initializer_list<ReportButton> buttons)
 {
     for (const ReportButton& b : buttons) {
-        QObject::connect(b.button, &QAbstractButton::clicked, context, [request, routine = b.routine] {
-            if (GF)
+        QObject::connect(b.button, &QAbstractButton::clicked, context, [request, routine = b.routine, b] {
+            // The report shows the rows as stored, text still in a cell editor included.
+            if (GF && DataGrid::commitEditsIn(b.button->window()))
                 showErrors([&] { runReport(*GF, request(), routine); });
         });
     }
@@ -24,7 +25,7 @@ void bindExportButtons(QObject* context, std::initializer_list<ExportButton> but
 {
     for (const ExportButton& b : buttons) {
         QObject::connect(b.button, &QAbstractButton::clicked, context, [grid = b.grid, fileName = b.fileName] {
-            if (GF)
+            if (GF && DataGrid::commitEdits(grid->dataSet()))
                 showErrors([&] { GF->wwgridexcelexport(grid, fileName); });
         });
     }
