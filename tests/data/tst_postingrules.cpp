@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -103,6 +104,8 @@ private slots:
     void auditFields();
     void movementsListKeepsStoredBalance_data() { TestDatabase::addEngineRows(); }
     void movementsListKeepsStoredBalance();
+    void runningBalanceForgetsRolledBackWrites_data() { TestDatabase::addEngineRows(); }
+    void runningBalanceForgetsRolledBackWrites();
     void newKindStartsWithZeros_data() { TestDatabase::addEngineRows(); }
     void newKindStartsWithZeros();
     void ownStockChangeLog_data() { TestDatabase::addEngineRows(); }
@@ -362,6 +365,33 @@ void tst_PostingRules::movementsListKeepsStoredBalance()
     list->refresh();
     list->first();
     QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 20.0);
+}
+
+void tst_PostingRules::runningBalanceForgetsRolledBackWrites()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addMovement(1, 1, at(2025, 1, 10), 10.0, 3.0);
+    m.addMovement(1, 1, at(2025, 1, 11), 5.0, 0.0);
+    DataSet* list = m.dm.tablebewegungen;
+    list->setSort(QStringLiteral("ID"));
+    list->open();
+    list->last();
+    QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 12.0);
+
+    {
+        Transaction transaction(*m.dm.ADOConnection1);
+        m.exec(QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = 100 WHERE geliefert = 10"));
+        list->edit();
+        set(list, "Bemerkung", QStringLiteral("vorläufig"));
+        list->post();
+        QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 105.0);
+    }
+    QVERIFY(value(list, "Bemerkung").isNull());
+    QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 12.0);
 }
 
 void tst_PostingRules::newKindStartsWithZeros()
