@@ -226,7 +226,7 @@ void TGF::wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname)
     const QString path = ExePath + xlsFileName(Dateiname);
     QString error;
     if (!writeXls(tempgrid->dataSet(), columns, path, xlsSheetName(Dateiname), &error))
-        throw std::runtime_error(error.toStdString());
+        throw UserError(error);
     if (m_fileOpener)
         m_fileOpener(path);
     else

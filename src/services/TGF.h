@@ -106,7 +106,7 @@ public:
     static void DuplicateCurrentRecord(DataSet* aDataSet);
 
     // Writes the grid's columns in display order and every record in the current sort to
-    // ExePath + the name, replacing an existing file, and opens it. Throws std::runtime_error
+    // ExePath + the name, replacing an existing file, and opens it. Throws UserError
     // when the file cannot be written.
     void wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname);
     // The file and sheet names of an export: the name's extension becomes ".xls", or is dropped.
