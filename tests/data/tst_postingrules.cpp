@@ -27,21 +27,6 @@ class Module : public DataModuleFixture
 public:
     explicit Module(const TestDatabase& db) : DataModuleFixture(db), m_prompt(&prompt) {}
 
-    void addCustomer(double number, const QString& name)
-    {
-        exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"), {number, name});
-    }
-    void addMovement(const QVariant& customer, const QVariant& kind, const QVariant& datum, const QVariant& geliefert,
-                     const QVariant& zurueck)
-    {
-        // Stored as updateBuchungssaldo leaves it: empty when a quantity is empty.
-        const QVariant saldo =
-            geliefert.isNull() || zurueck.isNull() ? QVariant() : QVariant(geliefert.toDouble() - zurueck.toDouble());
-        exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
-                            "zurück, Buchungssaldo) VALUES (?, ?, ?, ?, ?, ?)"),
-             {customer, kind, datum, geliefert, zurueck, saldo});
-    }
-
     // Rows as the database holds them, field names in lower case.
     QList<QVariantMap> rows(const QString& sql, const QVariantList& params = {})
     {
