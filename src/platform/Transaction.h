@@ -7,8 +7,7 @@ class Connection;
 // The writes of one scope on one connection, kept or lost together: begun on construction, kept
 // by commit(), rolled back when the scope is left without it (an exception passing included).
 //
-// Nesting: one begun while another is open on the connection is a save point in it; its commit
-// leaves its work to the outer one, its rollback takes back only its own.
+// Nesting: one begun inside another on the same connection is a save point; only the outermost commit writes.
 //
 // The embedded engine takes the write lock at the start (BEGIN IMMEDIATE): a second workstation
 // waits there, as long as the connection's busy timeout, rather than both reading and then

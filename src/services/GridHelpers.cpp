@@ -5,6 +5,7 @@
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Field.h"
+#include "platform/Log.h"
 #include "platform/Prompt.h"
 #include "platform/Transaction.h"
 #include "platform/XlsWriter.h"
@@ -65,15 +66,16 @@ int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
 {
     int attempt = 0; // the one in the list being deleted, from 1; 0 before and after them
     auto refused = [&](const QString& reason) {
-        if (attempt == 0) {
-            Prompt::current().message(reason); // the transaction's own failure says what happened
-            return;
-        }
-        Prompt::current().message(
-            QStringLiteral("Gelöscht: 0 von %1 markierten Datensätzen. Der %2. ließ sich nicht löschen:\n%3")
-                .arg(bookmarks.size())
-                .arg(attempt)
-                .arg(reason));
+        // Without a row to name, the transaction's own failure says what happened.
+        const QString text =
+            attempt == 0
+                ? reason
+                : QStringLiteral("Gelöscht: 0 von %1 markierten Datensätzen. Der %2. ließ sich nicht löschen:\n%3")
+                      .arg(bookmarks.size())
+                      .arg(attempt)
+                      .arg(reason);
+        Log::write(text);
+        Prompt::current().message(text);
     };
     try {
         Connection* connection = dataSet->connection();
