@@ -1,7 +1,7 @@
 #include "Log.h"
 
 namespace {
-Log::Sink& sink()
+Log::Sink& installed()
 {
     static Log::Sink s_sink;
     return s_sink;
@@ -10,13 +10,13 @@ Log::Sink& sink()
 
 void Log::installSink(Sink sink)
 {
-    ::sink() = std::move(sink);
+    installed() = std::move(sink);
 }
 
 void Log::write(const QString& entry) noexcept
 {
     try {
-        if (const Sink& s = sink())
+        if (const Sink& s = installed())
             s(entry);
     } catch (...) {
         // the log is no reason to fail what is being logged

@@ -16,12 +16,13 @@ void createCustomersTable(Connection& conn, int nameSize, bool withPlace)
 void createMovementsTable(Connection& conn, bool withKind)
 {
     const SqlDialect d = conn.dialect();
-    conn.execute(QStringLiteral("CREATE TABLE Bewegungen (ID %1, Kundennummer %2, %6Datum %3, Menge %2, "
-                                "Bemerkung %4, Tausch %5)")
-                     .arg(d.columnType(ColumnType::AutoNumber) + (d.isServer() ? " PRIMARY KEY" : ""),
-                          d.columnType(ColumnType::Float), d.columnType(ColumnType::DateTime),
-                          d.columnType(ColumnType::Text, 40), d.columnType(ColumnType::Bit),
-                          withKind ? QStringLiteral("Art %1, ").arg(d.columnType(ColumnType::Float)) : QString()));
+    conn.execute(
+        QStringLiteral("CREATE TABLE Bewegungen (ID %1, Kundennummer %2, %6Datum %3, Menge %2, "
+                       "Bemerkung %4, Tausch %5)")
+            .arg(d.columnType(ColumnType::AutoNumber) + (d.isServer() ? QStringLiteral(" PRIMARY KEY") : QString()),
+                 d.columnType(ColumnType::Float), d.columnType(ColumnType::DateTime),
+                 d.columnType(ColumnType::Text, 40), d.columnType(ColumnType::Bit),
+                 withKind ? QStringLiteral("Art %1, ").arg(d.columnType(ColumnType::Float)) : QString()));
 }
 
 void insertCustomers(Connection& conn, const QList<const char*>& names)
