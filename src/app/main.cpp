@@ -6,8 +6,10 @@
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "platform/Prompt.h"
 #include "platform/TerminationSignals.h"
+#include "platform/gui/GuardedApplication.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "ui/SingleInstance.h"
@@ -38,13 +40,17 @@ public:
 int main(int argc, char** argv)
 {
     pinLocalTimeZone();
-    QApplication app(argc, argv);
+    // An exception that an event handler lets through is shown and logged there, and the program
+    // goes on.
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VovozIdizada"));
     QApplication::setApplicationDisplayName(QStringLiteral("VovozIdizada"));
     QApplication::setApplicationVersion(QStringLiteral(VOVOZIDIZADA_PRODUCT_VERSION));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MessageBoxPrompt prompt;
     ScopedPrompt scopedPrompt(&prompt);
+    // Every error shown goes to the daily log too; it needs no services module yet.
+    Log::installSink(&TGF::writelogentry);
 
     // The title is the key: one running program per user.
     SingleInstance runOnce(QApplication::applicationName());

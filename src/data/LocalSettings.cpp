@@ -3,6 +3,7 @@
 #include "TDM2.h"
 #include "platform/Errors.h"
 #include "platform/SqlDialect.h"
+#include "platform/Transaction.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -144,10 +145,14 @@ void upgradeColumns(TDM2& dm)
 
     query.close();
     query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD Netzwerk %1").arg(dialect.columnType(ColumnType::Bit))});
+    DataSet& table = *dm.tablelocalsysdat;
+    const bool tableWasOpen = table.isActive();
     try {
+        // The column and its first value go in together: a column left without the flag would be
+        // taken as upgraded at the next start.
+        Transaction transaction(*dm.localconnect);
         query.execSql();
         try {
-            DataSet& table = *dm.tablelocalsysdat;
             table.open();
             table.edit();
             table.fieldByName(QStringLiteral("Netzwerk"))->setValue(true);
@@ -155,13 +160,17 @@ void upgradeColumns(TDM2& dm)
         } catch (const DbError&) {
             // A file older still lacks DateiAblagePfad, and the table cannot open before the next
             // upgrade has added it; the flag is set by statement then.
-            if (dm.tablelocalsysdat->isEditing())
-                dm.tablelocalsysdat->cancel();
+            if (table.isEditing())
+                table.cancel();
             query.setSql({QStringLiteral("UPDATE localsysdat SET Netzwerk = 1")});
             query.execSql();
         }
+        transaction.commit();
     } catch (const DbError&) {
-        // the column exists: nothing to do
+        // The column exists: nothing to do. Or the upgrade failed and is tried again at the next
+        // start; rows read inside it may show the column that is gone again.
+        if (!tableWasOpen && table.isActive())
+            table.close();
     }
 
     query.close();

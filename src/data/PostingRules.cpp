@@ -74,12 +74,8 @@ void postBeforeClose(DataSet& dataSet)
         return;
     try {
         dataSet.post();
-    } catch (const AbortError&) {
-        // The refusing rule has shown its message already.
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    } catch (const std::exception& e) {
-        Prompt::current().message(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showCaughtError(); // silent for a refusing rule, which has shown its message already
     }
 }
 

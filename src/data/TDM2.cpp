@@ -35,6 +35,12 @@ void TDM2::bindEvents()
     tablebewegungen->afterOpen = handler(&TDM2::tablebewegungenAfterOpen);
     tablebewegungen->afterPost = handler(&TDM2::tablebewegungenAfterPost);
     tablebewegungen->beforeDelete = handler(&TDM2::tablebewegungenBeforeDelete);
+    // Balances read inside a transaction that was then rolled back may count its writes.
+    connect(ADOConnection1, &Connection::rolledBack, this, [this] {
+        m_balanceCache = BalanceCache::Stale;
+        if (tablebewegungen->isActive())
+            tablebewegungen->invalidateCalculatedFields();
+    });
 
     ADOConnection1->onConnectComplete = [this](Connection& connection, int errorNumber) {
         ADOConnection1ConnectComplete(connection, errorNumber);

@@ -2,12 +2,15 @@
 
 #include "DataSet.h"
 #include "Errors.h"
+#include "Transaction.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <exception>
 
 namespace {
 QAtomicInt g_connectionCounter;
@@ -29,6 +32,8 @@ Connection::Connection(QObject* parent, const QString& name)
 
 Connection::~Connection()
 {
+    for (Transaction* t : std::as_const(m_transactions))
+        t->m_active = false;
     for (DataSet* ds : std::as_const(m_dataSets))
         ds->m_connection = nullptr;
     m_dataSets.clear();
@@ -92,7 +97,7 @@ void Connection::openDatabase()
                           ErrorNumber::Unexpected);
         db.setDatabaseName(m_settings.file);
         const bool exclusive = m_shareMode == ShareMode::Exclusive;
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(exclusive ? 200 : 5000));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(exclusive ? 200 : m_settings.busyTimeout));
     }
     if (!db.open()) {
         const QString text = driverText(db.lastError());
@@ -123,11 +128,32 @@ void Connection::close()
 {
     if (!QSqlDatabase::contains(m_name))
         return;
-    // The data sets close first, so their before-close events can still post.
-    const QList<DataSet*> sets = m_dataSets;
-    for (DataSet* ds : sets) {
-        if (ds->isActive())
+    if (!m_transactions.isEmpty()) {
+        // What was not committed goes with the connection; the closing posts below are writes of
+        // their own.
+        QSqlQuery rollback(database());
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        endTransactions(1, false);
+    }
+    // The data sets close first, so their before-close events can still post. One that refuses
+    // must not keep the others, or the connection, open.
+    std::exception_ptr failure;
+    const QList<QPointer<DataSet>> sets(m_dataSets.begin(), m_dataSets.end());
+    for (const QPointer<DataSet>& ds : sets) {
+        if (!ds || !ds->isActive())
+            continue;
+        try {
             ds->close();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            try {
+                if (ds)
+                    ds->drop();
+            } catch (...) {
+                // closed all the same; the first failure is the one to report
+            }
+        }
     }
     {
         QSqlDatabase db = database();
@@ -136,6 +162,35 @@ void Connection::close()
     QSqlDatabase::removeDatabase(m_name);
     m_keyCache.clear();
     m_columnCache.clear();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void Connection::endTransactions(int level, bool kept) noexcept
+{
+    while (m_transactions.size() >= level) {
+        m_transactions.last()->m_active = false;
+        m_transactions.removeLast();
+    }
+    const QList<QPointer<DataSet>> sets(m_dataSets.begin(), m_dataSets.end());
+    for (const QPointer<DataSet>& ds : sets) {
+        if (!ds)
+            continue;
+        if (kept)
+            ds->keepWrites(level);
+        else
+            ds->undoWrites(level);
+    }
+    if (kept)
+        return;
+    // A table or column made inside is gone again.
+    m_keyCache.clear();
+    m_columnCache.clear();
+    try {
+        emit rolledBack();
+    } catch (...) {
+        // the rollback has happened whatever a listener does with the news
+    }
 }
 
 int Connection::execute(const QString& sql, const QVariantList& params)

@@ -10,6 +10,7 @@
 #include <functional>
 
 class DataSet;
+class Transaction;
 
 // Where a connection goes. Embedded: a file. Server: host (or socket folder), port, database,
 // user and password, each handed to the driver on its own.
@@ -23,6 +24,9 @@ struct ConnectionSettings
     QString database;
     QString user;
     QString password;
+    // Embedded engine: how long a statement or the start of a transaction waits for another
+    // connection's lock before it fails (milliseconds; an exclusive connection waits 200).
+    int busyTimeout = 5000;
 };
 
 // A connection to one database, with the data sets that work on it.
@@ -48,7 +52,9 @@ public:
     // every attempt, with the error number of the attempt (0 on success).
     void open();
     // Closes every data set on the connection (their before-close events run), then the
-    // connection. Nothing happens on a closed connection.
+    // connection, whatever fails on the way: a data set whose before-close event throws is closed
+    // all the same, and the first such error is thrown once everything is closed. An open
+    // transaction is rolled back first. Nothing happens on a closed connection.
     void close();
     bool isOpen() const;
 
@@ -68,17 +74,29 @@ public:
 
     std::function<void(Connection&, int errorNumber)> onConnectComplete;
 
+    // How many transactions are open on the connection (nested ones count each); see Transaction.
+    int transactionDepth() const { return int(m_transactions.size()); }
+
     // Data sets register themselves so that closing the connection closes them.
     void attach(DataSet* dataSet);
     void detach(DataSet* dataSet);
 
+signals:
+    // The writes of a transaction were taken back (rolled back, or lost with a failed commit).
+    void rolledBack();
+
 private:
+    friend class Transaction;
     void openDatabase();
+    // Ends the open transactions from level on (1: all); the data sets keep or take back their
+    // rows' writes accordingly.
+    void endTransactions(int level, bool kept) noexcept;
 
     QString m_name;
     ConnectionSettings m_settings;
     ShareMode m_shareMode = ShareMode::DenyNone;
     QList<DataSet*> m_dataSets;
+    QList<Transaction*> m_transactions; // outermost first
     QHash<QString, QStringList> m_keyCache;
     QHash<QString, QStringList> m_columnCache;
 };

@@ -143,6 +143,22 @@ struct DataSet::Private
 
     // Storage rows deleted since the rows were read; the store keeps them until then.
     std::vector<bool> removed;
+
+    // Writes of the rows inside open transactions, oldest first (see undoWrites).
+    struct Write
+    {
+        enum Kind
+        {
+            Inserted,
+            Updated,
+            Removed
+        };
+        Kind kind;
+        int row;                   // storage row
+        int level;                 // of the innermost transaction open at the time
+        std::vector<QVariant> old; // Updated: the row's stored values before
+    };
+    std::vector<Write> writes;
 };
 
 // Reads fields from another row for the life of a scope, whatever leaves it.
@@ -369,6 +385,7 @@ void DataSet::readRows()
     d->calcDone.assign(m_store->rowCount(), false);
     d->calcBuffer.assign(m_fields.size(), QVariant());
     d->removed.assign(m_store->rowCount(), false);
+    d->writes.clear();
     ++d->generation;
     ++d->readEpoch;
 }
@@ -379,6 +396,13 @@ void DataSet::close()
         return;
     if (beforeClose)
         beforeClose(*this); // an error here stops the close
+    drop();
+}
+
+void DataSet::drop()
+{
+    if (!isActive())
+        return;
     if (isEditing())
         cancel();
     m_state = State::Inactive;
@@ -387,6 +411,7 @@ void DataSet::close()
     m_buffer.clear();
     d->calcDone.clear();
     d->removed.clear();
+    d->writes.clear();
     m_pos = -1;
     m_bof = m_eof = true;
     m_modified = false;
@@ -792,6 +817,15 @@ void DataSet::post()
         d->removed.push_back(false);
         m_order[m_pos] = row;
     }
+    if (const int level = m_connection->transactionDepth()) {
+        Private::Write write{inserting ? Private::Write::Inserted : Private::Write::Updated, row, level, {}};
+        if (!inserting) {
+            write.old.reserve(m_store->columnCount());
+            for (int column = 0; column < m_store->columnCount(); ++column)
+                write.old.push_back(m_store->value(row, column));
+        }
+        d->writes.push_back(std::move(write));
+    }
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fieldColumn[i] >= 0)
             m_store->setValue(row, m_fieldColumn[i], m_buffer[i]);
@@ -844,6 +878,8 @@ void DataSet::remove()
     QVariantList params;
     const QString where = keyCondition(table, storageRow(m_pos), params);
     writeRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_connection->dialect().quoteIdent(table), where), params);
+    if (const int level = m_connection->transactionDepth())
+        d->writes.push_back({Private::Write::Removed, storageRow(m_pos), level, {}});
     d->removed[storageRow(m_pos)] = true;
     m_order.erase(m_order.begin() + m_pos);
     if (m_pos >= int(m_order.size()))
@@ -852,6 +888,71 @@ void DataSet::remove()
     ++d->generation;
     emit layoutChanged();
     scrolledTo();
+}
+
+void DataSet::keepWrites(int level) noexcept
+{
+    if (level <= 1) {
+        d->writes.clear();
+        return;
+    }
+    // The outer transaction answers for them now.
+    for (auto it = d->writes.rbegin(); it != d->writes.rend() && it->level >= level; ++it)
+        it->level = level - 1;
+}
+
+void DataSet::undoWrites(int level) noexcept
+{
+    if (d->writes.empty() || d->writes.back().level < level)
+        return;
+    try {
+        if (isEditing())
+            cancel(); // the edit belonged to the work that failed
+        const int oldRow = storageRow(m_pos);
+        const int oldPos = m_pos;
+        // Levels never fall along the list, so the writes of this level and inner ones are its tail.
+        while (!d->writes.empty() && d->writes.back().level >= level) {
+            const Private::Write& write = d->writes.back();
+            switch (write.kind) {
+            case Private::Write::Inserted:
+                d->removed[write.row] = true;
+                break;
+            case Private::Write::Removed:
+                d->removed[write.row] = false;
+                break;
+            case Private::Write::Updated:
+                for (int column = 0; column < int(write.old.size()); ++column)
+                    m_store->setValue(write.row, column, write.old[column]);
+                d->calcDone[write.row] = false;
+                break;
+            }
+            d->writes.pop_back();
+        }
+        ++d->generation;
+        try {
+            applySort();
+        } catch (...) {
+            // A filter or sort that fails now: every row, in the order read.
+            m_order.clear();
+            for (int row = 0; row < m_store->rowCount(); ++row) {
+                if (!d->removed[row])
+                    m_order.push_back(row);
+            }
+        }
+        const auto it = std::find(m_order.begin(), m_order.end(), oldRow);
+        if (it != m_order.end())
+            m_pos = int(it - m_order.begin());
+        else
+            m_pos = m_order.empty() ? -1 : qBound(0, oldPos, int(m_order.size()) - 1);
+        m_bof = m_pos <= 0;
+        m_eof = m_order.empty();
+        emit layoutChanged();
+        scrolledTo();
+    } catch (const std::exception& e) {
+        qWarning("%s: %s", qPrintable(objectName()), e.what());
+    } catch (...) {
+        qWarning("%s: rows not restored", qPrintable(objectName()));
+    }
 }
 
 QString DataSet::writableTable() const

@@ -148,6 +148,12 @@ signals:
 private:
     friend class Connection;
     struct Private;
+    // Closes without the before-close event: the rows go, a pending edit with them.
+    void drop();
+    // While a transaction is open on the connection, the rows' writes are noted by its level, so
+    // that a rollback can take them back from the rows in memory as well.
+    void keepWrites(int level) noexcept;
+    void undoWrites(int level) noexcept;
     class RowContext;
     void readRows();
     void buildFieldsFromResult(const class QSqlRecord& record);

@@ -3,21 +3,28 @@
 #include <QString>
 #include <stdexcept>
 
-// A failed database or data-set operation. The text is the driver's (or our own) message,
-// meant for the user as it stands.
-class DbError : public std::runtime_error
+// A failure whose text is meant for the user as it stands: the error display shows it without
+// further words.
+class UserError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString& text, int number = 0)
-        : std::runtime_error(text.toStdString()), m_text(text), m_number(number)
-    {
-    }
+    explicit UserError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
     QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// A failed database or data-set operation. The text is the driver's (or our own) message,
+// meant for the user as it stands.
+class DbError : public UserError
+{
+public:
+    explicit DbError(const QString& text, int number = 0) : UserError(text), m_number(number) {}
     // Error number in the sense of the connect-complete events; 0 where none applies.
     int number() const { return m_number; }
 
 private:
-    QString m_text;
     int m_number;
 };
 

@@ -1,6 +1,7 @@
 #include "Prompt.h"
 
 #include "Errors.h"
+#include "Log.h"
 
 #include <QDebug>
 
@@ -35,12 +36,31 @@ bool showErrors(const std::function<void()>& operation)
     try {
         operation();
         return true;
-    } catch (const AbortError&) {
-        // refused by a handler that has said why, or wants nothing said
-    } catch (const DbError& e) {
-        Prompt::current().message(e.text());
-    } catch (const std::exception& e) {
-        Prompt::current().message(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        showCaughtError();
     }
     return false;
+}
+
+void showCaughtError() noexcept
+{
+    QString text;
+    try {
+        throw;
+    } catch (const AbortError&) {
+        return; // refused by a handler that has said why, or wants nothing said
+    } catch (const UserError& e) {
+        text = e.text(); // a DbError's among them
+    } catch (const std::exception& e) {
+        text = QStringLiteral("Unerwarteter Fehler: %1").arg(QString::fromUtf8(e.what()));
+    } catch (...) {
+        text = QStringLiteral("Unerwarteter Fehler");
+    }
+    // Logged first: the message may wait for the user a long time.
+    Log::write(text);
+    try {
+        Prompt::current().message(text);
+    } catch (...) {
+        qWarning().noquote() << text;
+    }
 }

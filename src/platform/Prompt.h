@@ -21,9 +21,15 @@ public:
     static void install(Prompt* prompt);
 };
 
-// Runs an operation the user asked for. Its error is shown through the prompt, the silent abort
-// shows nothing; false when it failed either way.
+// Runs an operation the user asked for; nothing it throws gets further. Its error is shown
+// through the prompt and written to the log (see showCaughtError), the silent abort shows
+// nothing; false when it failed either way.
 bool showErrors(const std::function<void()>& operation);
+
+// Shows and logs the exception being handled; only inside a catch block. The text of a DbError
+// (or any UserError) is shown as it stands, any other exception as "Unerwarteter Fehler: " and
+// its text.
+void showCaughtError() noexcept;
 
 // A prompt that records every text and answers questions from a queue (default No).
 class RecordingPrompt : public Prompt

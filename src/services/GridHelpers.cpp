@@ -1,10 +1,13 @@
 #include "TGF.h"
 
 #include "data/Globals.h"
+#include "platform/Connection.h"
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Field.h"
+#include "platform/Log.h"
 #include "platform/Prompt.h"
+#include "platform/Transaction.h"
 #include "platform/XlsWriter.h"
 #include "platform/gui/DataGrid.h"
 
@@ -61,24 +64,37 @@ void TGF::wwgridtitel(DataGrid* tempgrid, Field* field, int& imageIndex)
 
 int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
 {
-    int deleted = 0;
+    int attempt = 0; // the one in the list being deleted, from 1; 0 before and after them
     auto refused = [&](const QString& reason) {
-        Prompt::current().message(
-            QStringLiteral("Gelöscht: %1 von %2 markierten Datensätzen. Der nächste ließ sich nicht löschen:\n%3")
-                .arg(deleted)
-                .arg(bookmarks.size())
-                .arg(reason));
+        // Without a row to name, the transaction's own failure says what happened.
+        const QString text =
+            attempt == 0
+                ? reason
+                : QStringLiteral("Gelöscht: 0 von %1 markierten Datensätzen. Der %2. ließ sich nicht löschen:\n%3")
+                      .arg(bookmarks.size())
+                      .arg(attempt)
+                      .arg(reason);
+        Log::write(text);
+        Prompt::current().message(text);
     };
     try {
+        Connection* connection = dataSet->connection();
+        if (!connection)
+            throw DbError(QStringLiteral("%1: Die Verbindung zur Datenbank fehlt.").arg(dataSet->objectName()));
+        // The selection goes as one: a row that cannot go keeps the others too.
+        Transaction transaction(*connection);
+        int deleted = 0;
         // A delete invalidates the other rows' bookmarks, while their positions only move up.
         std::vector<int> positions;
         for (const Bookmark bookmark : bookmarks) {
+            attempt = int(positions.size()) + 1;
             dataSet->gotoBookmark(bookmark);
             positions.push_back(dataSet->recNo());
         }
         for (size_t i = 0; i < positions.size(); ++i) {
             if (positions[i] <= 0)
                 continue; // selected twice, already gone
+            attempt = int(i) + 1;
             dataSet->setRecNo(positions[i]);
             dataSet->remove();
             ++deleted;
@@ -89,6 +105,9 @@ int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
                     --positions[j];
             }
         }
+        attempt = 0;
+        transaction.commit();
+        return deleted;
     } catch (const AbortError&) {
         // Refused by the data set's own rules, which have said why.
     } catch (const DbError& e) {
@@ -96,7 +115,7 @@ int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
     } catch (const std::exception& e) {
         refused(QString::fromUtf8(e.what()));
     }
-    return deleted;
+    return 0;
 }
 
 void TGF::wwgridDatensaetzeLoeschen(DataGrid* tempgrid)
@@ -209,7 +228,7 @@ void TGF::wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname)
     const QString path = ExePath + xlsFileName(Dateiname);
     QString error;
     if (!writeXls(tempgrid->dataSet(), columns, path, xlsSheetName(Dateiname), &error))
-        throw std::runtime_error(error.toStdString());
+        throw UserError(error);
     if (m_fileOpener)
         m_fileOpener(path);
     else

@@ -8,6 +8,7 @@
 #include "ServicesGlobals.h"
 
 #include "data/Globals.h"
+#include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/ReportEngine.h"
@@ -41,7 +42,7 @@ const QString FileNotCreated = QStringLiteral("Datei konnte nicht erstellt werde
 // Reaches the caller's error display as the user should read it.
 [[noreturn]] void fail(const QString& text)
 {
-    throw std::runtime_error(text.toLocal8Bit().toStdString());
+    throw UserError(text);
 }
 
 Report::PdfOptions toReport(const ProgramIni::PdfOptions& o)

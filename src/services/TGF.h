@@ -98,15 +98,15 @@ public:
     static int titleImage(const QString& sort, const QString& field, bool menuEnabled, int proposed = -1);
     // Deletes the grid's selected records with the grid's display suspended.
     static void wwgridDatensaetzeLoeschen(DataGrid* tempgrid);
-    // Deletes the records in list order and returns how many went. A refused delete stops there;
-    // the prompt says how far it got and why, and nothing is thrown.
+    // Deletes the records in list order, all or none, and returns how many went. A refused delete
+    // keeps every one of them; the prompt says which one and why, and nothing is thrown.
     static int deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks);
     // Appends a copy of the current record and leaves it unposted. The autonumber key and the
     // lookup and calculated fields keep what the append gave them.
     static void DuplicateCurrentRecord(DataSet* aDataSet);
 
     // Writes the grid's columns in display order and every record in the current sort to
-    // ExePath + the name, replacing an existing file, and opens it. Throws std::runtime_error
+    // ExePath + the name, replacing an existing file, and opens it. Throws UserError
     // when the file cannot be written.
     void wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname);
     // The file and sheet names of an export: the name's extension becomes ".xls", or is dropped.

@@ -163,6 +163,7 @@ private slots:
     void settingsFile();
     void upgrades_data();
     void upgrades();
+    void upgradeNeverHalfDone();
     void secondInstanceRefused();
     void settingsFileFailures_data();
     void settingsFileFailures();
@@ -273,6 +274,43 @@ void TestConnection::upgrades()
     row.open();
     QCOMPARE(row.fieldByName(QStringLiteral("Netzwerk"))->asBoolean(), false);
     QCOMPARE(row.recordCount(), 1);
+}
+
+// A column added without its first value would pass as upgraded at every later start.
+void TestConnection::upgradeNeverHalfDone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grunddat.mdb"));
+    QVERIFY(LocalSettings::createFile(path));
+    auto run = [&path](const QString& sql) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("halfdone"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("halfdone"));
+    };
+    run(QStringLiteral(
+        "CREATE TRIGGER nochange BEFORE UPDATE ON localsysdat BEGIN SELECT RAISE(ABORT, 'gesperrt'); END"));
+
+    TDM2 dm;
+    const QString exePath = dir.path() + QLatin1Char('/');
+    LocalSettings::open(dm, exePath);
+    LocalSettings::upgradeColumns(dm);
+    QVERIFY(!dm.localconnect->columns(QStringLiteral("localsysdat")).contains(QStringLiteral("Netzwerk")));
+    QVERIFY(!dm.tablelocalsysdat->isActive());
+    QCOMPARE(dm.localconnect->transactionDepth(), 0);
+
+    dm.localconnect->close();
+    run(QStringLiteral("DROP TRIGGER nochange"));
+    LocalSettings::open(dm, exePath);
+    LocalSettings::upgradeColumns(dm);
+    DataSet& row = *dm.tablelocalsysdat;
+    if (!row.isActive())
+        row.open();
+    QCOMPARE(row.fieldByName(QStringLiteral("Netzwerk"))->asBoolean(), true);
 }
 
 void TestConnection::secondInstanceRefused()

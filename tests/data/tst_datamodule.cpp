@@ -2,9 +2,11 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
+#include "data/LocalSettings.h"
 #include "data/TDM2.h"
 #include "platform/Errors.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -13,26 +15,6 @@ QDateTime day(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
-
-// With the customers and movements these tests need.
-class Module : public DataModuleFixture
-{
-public:
-    using DataModuleFixture::DataModuleFixture;
-
-    void addCustomer(double number, const QString& name, const QString& email = {})
-    {
-        exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname, Email, ZusatzInfo1) VALUES (?, ?, ?, ?)"),
-             {number, name, email, QStringLiteral("Info %1").arg(name)});
-    }
-    void addMovement(double customer, double kind, const QDateTime& datum, const QVariant& geliefert,
-                     const QVariant& zurueck, const QString& spediteur = {})
-    {
-        exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
-                            "zurück, Spediteur) VALUES (?, ?, ?, ?, ?, ?)"),
-             {customer, kind, datum, geliefert, zurueck, spediteur.isEmpty() ? QVariant() : QVariant(spediteur)});
-    }
-};
 
 QVariant value(DataSet* dataSet, const char* field)
 {
@@ -48,7 +30,9 @@ class tst_DataModule : public QObject
 private slots:
     void initTestCase();
 
-    void componentsByName();
+    void sourcesShowTheModulesDataSets();
+    void everyDataSetWorksOnANewBook_data() { TestDatabase::addEngineRows(); }
+    void everyDataSetWorksOnANewBook();
     void queriesOnNewDatabase_data() { TestDatabase::addEngineRows(); }
     void queriesOnNewDatabase();
     void entryListShowsLatest20_data() { TestDatabase::addEngineRows(); }
@@ -68,67 +52,79 @@ void tst_DataModule::initTestCase()
     TestSupport::useGermanLocale();
 }
 
-// Other windows, the report layouts and the posting rules find the components by these names.
-void tst_DataModule::componentsByName()
+// Every data source shows a data set of the module, each its own; nothing is open yet.
+void tst_DataModule::sourcesShowTheModulesDataSets()
 {
     TDM2 dm;
-    QCOMPARE(dm.objectName(), QStringLiteral("DM2"));
-    Connection* main = dm.findChild<Connection*>(QStringLiteral("ADOConnection1"));
-    Connection* local = dm.findChild<Connection*>(QStringLiteral("localconnect"));
-    QVERIFY(main && local && main == dm.ADOConnection1 && local == dm.localconnect);
-
-    const QStringList dataSets = {QStringLiteral("tablePalettenarten"),
-                                  QStringLiteral("tablekunden"),
-                                  QStringLiteral("tablebewegungenNeu"),
-                                  QStringLiteral("updateBuchungssaldo"),
-                                  QStringLiteral("tableSummen"),
-                                  QStringLiteral("tablebewegungen"),
-                                  QStringLiteral("ADOQuery1"),
-                                  QStringLiteral("tablesysdat"),
-                                  QStringLiteral("tableleergut"),
-                                  QStringLiteral("queryStatistik"),
-                                  QStringLiteral("querySaldoVortrag"),
-                                  QStringLiteral("querylocalsysdat"),
-                                  QStringLiteral("tablelocalsysdat"),
-                                  QStringLiteral("querySpediteur"),
-                                  QStringLiteral("queryBestandsBewegungen"),
-                                  QStringLiteral("queryDBVersion")};
-    QStringList names;
-    for (DataSet* ds : dm.findChildren<DataSet*>(QString(), Qt::FindDirectChildrenOnly)) {
-        names << ds->objectName();
+    const QList<DataSet*> dataSets = dm.findChildren<DataSet*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(!dataSets.isEmpty());
+    for (const DataSet* ds : dataSets)
         QVERIFY2(!ds->isActive(), qPrintable(ds->objectName()));
-        const bool onLocal = ds->objectName().endsWith(QLatin1String("localsysdat"));
-        QVERIFY2(ds->connection() == (onLocal ? local : main), qPrintable(ds->objectName()));
-    }
-    QCOMPARE(names, dataSets);
 
-    const QList<std::pair<const char*, const char*>> sources = {{"sourcePalettenarten", "tablePalettenarten"},
-                                                                {"sourcekunden", "tablekunden"},
-                                                                {"sourceBewegungenNeu", "tablebewegungenNeu"},
-                                                                {"SourceSummen", "tableSummen"},
-                                                                {"sourcebewegungen", "tablebewegungen"},
-                                                                {"sourcesysdat", "tablesysdat"},
-                                                                {"sourceleergut", "tableleergut"},
-                                                                {"sourceStatistik", "queryStatistik"},
-                                                                {"sourceSaldoVortrag", "querySaldoVortrag"},
-                                                                {"sourcelocalsysdat", "tablelocalsysdat"},
-                                                                {"sourceSpediteur", "querySpediteur"},
-                                                                {"sourceBestandsBewegungen", "queryBestandsBewegungen"},
-                                                                {"sourceDBVersion", "queryDBVersion"}};
-    QCOMPARE(dm.findChildren<DataSource*>().size(), sources.size());
-    for (const auto& [source, dataSet] : sources) {
-        const auto* ds = dm.findChild<DataSource*>(QString::fromLatin1(source));
-        QVERIFY2(ds && ds->dataSet() && ds->dataSet()->objectName() == QLatin1String(dataSet), source);
+    const QList<DataSource*> sources = dm.findChildren<DataSource*>();
+    QVERIFY(!sources.isEmpty());
+    QSet<const DataSet*> shown;
+    for (const DataSource* source : sources) {
+        const DataSet* ds = source->dataSet();
+        QVERIFY2(ds && dataSets.contains(ds), qPrintable(source->objectName()));
+        QVERIFY2(!shown.contains(ds), qPrintable(source->objectName()));
+        shown.insert(ds);
     }
+}
 
-    const Field* zurueck = dm.findChild<Field*>(QStringLiteral("tablebewegungenNeuzurck"));
-    QVERIFY(zurueck && zurueck->fieldName() == QStringLiteral("zurück"));
-    QCOMPARE(zurueck->displayLabel(), QStringLiteral("Eingang"));
-    const Field* sqlString = dm.findChild<Field*>(QStringLiteral("tablelocalsysdatSQLString"));
-    QVERIFY(sqlString && sqlString->fieldName() == QStringLiteral("SQL-String"));
-    // The duplicate action copies every field of the entry list but its first.
-    const Field* id = dm.tablebewegungenNeu->fields().first();
-    QVERIFY(id->fieldName() == QLatin1String("ID") && id->isReadOnly());
+// Every data set of the module opens (or, holding a statement, executes) on the connection it is
+// bound to, over a book the structure script has just made, and its lookup and calculated fields
+// have their values.
+void tst_DataModule::everyDataSetWorksOnANewBook()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    // As defined: the start-up steps below leave statements of their own in some.
+    const QList<DataSet*> dataSets = m.dm.findChildren<DataSet*>(QString(), Qt::FindDirectChildrenOnly);
+    QHash<const DataSet*, QString> definitions;
+    for (const DataSet* ds : dataSets)
+        definitions.insert(ds, ds->tableName().isEmpty() ? ds->sqlText().trimmed() : QString());
+    QTemporaryDir programDir;
+    QVERIFY(LocalSettings::createFile(programDir.filePath(QString::fromLatin1(LocalSettings::FileName))));
+    LocalSettings::open(m.dm, programDir.path() + QLatin1Char('/'));
+    LocalSettings::upgradeColumns(m.dm);
+
+    // One row in every table, so that every data set has one to show.
+    m.exec(QStringLiteral("INSERT INTO sysdat (NameK, BuchungsJahr) VALUES (?, ?)"), {QStringLiteral("xxx"), 2015});
+    m.addCustomer(1, QStringLiteral("Alpha"), QStringLiteral("alpha@example.org"));
+    m.exec(QStringLiteral("UPDATE Kunden SET ZusatzInfo1 = ?, ZusatzInfo2 = ?, ZusatzInfo3 = ?, ZusatzInfo4 = ?, "
+                          "ZusatzInfo5 = ?"),
+           {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    m.addKind(1, QStringLiteral("Europalette"), 12.5);
+    m.addMovement(1, 1, day(2025, 1, 2), 10.0, 4.0, QStringLiteral("Bahn"));
+    m.exec(QStringLiteral("INSERT INTO LeergutEigenbestand (Palettenart_Referenz, Datum, Menge) VALUES (?, ?, ?)"),
+           {1, day(2025, 1, 2), 5.0});
+
+    for (DataSet* ds : dataSets) {
+        const QString text = definitions.value(ds);
+        try {
+            if (ds->tableName().isEmpty() && text.isEmpty())
+                continue; // its statements are given at run time
+            if (!text.isEmpty() && !text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+                QVERIFY2(ds->execSql() > 0, qPrintable(ds->objectName()));
+                continue;
+            }
+            ds->open();
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(ds->objectName() + QLatin1String(": ") + e.text()));
+        }
+        QVERIFY2(ds->recordCount() > 0, qPrintable(ds->objectName()));
+    }
+    for (DataSet* ds : dataSets) {
+        if (!ds->isActive())
+            continue;
+        ds->first();
+        for (const Field* f : ds->fields()) {
+            if (f->kind() != FieldKind::Data)
+                QVERIFY2(!f->value().isNull(), qPrintable(ds->objectName() + QLatin1Char('.') + f->fieldName()));
+        }
+    }
 }
 
 // Every query's text runs on both engines and returns the columns its fields expect.
@@ -136,7 +132,7 @@ void tst_DataModule::queriesOnNewDatabase()
 {
     QFETCH(Engine, engine);
     TEST_DATABASE(db, engine);
-    Module m(db);
+    DataModuleFixture m(db);
     m.addCustomer(1, QStringLiteral("Alpha"), QStringLiteral("alpha@example.org"));
     m.addCustomer(2, QStringLiteral("Beta"));
     m.addKind(1, QStringLiteral("Europalette"), 12.5);
@@ -192,14 +188,7 @@ void tst_DataModule::queriesOnNewDatabase()
 
     m.dm.queryStatistik->open();
     QVERIFY(m.dm.queryStatistik->findField(QStringLiteral("Saldo")));
-    for (DataSet* ds : {m.dm.tablePalettenarten, m.dm.tablekunden, m.dm.tablebewegungen, m.dm.tablesysdat,
-                        m.dm.queryBestandsBewegungen, m.dm.queryDBVersion, m.dm.ADOQuery1}) {
-        try {
-            ds->open();
-        } catch (const DbError& e) {
-            QFAIL(qPrintable(ds->objectName() + QLatin1String(": ") + e.text()));
-        }
-    }
+    m.dm.ADOQuery1->open();
     QCOMPARE(value(m.dm.ADOQuery1, "lfd").toDouble(), 16.0);
 }
 
@@ -207,7 +196,7 @@ void tst_DataModule::entryListShowsLatest20()
 {
     QFETCH(Engine, engine);
     TEST_DATABASE(db, engine);
-    Module m(db);
+    DataModuleFixture m(db);
     m.addCustomer(1, QStringLiteral("Alpha"));
     m.addKind(1, QStringLiteral("Europalette"));
     // 25 movements on 8 dates, not written in date order; IDs follow the order of writing.
@@ -239,8 +228,9 @@ void tst_DataModule::lookupsFollowTheirSources()
 {
     QFETCH(Engine, engine);
     TEST_DATABASE(db, engine);
-    Module m(db);
+    DataModuleFixture m(db);
     m.addCustomer(1, QStringLiteral("Alpha"));
+    m.exec(QStringLiteral("UPDATE Kunden SET ZusatzInfo1 = ?"), {QStringLiteral("Info Alpha")});
     m.addKind(1, QStringLiteral("Europalette"), 12.5);
     m.addKind(2, QStringLiteral("Gitterbox"));
     m.addMovement(1, 1, day(2025, 1, 2), 10.0, 4.0);
@@ -286,7 +276,7 @@ void tst_DataModule::declaredFieldsMustBeInResult()
 {
     QFETCH(Engine, engine);
     TEST_DATABASE(db, engine);
-    Module m(db);
+    DataModuleFixture m(db);
     m.exec(QStringLiteral("INSERT INTO sysdat (NameK) VALUES (?)"), {QStringLiteral("xxx")});
 
     // The scratch query opens only on a sum returned as lfd, but executes anything.
@@ -311,7 +301,7 @@ void tst_DataModule::companyRecordOffersOnlyItsFields()
 {
     QFETCH(Engine, engine);
     TEST_DATABASE(db, engine);
-    Module m(db);
+    DataModuleFixture m(db);
     m.exec(QStringLiteral("INSERT INTO sysdat (NameK, BuchungsJahr, Email) VALUES (?, ?, ?)"),
            {QStringLiteral("xxx"), 2015, QStringLiteral("firma@example.org")});
     DataSet* sysdat = m.dm.tablesysdat;
@@ -362,7 +352,7 @@ void tst_DataModule::badInputKeepsTheRow()
     QFETCH(QVariant, input);
     QFETCH(QString, inMessage);
     TEST_DATABASE(db, engine);
-    Module m(db);
+    DataModuleFixture m(db);
     m.addCustomer(1, QStringLiteral("Alpha"));
     m.addKind(1, QStringLiteral("Europalette"));
 

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -25,21 +26,6 @@ class Module : public DataModuleFixture
 {
 public:
     explicit Module(const TestDatabase& db) : DataModuleFixture(db), m_prompt(&prompt) {}
-
-    void addCustomer(double number, const QString& name)
-    {
-        exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"), {number, name});
-    }
-    void addMovement(const QVariant& customer, const QVariant& kind, const QVariant& datum, const QVariant& geliefert,
-                     const QVariant& zurueck)
-    {
-        // Stored as updateBuchungssaldo leaves it: empty when a quantity is empty.
-        const QVariant saldo =
-            geliefert.isNull() || zurueck.isNull() ? QVariant() : QVariant(geliefert.toDouble() - zurueck.toDouble());
-        exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
-                            "zurück, Buchungssaldo) VALUES (?, ?, ?, ?, ?, ?)"),
-             {customer, kind, datum, geliefert, zurueck, saldo});
-    }
 
     // Rows as the database holds them, field names in lower case.
     QList<QVariantMap> rows(const QString& sql, const QVariantList& params = {})
@@ -103,6 +89,8 @@ private slots:
     void auditFields();
     void movementsListKeepsStoredBalance_data() { TestDatabase::addEngineRows(); }
     void movementsListKeepsStoredBalance();
+    void runningBalanceForgetsRolledBackWrites_data() { TestDatabase::addEngineRows(); }
+    void runningBalanceForgetsRolledBackWrites();
     void newKindStartsWithZeros_data() { TestDatabase::addEngineRows(); }
     void newKindStartsWithZeros();
     void ownStockChangeLog_data() { TestDatabase::addEngineRows(); }
@@ -362,6 +350,33 @@ void tst_PostingRules::movementsListKeepsStoredBalance()
     list->refresh();
     list->first();
     QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 20.0);
+}
+
+void tst_PostingRules::runningBalanceForgetsRolledBackWrites()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addMovement(1, 1, at(2025, 1, 10), 10.0, 3.0);
+    m.addMovement(1, 1, at(2025, 1, 11), 5.0, 0.0);
+    DataSet* list = m.dm.tablebewegungen;
+    list->setSort(QStringLiteral("ID"));
+    list->open();
+    list->last();
+    QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 12.0);
+
+    {
+        Transaction transaction(*m.dm.ADOConnection1);
+        m.exec(QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = 100 WHERE geliefert = 10"));
+        list->edit();
+        set(list, "Bemerkung", QStringLiteral("vorläufig"));
+        list->post();
+        QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 105.0);
+    }
+    QVERIFY(value(list, "Bemerkung").isNull());
+    QCOMPARE(value(list, "LaufenderSaldo").toDouble(), 12.0);
 }
 
 void tst_PostingRules::newKindStartsWithZeros()

@@ -9,57 +9,7 @@
 #include "platform/Errors.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QtTest>
-
-// A small book: customers, and movements that refer to them.
-class Fixture
-{
-public:
-    explicit Fixture(const TestDatabase& db) : conn(nullptr, QStringLiteral("fixture"))
-    {
-        conn.setSettings(db.settings());
-        conn.open();
-        createCustomersTable(conn, 20, true);
-        createMovementsTable(conn);
-        insertCustomers(conn, {"Meier", "müller", "Zorn"});
-        const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));
-        int i = 0;
-        for (const auto& [kunde, art, days, menge] :
-             {std::tuple{1.0, 7.0, 0, 10.0}, {2.0, 7.0, 1, 5.0}, {1.0, 8.0, 2, -3.0}, {3.0, 7.0, 3, 4.0}})
-            conn.execute(QStringLiteral("INSERT INTO Bewegungen (Kundennummer, Art, Datum, Menge, Bemerkung, Tausch) "
-                                        "VALUES (?, ?, ?, ?, ?, ?)"),
-                         {kunde, art, d1.addDays(days), menge, QStringLiteral("b%1").arg(++i), false});
-    }
-
-    // The movements query with declared fields, as the program's definitions have them.
-    std::unique_ptr<DataSet> movements(const QString& sql = QStringLiteral("Select * from Bewegungen order by ID"))
-    {
-        auto ds = std::make_unique<DataSet>(&conn, QStringLiteral("querybew"));
-        ds->sql() << sql;
-        ds->addField(QStringLiteral("ID"), FieldType::AutoInc);
-        ds->addField(QStringLiteral("Kundennummer"), FieldType::Float);
-        ds->addField(QStringLiteral("Art"), FieldType::Float);
-        ds->addField(QStringLiteral("Datum"), FieldType::DateTime);
-        ds->addField(QStringLiteral("Menge"), FieldType::Float)->setDisplayFormat(QStringLiteral("#,##0.00"));
-        ds->addField(QStringLiteral("Bemerkung"), FieldType::String, 10);
-        ds->addField(QStringLiteral("Tausch"), FieldType::Boolean);
-        return ds;
-    }
-
-    QVariant scalar(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q(conn.database());
-        q.prepare(sql);
-        for (const QVariant& p : params)
-            q.addBindValue(conn.dialect().bindValue(p));
-        if (!q.exec() || !q.next())
-            return QStringLiteral("<error>");
-        return q.value(0);
-    }
-
-    Connection conn;
-};
 
 class TestDataSet : public QObject
 {
@@ -72,7 +22,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
-        Fixture fx(db);
+        SmallBook fx(db);
 
         auto ds = fx.movements();
         ds->open();
@@ -113,7 +63,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
-        Fixture fx(db);
+        SmallBook fx(db);
 
         auto ds = fx.movements();
         ds->open();
@@ -166,7 +116,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
-        Fixture fx(db);
+        SmallBook fx(db);
 
         auto ds = fx.movements();
         QStringList log;
@@ -216,7 +166,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
-        Fixture fx(db);
+        SmallBook fx(db);
 
         auto ds = fx.movements();
         int scrolls = 0;
@@ -278,7 +228,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
-        Fixture fx(db);
+        SmallBook fx(db);
 
         DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
         kunden.setTableName(QStringLiteral("Kunden"));
@@ -325,7 +275,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
-        Fixture fx(db);
+        SmallBook fx(db);
 
         DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
         kunden.setTableName(QStringLiteral("Kunden"));
@@ -450,7 +400,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QVariant, input);
         TEST_DATABASE(db, Engine::Sqlite);
-        Fixture fx(db);
+        SmallBook fx(db);
         auto ds = fx.movements();
         ds->open();
         ds->edit();
@@ -504,7 +454,7 @@ private slots:
     void modelShowsRowsAndEdits()
     {
         TEST_DATABASE(db, Engine::Sqlite);
-        Fixture fx(db);
+        SmallBook fx(db);
         auto ds = fx.movements();
         ds->fieldByName(QStringLiteral("Menge"))->setDisplayLabel(QStringLiteral("Ausgang"));
         DataSource source(ds.get(), QStringLiteral("source"));
@@ -527,12 +477,52 @@ private slots:
     {
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
-        Fixture fx(db);
+        SmallBook fx(db);
         DataSet q(&fx.conn, QStringLiteral("ADOQuery1"));
         q.sql() << QStringLiteral("UPDATE Bewegungen SET Bemerkung = ?") << QStringLiteral("WHERE Datum <= ?");
         q.setParams({QStringLiteral("x'); DROP TABLE Kunden; --"), QDateTime(QDate(2025, 1, 2), QTime(0, 0))});
         QCOMPARE(q.execSql(), 2);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden")).toInt(), 3);
+    }
+
+    // A refusing before-close event (a rule that will not post a pending row) must not keep the
+    // other data sets or the connection open; what it said is reported once all is closed.
+    void closingTheConnectionClosesEverything_data() { TestDatabase::addEngineRows(); }
+    void closingTheConnectionClosesEverything()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        auto first = fx.movements();
+        auto second = fx.movements();
+        QStringList closing;
+        first->beforeClose = [&](DataSet&) {
+            closing << QStringLiteral("first");
+            throw DbError(QStringLiteral("erster Fehler"));
+        };
+        second->beforeClose = [&](DataSet&) {
+            closing << QStringLiteral("second");
+            throw AbortError();
+        };
+        first->open();
+        second->open();
+        first->edit();
+        first->fieldByName(QStringLiteral("Menge"))->setValue(99.0);
+
+        try {
+            fx.conn.close();
+            QFAIL("the refusal was not reported");
+        } catch (const DbError& e) {
+            QCOMPARE(e.text(), QStringLiteral("erster Fehler"));
+        }
+        QCOMPARE(closing, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+        QVERIFY(!first->isActive());
+        QVERIFY(!second->isActive());
+        QVERIFY(!fx.conn.isOpen());
+        fx.conn.open();
+        QCOMPARE(fx.scalar(QStringLiteral("select max(Menge) from Bewegungen")).toDouble(), 10.0);
+        first->open();
+        QCOMPARE(first->recordCount(), 4);
     }
 
     void exclusiveFileRefusesASecondHolder()

@@ -277,52 +277,71 @@ private slots:
         QCOMPARE(grown, grid.dataColumnCount());
     }
 
-    void deleteStopsAtARefusal_data()
+    // The selection goes as one: a refused row keeps every selected row, in the database and in
+    // the data set.
+    void deleteIsAllOrNothing_data()
     {
-        QTest::addColumn<int>("refuseAt"); // 1-based among the selected; 0: none refused
-        QTest::addColumn<bool>("silent");  // refused by the data set's own rule, which said why
-        QTest::addColumn<int>("deleted");
-        QTest::addColumn<QList<double>>("remaining"); // quantities left, in ID order
-        QTest::newRow("all deleted") << 0 << false << 3 << QList<double>{-3, 7.5};
-        QTest::newRow("database refuses the second") << 2 << false << 1 << QList<double>{10, 5, -3, 7.5};
-        QTest::newRow("rule refuses the first") << 1 << true << 0 << QList<double>{10, 5, -3, 40, 7.5};
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("reason"); // empty: no message
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray e = TestDatabase::engineName(engine);
+            QTest::newRow(e + " all deleted") << engine << QString() << QString();
+            QTest::newRow(e + " rule refuses the second")
+                << engine << QStringLiteral("rule") << QStringLiteral("Datensatz gesperrt");
+            // Refused by its rule, which has said why.
+            QTest::newRow(e + " rule refuses the second silently") << engine << QStringLiteral("silent") << QString();
+            QTest::newRow(e + " database refuses the second")
+                << engine << QStringLiteral("database") << QStringLiteral("<driver>");
+        }
     }
-    void deleteStopsAtARefusal()
+    void deleteIsAllOrNothing()
     {
-        QFETCH(int, refuseAt);
-        QFETCH(bool, silent);
-        QFETCH(int, deleted);
-        QFETCH(QList<double>, remaining);
-        TEST_DATABASE(db, Engine::Sqlite);
+        QFETCH(Engine, engine);
+        QFETCH(QString, refusal);
+        QFETCH(QString, reason);
+        TEST_DATABASE(db, engine);
         Fixture fx(db);
         RecordingPrompt prompt;
         ScopedPrompt scoped(&prompt);
+        // A voucher still names the movement of 5 pieces.
+        fx.conn.execute(
+            QStringLiteral("CREATE TABLE Belege (Nr %1 PRIMARY KEY, Bewegung %1 REFERENCES Bewegungen (ID))")
+                .arg(fx.conn.dialect().columnType(ColumnType::Integer)));
+        if (refusal == QLatin1String("database"))
+            fx.conn.execute(QStringLiteral("INSERT INTO Belege (Nr, Bewegung) VALUES (1, 2)"));
         auto ds = fx.movements();
         ds->open();
         QList<qint64> selected;
-        for (int recNo : {4, 1, 2}) {
+        for (int recNo : {4, 2, 1}) {
             ds->setRecNo(recNo);
             selected << ds->bookmark();
         }
         int attempt = 0;
         ds->beforeDelete = [&](DataSet&) {
-            if (++attempt != refuseAt)
+            if (++attempt != 2)
                 return;
-            if (silent)
+            if (refusal == QLatin1String("silent"))
                 throw AbortError();
-            throw DbError(QStringLiteral("Datensatz gesperrt"));
+            if (refusal == QLatin1String("rule"))
+                throw DbError(QStringLiteral("Datensatz gesperrt"));
         };
 
-        QCOMPARE(TGF::deleteRecords(ds.get(), selected), deleted);
-        QCOMPARE(fx.movementCount(), 5 - deleted);
-        QCOMPARE(column(*ds, QStringLiteral("Menge")), remaining);
-        if (refuseAt && !silent) {
-            QCOMPARE(prompt.messages, QStringList{QStringLiteral("Gelöscht: 1 von 3 markierten Datensätzen. "
-                                                                 "Der nächste ließ sich nicht löschen:\n"
-                                                                 "Datensatz gesperrt")});
-        } else {
+        const bool refused = !refusal.isEmpty();
+        QCOMPARE(TGF::deleteRecords(ds.get(), selected), refused ? 0 : 3);
+        QCOMPARE(fx.movementCount(), refused ? 5 : 2);
+        QCOMPARE(column(*ds, QStringLiteral("Menge")),
+                 refused ? (QList<double>{10, 5, -3, 40, 7.5}) : (QList<double>{-3, 7.5}));
+        if (reason.isEmpty()) {
             QCOMPARE(prompt.messages, QStringList());
+            return;
         }
+        QCOMPARE(prompt.messages.size(), 1);
+        const QString lead =
+            QStringLiteral("Gelöscht: 0 von 3 markierten Datensätzen. Der 2. ließ sich nicht löschen:\n");
+        QVERIFY2(prompt.messages[0].startsWith(lead), qPrintable(prompt.messages[0]));
+        if (reason != QLatin1String("<driver>"))
+            QCOMPARE(prompt.messages[0], lead + reason);
     }
 
     void deleteThroughTheGridResumesTheDisplay()
@@ -351,7 +370,7 @@ private slots:
         QCOMPARE(grid.selectedBookmarks().size(), 2);
 
         TGF::wwgridDatensaetzeLoeschen(&grid);
-        QCOMPARE(column(*ds, QStringLiteral("Menge")), (QList<double>{10, -3, 40, 7.5}));
+        QCOMPARE(column(*ds, QStringLiteral("Menge")), (QList<double>{10, 5, -3, 40, 7.5}));
         QCOMPARE(prompt.messages.size(), 1);
         QVERIFY(prompt.messages[0].endsWith(QStringLiteral("\ngesperrt")));
         QVERIFY(grid.updatesEnabled());

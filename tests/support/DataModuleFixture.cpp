@@ -22,3 +22,19 @@ void DataModuleFixture::addKind(double number, const QString& name, const QVaria
     exec(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert) VALUES (?, ?, ?)"),
          {number, name, value});
 }
+
+void DataModuleFixture::addCustomer(double number, const QString& name, const QString& email)
+{
+    exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname, Email) VALUES (?, ?, ?)"),
+         {number, name, email.isEmpty() ? QVariant() : QVariant(email)});
+}
+
+void DataModuleFixture::addMovement(const QVariant& customer, const QVariant& kind, const QVariant& datum,
+                                    const QVariant& geliefert, const QVariant& zurueck, const QString& spediteur)
+{
+    const QVariant saldo =
+        geliefert.isNull() || zurueck.isNull() ? QVariant() : QVariant(geliefert.toDouble() - zurueck.toDouble());
+    exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, zurück, "
+                        "Buchungssaldo, Spediteur) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+         {customer, kind, datum, geliefert, zurueck, saldo, spediteur.isEmpty() ? QVariant() : QVariant(spediteur)});
+}

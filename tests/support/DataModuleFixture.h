@@ -15,6 +15,10 @@ public:
 
     int exec(const QString& sql, const QVariantList& params = {});
     void addKind(double number, const QString& name, const QVariant& value = QVariant());
+    void addCustomer(double number, const QString& name, const QString& email = {});
+    // Stored as updateBuchungssaldo leaves it: the balance empty when a quantity is.
+    void addMovement(const QVariant& customer, const QVariant& kind, const QVariant& datum, const QVariant& geliefert,
+                     const QVariant& zurueck, const QString& spediteur = {});
 
     TDM2 dm;
 };

@@ -1,6 +1,8 @@
 #include "SmallBook.h"
 
-#include "platform/Connection.h"
+#include "TestDatabase.h"
+
+#include <QSqlQuery>
 
 void createCustomersTable(Connection& conn, int nameSize, bool withPlace)
 {
@@ -29,4 +31,45 @@ void insertCustomers(Connection& conn, const QList<const char*>& names)
     for (const char* name : names)
         conn.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (?, ?)"),
                      {++nr, QString::fromUtf8(name)});
+}
+
+SmallBook::SmallBook(const TestDatabase& db) : conn(nullptr, QStringLiteral("smallbook"))
+{
+    conn.setSettings(db.settings());
+    conn.open();
+    createCustomersTable(conn, 20, true);
+    createMovementsTable(conn);
+    insertCustomers(conn, {"Meier", "müller", "Zorn"});
+    const QDateTime d1(QDate(2025, 1, 1), QTime(0, 0));
+    int i = 0;
+    for (const auto& [kunde, art, days, menge] :
+         {std::tuple{1.0, 7.0, 0, 10.0}, {2.0, 7.0, 1, 5.0}, {1.0, 8.0, 2, -3.0}, {3.0, 7.0, 3, 4.0}})
+        conn.execute(QStringLiteral("INSERT INTO Bewegungen (Kundennummer, Art, Datum, Menge, Bemerkung, Tausch) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"),
+                     {kunde, art, d1.addDays(days), menge, QStringLiteral("b%1").arg(++i), false});
+}
+
+std::unique_ptr<DataSet> SmallBook::movements(const QString& sql)
+{
+    auto ds = std::make_unique<DataSet>(&conn, QStringLiteral("querybew"));
+    ds->sql() << sql;
+    ds->addField(QStringLiteral("ID"), FieldType::AutoInc);
+    ds->addField(QStringLiteral("Kundennummer"), FieldType::Float);
+    ds->addField(QStringLiteral("Art"), FieldType::Float);
+    ds->addField(QStringLiteral("Datum"), FieldType::DateTime);
+    ds->addField(QStringLiteral("Menge"), FieldType::Float)->setDisplayFormat(QStringLiteral("#,##0.00"));
+    ds->addField(QStringLiteral("Bemerkung"), FieldType::String, 10);
+    ds->addField(QStringLiteral("Tausch"), FieldType::Boolean);
+    return ds;
+}
+
+QVariant SmallBook::scalar(const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(conn.database());
+    q.prepare(sql);
+    for (const QVariant& p : params)
+        q.addBindValue(conn.dialect().bindValue(p));
+    if (!q.exec() || !q.next())
+        return QStringLiteral("<error>");
+    return q.value(0);
 }

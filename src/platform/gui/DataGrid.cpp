@@ -254,9 +254,8 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         QScopedValueRollback guard(m_syncing, true);
         try {
             ds->setRecNo(target + 1);
-        } catch (const AbortError&) {
-        } catch (const DbError& e) {
-            Prompt::current().message(e.text());
+        } catch (...) {
+            showCaughtError();
         }
     }
     followCursor();
