@@ -67,10 +67,11 @@ QString SqlDialect::isoWeekOf(const QString& expr) const
 {
     if (isServer())
         return QStringLiteral("CAST(EXTRACT(WEEK FROM %1) AS integer)").arg(expr);
-    // SQLite has no ISO week: the week of the year of the Thursday of the date's week.
-    // %w is 0 for Sunday; the Thursday is date + 3 - ((%w + 6) % 7) days.
-    return QStringLiteral("((CAST(strftime('%j', date(%1, '+' || (3 - ((CAST(strftime('%w', %1) AS INTEGER) + 6) % 7)) "
-                          "|| ' days')) AS INTEGER) - 1) / 7 + 1)")
+    // SQLite has no ISO week: the week of the year of the Thursday of the date's week, reached
+    // by going back to the Monday (%w is 0 for Sunday) and on three days. Each modifier keeps
+    // one sign: SQLite refuses "+-1 days".
+    return QStringLiteral("((CAST(strftime('%j', date(%1, '-' || ((CAST(strftime('%w', %1) AS INTEGER) + 6) % 7) "
+                          "|| ' days', '+3 days')) AS INTEGER) - 1) / 7 + 1)")
         .arg(expr);
 }
 

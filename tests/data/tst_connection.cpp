@@ -108,6 +108,12 @@ struct Fixture
         return rowsOf(*dm.ADOConnection1, sql, params);
     }
     void exec(const QString& sql, const QVariantList& params = {}) { dm.ADOConnection1->execute(sql, params); }
+    // Customer 1 and kind 1, which the movements of a test belong to.
+    void addCustomerAndKind()
+    {
+        exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'A')"));
+        exec(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) VALUES (1, 'EUR')"));
+    }
     bool hasTable(const QString& name)
     {
         const QStringList tables = dm.ADOConnection1->tables();
@@ -172,6 +178,8 @@ private slots:
     void gate();
     void normalisation_data() { TestDatabase::addEngineRows(); }
     void normalisation();
+    void weekOfEveryDay_data() { TestDatabase::addEngineRows(); }
+    void weekOfEveryDay();
     void existingCompanyRecordKept_data() { TestDatabase::addEngineRows(); }
     void existingCompanyRecordKept();
     void twiceIsOnce_data() { TestDatabase::addEngineRows(); }
@@ -459,6 +467,44 @@ void TestConnection::normalisation()
     f.connector.datenbankverbinden();
     QCOMPARE(f.rows(QStringLiteral("SELECT COUNT(*) FROM Writes")).value(0).value(0).toInt(), 0);
     QCOMPARE(f.rows(select), rows);
+}
+
+// Every day of years that begin on each day of the week, two leap years among them, gets the
+// calendar's week: weeks begin on Monday, and week 1 is the one with the year's first Thursday.
+void TestConnection::weekOfEveryDay()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    f.addCustomerAndKind();
+    const QDate first(2019, 1, 1);
+    const QDate last(2027, 12, 31);
+    {
+        QSqlDatabase db = f.dm.ADOConnection1->database(); // let go before the step closes it
+        QVERIFY(db.transaction());
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            f.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, "
+                                  "geliefert, zurück) VALUES (1, 1, ?, 1, 0)"),
+                   {QDateTime(d, QTime(d.dayOfWeek() * 3, 15))});
+        QVERIFY(db.commit());
+    }
+
+    f.connector.datenbankverbinden();
+
+    QStringList wrong;
+    int days = 0;
+    for (const QVariantList& row : f.rows(QStringLiteral("SELECT Datum, Jahr, Monat, KW FROM LeergutBewegungen"))) {
+        ++days;
+        const QDate d = dateTimeOf(row[0]).date();
+        const QString expected = QStringLiteral("%1 %2 %3").arg(d.year()).arg(d.month()).arg(d.weekNumber());
+        const QString stored = QStringLiteral("%1 %2 %3").arg(row[1].toString(), row[2].toString(), row[3].toString());
+        if (stored != expected)
+            wrong << QStringLiteral("%1: %2 instead of %3").arg(d.toString(Qt::ISODate), stored, expected);
+    }
+    QCOMPARE(days, int(first.daysTo(last)) + 1);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 days wrong, among them %2")
+                                             .arg(wrong.size())
+                                             .arg(wrong.mid(0, 3).join(QStringLiteral("; ")))));
 }
 
 void TestConnection::existingCompanyRecordKept()
