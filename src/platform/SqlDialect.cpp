@@ -46,7 +46,13 @@ QString SqlDialect::dateOnly(const QString& expr) const
 {
     if (isServer())
         return QStringLiteral("date_trunc('day', %1)").arg(expr);
-    return QStringLiteral("strftime('%Y-%m-%d 00:00:00', %1)").arg(expr);
+    // Other tools write a date as its number of days since 1899-12-30 with the time of day as
+    // the fraction (-1.25 is 1899-12-29 06:00: the day is the number cut toward zero). SQLite
+    // would read a bare number as a Julian day.
+    return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') "
+                          "THEN strftime('%Y-%m-%d 00:00:00', CAST(%1 AS INTEGER) + 2415018.5) "
+                          "ELSE strftime('%Y-%m-%d 00:00:00', %1) END")
+        .arg(expr);
 }
 
 QString SqlDialect::yearOf(const QString& expr) const

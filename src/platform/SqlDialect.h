@@ -38,7 +38,8 @@ public:
     QString columnType(ColumnType type, int size = 0) const;
     // "0"/"1" or "false"/"true": a Boolean literal for the statements of the structure script.
     QString boolLiteral(bool value) const;
-    // Whole days of a date-and-time expression (cuts the time of day).
+    // Whole days of a date-and-time expression (cuts the time of day); NULL where the engine
+    // cannot read it as a date. On the embedded engine a number counts days from 1899-12-30.
     QString dateOnly(const QString& expr) const;
     QString yearOf(const QString& expr) const;
     QString monthOf(const QString& expr) const;

@@ -180,6 +180,8 @@ private slots:
     void normalisation();
     void weekOfEveryDay_data() { TestDatabase::addEngineRows(); }
     void weekOfEveryDay();
+    void serialDayNumbers_data();
+    void serialDayNumbers();
     void existingCompanyRecordKept_data() { TestDatabase::addEngineRows(); }
     void existingCompanyRecordKept();
     void twiceIsOnce_data() { TestDatabase::addEngineRows(); }
@@ -505,6 +507,42 @@ void TestConnection::weekOfEveryDay()
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 days wrong, among them %2")
                                              .arg(wrong.size())
                                              .arg(wrong.mid(0, 3).join(QStringLiteral("; ")))));
+}
+
+void TestConnection::serialDayNumbers_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("day");
+    QTest::newRow("whole day") << QVariant(45657) << QDate(2024, 12, 31);
+    QTest::newRow("with time of day") << QVariant(45658.75) << QDate(2025, 1, 1);
+    QTest::newRow("first day") << QVariant(0) << QDate(1899, 12, 30);
+    QTest::newRow("before the first day") << QVariant(-1.25) << QDate(1899, 12, 29);
+}
+
+// Other tools write a date into the file as its number of days since 30 December 1899, the
+// fraction being the time of day. The server's column is a timestamp and holds no such number.
+void TestConnection::serialDayNumbers()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, day);
+    FIXTURE(f, Engine::Sqlite);
+    f.connector.datenbankverbinden();
+    f.addCustomerAndKind();
+    f.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                          "zurück) VALUES (1, 1, ?, 4, 1)"),
+           {stored});
+    const QString type =
+        f.rows(QStringLiteral("SELECT typeof(Datum) FROM LeergutBewegungen")).value(0).value(0).toString();
+    QVERIFY2(type == QLatin1String("integer") || type == QLatin1String("real"), qPrintable(type));
+
+    f.connector.datenbankverbinden();
+
+    const QList<QVariantList> rows =
+        f.rows(QStringLiteral("SELECT Datum, Jahr, Monat, KW, Buchungssaldo FROM LeergutBewegungen"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toString(), SqlDialect::dateTimeText(QDateTime(day, QTime(0, 0))));
+    QCOMPARE((QList<int>{rows[0][1].toInt(), rows[0][2].toInt(), rows[0][3].toInt(), rows[0][4].toInt()}),
+             (QList<int>{day.year(), day.month(), day.weekNumber(), 3}));
 }
 
 void TestConnection::existingCompanyRecordKept()
