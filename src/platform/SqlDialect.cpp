@@ -46,10 +46,14 @@ QString SqlDialect::dateOnly(const QString& expr) const
 {
     if (isServer())
         return QStringLiteral("date_trunc('day', %1)").arg(expr);
+    // A day in the stored form is taken as it stands without being read: that is nearly every
+    // row, and the reading is what costs. Text of that form that is no real day ("2024-02-30")
+    // is kept as written then, as is anything else SQLite cannot read.
     // Other tools write a date as its number of days since 1899-12-30 with the time of day as
     // the fraction (-1.25 is 1899-12-29 06:00: the day is the number cut toward zero). SQLite
     // would read a bare number as a Julian day.
-    return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') "
+    return QStringLiteral("CASE WHEN %1 LIKE '____-__-__ 00:00:00' THEN %1 "
+                          "WHEN typeof(%1) IN ('integer', 'real') "
                           "THEN strftime('%Y-%m-%d 00:00:00', CAST(%1 AS INTEGER) + 2415018.5) "
                           "ELSE strftime('%Y-%m-%d 00:00:00', %1) END")
         .arg(expr);
@@ -79,6 +83,14 @@ QString SqlDialect::isoWeekOf(const QString& expr) const
     return QStringLiteral("((CAST(strftime('%j', date(%1, '-' || ((CAST(strftime('%w', %1) AS INTEGER) + 6) % 7) "
                           "|| ' days', '+3 days')) AS INTEGER) - 1) / 7 + 1)")
         .arg(expr);
+}
+
+QString SqlDialect::isDistinctFrom(const QString& left, const QString& right) const
+{
+    // SQLite learnt IS DISTINCT FROM only in 3.39.
+    if (isServer())
+        return QStringLiteral("(%1) IS DISTINCT FROM (%2)").arg(left, right);
+    return QStringLiteral("(%1) IS NOT (%2)").arg(left, right);
 }
 
 QString SqlDialect::dateTimeText(const QDateTime& value)
