@@ -152,7 +152,7 @@ void DatabaseConnector::datenbankverbinden()
     m_view.setProgress(35, true);
 
     normaliseMovements();
-    m_dm.updateBuchungssaldo->execSql();
+    m_dm.recomputeBuchungssaldo();
     m_view.setProgress(40, true);
 
     ensureCompanyRecord();
@@ -199,14 +199,16 @@ void DatabaseConnector::normaliseMovements()
         query.execSql();
     };
     const QString datum = QStringLiteral("Datum");
-    // Each statement writes only the rows it changes; the rest of the table stays untouched.
+    // Each statement writes only the rows whose value it changes, so that a start on a book in
+    // order writes nothing. Where the date cannot be read the expressions give NULL, and the row
+    // is left as it stands.
     if (!IsSqlServer)
         run(QStringLiteral("UPDATE LeergutBewegungen SET Datum = %1 WHERE Datum <> %1").arg(dialect.dateOnly(datum)));
-    run(QStringLiteral("UPDATE LeergutBewegungen SET Jahr = %1 WHERE Jahr IS NULL AND Datum IS NOT NULL")
+    run(QStringLiteral("UPDATE LeergutBewegungen SET Jahr = %1 WHERE Jahr IS NULL AND %1 IS NOT NULL")
             .arg(dialect.yearOf(datum)));
-    run(QStringLiteral("UPDATE LeergutBewegungen SET Monat = %1 WHERE Monat IS NULL AND Datum IS NOT NULL")
+    run(QStringLiteral("UPDATE LeergutBewegungen SET Monat = %1 WHERE Monat IS NULL AND %1 IS NOT NULL")
             .arg(dialect.monthOf(datum)));
-    const QString week = QStringLiteral("UPDATE LeergutBewegungen SET KW = %1 WHERE KW IS NULL AND Datum IS NOT NULL")
+    const QString week = QStringLiteral("UPDATE LeergutBewegungen SET KW = %1 WHERE KW IS NULL AND %1 IS NOT NULL")
                              .arg(dialect.isoWeekOf(datum));
     if (IsSqlServer) {
         try {

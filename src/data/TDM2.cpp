@@ -50,6 +50,17 @@ void TDM2::bindEvents()
     };
 }
 
+int TDM2::recomputeBuchungssaldo()
+{
+    // updateBuchungssaldo's statement for the rows it would change. It runs at every start and
+    // page switch, and rewriting a book in order would hold the write lock against every other
+    // workstation for nothing.
+    const QString balance = QStringLiteral("geliefert - zurück");
+    return ADOConnection1->execute(
+        QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = %1 WHERE %2")
+            .arg(balance, ADOConnection1->dialect().isDistinctFrom(QStringLiteral("Buchungssaldo"), balance)));
+}
+
 void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber)
 {
     // The server refuses a wrong database or login with the same number; those carry their own

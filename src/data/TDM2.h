@@ -28,7 +28,7 @@ public:
     DataSet* tablePalettenarten = nullptr;
     DataSet* tablekunden = nullptr;
     DataSet* tablebewegungenNeu = nullptr;
-    DataSet* updateBuchungssaldo = nullptr;
+    DataSet* updateBuchungssaldo = nullptr; // run through recomputeBuchungssaldo()
     DataSet* tableSummen = nullptr;
     DataSet* tablebewegungen = nullptr;
     DataSet* ADOQuery1 = nullptr;
@@ -72,6 +72,10 @@ public:
     void queryBestandsBewegungenBeforeClose(DataSet& dataSet);
     void queryBestandsBewegungenBeforePost(DataSet& dataSet);
     void queryBestandsBewegungenNewRecord(DataSet& dataSet);
+
+    // Recomputes every movement's Buchungssaldo as geliefert - zurück (updateBuchungssaldo),
+    // writing only the rows whose stored balance differs; returns how many it wrote.
+    int recomputeBuchungssaldo();
 
     // Connect-complete handlers of the two connections.
     void ADOConnection1ConnectComplete(Connection& connection, int errorNumber);

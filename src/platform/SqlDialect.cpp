@@ -46,7 +46,17 @@ QString SqlDialect::dateOnly(const QString& expr) const
 {
     if (isServer())
         return QStringLiteral("date_trunc('day', %1)").arg(expr);
-    return QStringLiteral("strftime('%Y-%m-%d 00:00:00', %1)").arg(expr);
+    // A day in the stored form is taken as it stands without being read: that is nearly every
+    // row, and the reading is what costs. Text of that form that is no real day ("2024-02-30")
+    // is kept as written then, as is anything else SQLite cannot read.
+    // Other tools write a date as its number of days since 1899-12-30 with the time of day as
+    // the fraction (-1.25 is 1899-12-29 06:00: the day is the number cut toward zero). SQLite
+    // would read a bare number as a Julian day.
+    return QStringLiteral("CASE WHEN %1 LIKE '____-__-__ 00:00:00' THEN %1 "
+                          "WHEN typeof(%1) IN ('integer', 'real') "
+                          "THEN strftime('%Y-%m-%d 00:00:00', CAST(%1 AS INTEGER) + 2415018.5) "
+                          "ELSE strftime('%Y-%m-%d 00:00:00', %1) END")
+        .arg(expr);
 }
 
 QString SqlDialect::yearOf(const QString& expr) const
@@ -67,11 +77,20 @@ QString SqlDialect::isoWeekOf(const QString& expr) const
 {
     if (isServer())
         return QStringLiteral("CAST(EXTRACT(WEEK FROM %1) AS integer)").arg(expr);
-    // SQLite has no ISO week: the week of the year of the Thursday of the date's week.
-    // %w is 0 for Sunday; the Thursday is date + 3 - ((%w + 6) % 7) days.
-    return QStringLiteral("((CAST(strftime('%j', date(%1, '+' || (3 - ((CAST(strftime('%w', %1) AS INTEGER) + 6) % 7)) "
-                          "|| ' days')) AS INTEGER) - 1) / 7 + 1)")
+    // SQLite has no ISO week: the week of the year of the Thursday of the date's week, reached
+    // by going back to the Monday (%w is 0 for Sunday) and on three days. Each modifier keeps
+    // one sign: SQLite refuses "+-1 days".
+    return QStringLiteral("((CAST(strftime('%j', date(%1, '-' || ((CAST(strftime('%w', %1) AS INTEGER) + 6) % 7) "
+                          "|| ' days', '+3 days')) AS INTEGER) - 1) / 7 + 1)")
         .arg(expr);
+}
+
+QString SqlDialect::isDistinctFrom(const QString& left, const QString& right) const
+{
+    // SQLite learnt IS DISTINCT FROM only in 3.39.
+    if (isServer())
+        return QStringLiteral("(%1) IS DISTINCT FROM (%2)").arg(left, right);
+    return QStringLiteral("(%1) IS NOT (%2)").arg(left, right);
 }
 
 QString SqlDialect::dateTimeText(const QDateTime& value)

@@ -38,12 +38,16 @@ public:
     QString columnType(ColumnType type, int size = 0) const;
     // "0"/"1" or "false"/"true": a Boolean literal for the statements of the structure script.
     QString boolLiteral(bool value) const;
-    // Whole days of a date-and-time expression (cuts the time of day).
+    // Whole days of a date-and-time expression (cuts the time of day); NULL where the engine
+    // cannot read it as a date. On the embedded engine a number counts days from 1899-12-30, and
+    // text in the stored form of a day is taken as it stands.
     QString dateOnly(const QString& expr) const;
     QString yearOf(const QString& expr) const;
     QString monthOf(const QString& expr) const;
     // ISO 8601 week number of a date expression.
     QString isoWeekOf(const QString& expr) const;
+    // A condition true where the two values differ, an empty value counting as a value of its own.
+    QString isDistinctFrom(const QString& left, const QString& right) const;
 
     // Canonical text of a date and time as the embedded engine stores it.
     static QString dateTimeText(const QDateTime& value);

@@ -50,6 +50,17 @@ QDateTime dateTimeOf(const QVariant& value)
     return SqlDialect::parseDateTimeText(value.toString());
 }
 
+// A movement's Datum, Jahr, Monat, KW and Buchungssaldo as one line, "-" for an empty value; a
+// date the engine cannot read as it stands.
+QString movementLine(const QVariantList& row)
+{
+    const QDateTime datum = dateTimeOf(row.value(0));
+    QStringList cells{datum.isValid() ? datum.toString(Qt::ISODate) : row.value(0).toString()};
+    for (qsizetype i = 1; i < row.size(); ++i)
+        cells << (row[i].isNull() ? QStringLiteral("-") : row[i].toString());
+    return cells.join(QLatin1Char('|'));
+}
+
 QStringList columnsOf(const QSqlDatabase& db, const QString& table)
 {
     QStringList names;
@@ -108,6 +119,12 @@ struct Fixture
         return rowsOf(*dm.ADOConnection1, sql, params);
     }
     void exec(const QString& sql, const QVariantList& params = {}) { dm.ADOConnection1->execute(sql, params); }
+    // Customer 1 and kind 1, which the movements of a test belong to.
+    void addCustomerAndKind()
+    {
+        exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'A')"));
+        exec(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) VALUES (1, 'EUR')"));
+    }
     bool hasTable(const QString& name)
     {
         const QStringList tables = dm.ADOConnection1->tables();
@@ -173,6 +190,10 @@ private slots:
     void gate();
     void normalisation_data() { TestDatabase::addEngineRows(); }
     void normalisation();
+    void weekOfEveryDay_data() { TestDatabase::addEngineRows(); }
+    void weekOfEveryDay();
+    void serialDayNumbers_data();
+    void serialDayNumbers();
     void existingCompanyRecordKept_data() { TestDatabase::addEngineRows(); }
     void existingCompanyRecordKept();
     void twiceIsOnce_data() { TestDatabase::addEngineRows(); }
@@ -457,8 +478,7 @@ void TestConnection::normalisation()
     QFETCH(Engine, engine);
     FIXTURE(f, engine);
     f.connector.datenbankverbinden();
-    f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'A')"));
-    f.exec(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) VALUES (1, 'EUR')"));
+    f.addCustomerAndKind();
     const QString insert = QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, "
                                           "geliefert, zurück, Jahr, Monat, KW) VALUES (1, 1, ?, ?, ?, ?, ?, ?)");
     const QVariant none;
@@ -467,36 +487,117 @@ void TestConnection::normalisation()
     f.exec(insert, {QDateTime(QDate(2024, 12, 30), QTime(0, 0)), 1.0, 0.0, 1999, 7, none});
     // A Sunday that belongs to the last week of the year before.
     f.exec(insert, {QDateTime(QDate(2021, 1, 3), QTime(0, 0)), 0.0, 4.0, none, none, 9});
+    // Nothing to derive anything from.
+    f.exec(insert, {none, none, 1.0, none, none, none});
+    QStringList expected{
+        QStringLiteral("2025-01-01T%1|2025|1|1|3").arg(QLatin1String(f.isServer() ? "14:30:00" : "00:00:00")),
+        QStringLiteral("2024-12-30T00:00:00|1999|7|1|1"), QStringLiteral("2021-01-03T00:00:00|2021|1|9|-4"),
+        QStringLiteral("|-|-|-|-")};
+    if (!f.isServer()) {
+        // A date the embedded engine cannot read is kept as it stands.
+        f.exec(insert, {QStringLiteral("31.12.2024"), 2.0, 2.0, none, none, none});
+        expected << QStringLiteral("31.12.2024|-|-|-|0");
+    }
 
     f.connector.datenbankverbinden();
 
-    const QString select = QStringLiteral("SELECT Datum, Jahr, Monat, KW, Buchungssaldo FROM LeergutBewegungen "
-                                          "ORDER BY ID");
-    const QList<QVariantList> rows = f.rows(select);
-    QCOMPARE(rows.size(), 3);
-    const QTime firstTime = f.isServer() ? QTime(14, 30) : QTime(0, 0);
-    QCOMPARE(dateTimeOf(rows[0][0]), QDateTime(QDate(2025, 1, 1), firstTime));
-    QCOMPARE((QVariantList{rows[0][1].toInt(), rows[0][2].toInt(), rows[0][3].toInt(), rows[0][4].toDouble()}),
-             (QVariantList{2025, 1, 1, 3.0}));
-    QCOMPARE((QVariantList{rows[1][1].toInt(), rows[1][2].toInt(), rows[1][3].toInt(), rows[1][4].toDouble()}),
-             (QVariantList{1999, 7, 1, 1.0}));
-    QCOMPARE((QVariantList{rows[2][1].toInt(), rows[2][2].toInt(), rows[2][3].toInt(), rows[2][4].toDouble()}),
-             (QVariantList{2021, 1, 9, -4.0}));
+    auto stored = [&f] {
+        QStringList lines;
+        for (const QVariantList& row : f.rows(QStringLiteral("SELECT Datum, Jahr, Monat, KW, Buchungssaldo FROM "
+                                                             "LeergutBewegungen ORDER BY ID")))
+            lines << movementLine(row);
+        return lines;
+    };
+    QCOMPARE(stored(), expected);
 
-    // Rows already in order are not written again.
+    // A book already in order is not written at all.
     f.exec(QStringLiteral("CREATE TABLE Writes (ID INTEGER)"));
     if (f.isServer()) {
         f.exec(QStringLiteral("CREATE FUNCTION count_write() RETURNS trigger LANGUAGE plpgsql AS "
                               "$$BEGIN INSERT INTO Writes VALUES (NEW.ID); RETURN NEW; END$$"));
-        f.exec(QStringLiteral("CREATE TRIGGER normalised AFTER UPDATE OF Datum, Jahr, Monat, KW ON LeergutBewegungen "
-                              "FOR EACH ROW EXECUTE FUNCTION count_write()"));
+        f.exec(QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON LeergutBewegungen FOR EACH ROW EXECUTE "
+                              "FUNCTION count_write()"));
     } else {
-        f.exec(QStringLiteral("CREATE TRIGGER normalised AFTER UPDATE OF Datum, Jahr, Monat, KW ON LeergutBewegungen "
+        f.exec(QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON LeergutBewegungen "
                               "BEGIN INSERT INTO Writes VALUES (NEW.ID); END"));
     }
     f.connector.datenbankverbinden();
     QCOMPARE(f.rows(QStringLiteral("SELECT COUNT(*) FROM Writes")).value(0).value(0).toInt(), 0);
-    QCOMPARE(f.rows(select), rows);
+    QCOMPARE(stored(), expected);
+}
+
+// Every day of years that begin on each day of the week, two leap years among them, gets the
+// calendar's week: weeks begin on Monday, and week 1 is the one with the year's first Thursday.
+void TestConnection::weekOfEveryDay()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    f.addCustomerAndKind();
+    const QDate first(2019, 1, 1);
+    const QDate last(2027, 12, 31);
+    {
+        QSqlDatabase db = f.dm.ADOConnection1->database(); // let go before the step closes it
+        QVERIFY(db.transaction());
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            f.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, "
+                                  "geliefert, zurück) VALUES (1, 1, ?, 1, 0)"),
+                   {QDateTime(d, QTime(d.dayOfWeek() * 3, 15))});
+        QVERIFY(db.commit());
+    }
+
+    f.connector.datenbankverbinden();
+
+    QStringList wrong;
+    int days = 0;
+    for (const QVariantList& row : f.rows(QStringLiteral("SELECT Datum, Jahr, Monat, KW FROM LeergutBewegungen"))) {
+        ++days;
+        const QDate d = dateTimeOf(row[0]).date();
+        const QString expected = QStringLiteral("%1 %2 %3").arg(d.year()).arg(d.month()).arg(d.weekNumber());
+        const QString stored = QStringLiteral("%1 %2 %3").arg(row[1].toString(), row[2].toString(), row[3].toString());
+        if (stored != expected)
+            wrong << QStringLiteral("%1: %2 instead of %3").arg(d.toString(Qt::ISODate), stored, expected);
+    }
+    QCOMPARE(days, int(first.daysTo(last)) + 1);
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 days wrong, among them %2")
+                                             .arg(wrong.size())
+                                             .arg(wrong.mid(0, 3).join(QStringLiteral("; ")))));
+}
+
+void TestConnection::serialDayNumbers_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("day");
+    QTest::newRow("whole day") << QVariant(45657) << QDate(2024, 12, 31);
+    QTest::newRow("with time of day") << QVariant(45658.75) << QDate(2025, 1, 1);
+    QTest::newRow("first day") << QVariant(0) << QDate(1899, 12, 30);
+    QTest::newRow("before the first day") << QVariant(-1.25) << QDate(1899, 12, 29);
+}
+
+// Other tools write a date into the file as its number of days since 30 December 1899, the
+// fraction being the time of day. The server's column is a timestamp and holds no such number.
+void TestConnection::serialDayNumbers()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, day);
+    FIXTURE(f, Engine::Sqlite);
+    f.connector.datenbankverbinden();
+    f.addCustomerAndKind();
+    f.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                          "zurück) VALUES (1, 1, ?, 4, 1)"),
+           {stored});
+    const QString type =
+        f.rows(QStringLiteral("SELECT typeof(Datum) FROM LeergutBewegungen")).value(0).value(0).toString();
+    QVERIFY2(type == QLatin1String("integer") || type == QLatin1String("real"), qPrintable(type));
+
+    f.connector.datenbankverbinden();
+
+    const QList<QVariantList> rows =
+        f.rows(QStringLiteral("SELECT Datum, Jahr, Monat, KW, Buchungssaldo FROM LeergutBewegungen"));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toString(), SqlDialect::dateTimeText(QDateTime(day, QTime(0, 0))));
+    QCOMPARE((QList<int>{rows[0][1].toInt(), rows[0][2].toInt(), rows[0][3].toInt(), rows[0][4].toInt()}),
+             (QList<int>{day.year(), day.month(), day.weekNumber(), 3}));
 }
 
 void TestConnection::existingCompanyRecordKept()

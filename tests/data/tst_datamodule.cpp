@@ -1,4 +1,5 @@
 #include "DataModuleFixture.h"
+#include "SqlRows.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
@@ -35,6 +36,8 @@ private slots:
     void everyDataSetWorksOnANewBook();
     void queriesOnNewDatabase_data() { TestDatabase::addEngineRows(); }
     void queriesOnNewDatabase();
+    void balancesWriteOnlyWhatDiffers_data() { TestDatabase::addEngineRows(); }
+    void balancesWriteOnlyWhatDiffers();
     void entryListShowsLatest20_data() { TestDatabase::addEngineRows(); }
     void entryListShowsLatest20();
     void lookupsFollowTheirSources_data() { TestDatabase::addEngineRows(); }
@@ -190,6 +193,48 @@ void tst_DataModule::queriesOnNewDatabase()
     QVERIFY(m.dm.queryStatistik->findField(QStringLiteral("Saldo")));
     m.dm.ADOQuery1->open();
     QCOMPARE(value(m.dm.ADOQuery1, "lfd").toDouble(), 16.0);
+}
+
+// Each movement's balance is geliefert - zurück, empty when a quantity is; only the rows whose
+// stored balance differs are written, so the pages can run it on every switch.
+void tst_DataModule::balancesWriteOnlyWhatDiffers()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Alpha"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    const QVariant none;
+    struct Movement
+    {
+        QVariant geliefert, zurueck, stored, expected;
+    };
+    const QList<Movement> movements{
+        {5.0, 2.0, none, 3.0},   // never computed
+        {5.0, 2.0, 3.0, 3.0},    // in order
+        {5.0, 2.0, 7.0, 3.0},    // quantities changed behind the program's back
+        {none, 2.0, none, none}, // in order: nothing to compute
+        {none, 2.0, 4.0, none},  // a quantity emptied
+        {0.0, 0.0, 0.0, 0.0},    // in order
+        {1.5, 4.0, -2.5, -2.5},  // in order
+    };
+    for (const Movement& row : movements)
+        m.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                              "zurück, Buchungssaldo) VALUES (1, 1, ?, ?, ?, ?)"),
+               {day(2025, 1, 2), row.geliefert, row.zurueck, row.stored});
+
+    QCOMPARE(m.dm.recomputeBuchungssaldo(), 3);
+
+    const QList<QVariantList> rows =
+        rowsOf(*m.dm.ADOConnection1, QStringLiteral("SELECT Buchungssaldo FROM LeergutBewegungen ORDER BY ID"));
+    QCOMPARE(rows.size(), movements.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariant balance = rows[i].value(0);
+        QCOMPARE(balance.isNull(), movements[i].expected.isNull());
+        if (!balance.isNull())
+            QCOMPARE(balance.toDouble(), movements[i].expected.toDouble());
+    }
+    QCOMPARE(m.dm.recomputeBuchungssaldo(), 0);
 }
 
 void tst_DataModule::entryListShowsLatest20()
