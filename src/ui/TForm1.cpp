@@ -21,6 +21,7 @@
 #include "pages/StatisticsPage.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
 #include "platform/gui/GridLayoutIni.h"
@@ -105,11 +106,11 @@ void TForm1::bindEvents()
         {ActProgrammoptionen, AdvEinstellungen, false},
     };
     for (const auto& [action, page, prepare] : navigation)
-        connect(action, &QAction::triggered, this, [this, page, prepare] { showPage(page, prepare); });
-    connect(ActProgrammBeenden, &QAction::triggered, this, &QWidget::close);
-    connect(Actduplizieren, &QAction::triggered, this, &TForm1::ActduplizierenExecute);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(StatusClock, &QTimer::timeout, this, &TForm1::updateClockPanels);
+        connectGuarded(action, &QAction::triggered, this, [this, page, prepare] { showPage(page, prepare); });
+    connectGuarded(ActProgrammBeenden, &QAction::triggered, this, [this] { close(); });
+    connectGuarded(Actduplizieren, &QAction::triggered, this, [this] { ActduplizierenExecute(); });
+    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connectGuarded(StatusClock, &QTimer::timeout, this, [this] { updateClockPanels(); });
 }
 
 QString TForm1::programFolder(const QStringList& arguments)

@@ -201,7 +201,7 @@ void tst_DataModule::balancesWriteOnlyWhatDiffers()
 {
     QFETCH(Engine, engine);
     TEST_DATABASE(db, engine);
-    Module m(db);
+    DataModuleFixture m(db);
     m.addCustomer(1, QStringLiteral("Alpha"));
     m.addKind(1, QStringLiteral("Europalette"));
     const QVariant none;

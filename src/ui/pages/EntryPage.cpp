@@ -5,6 +5,7 @@
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/Clock.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
 #include "platform/gui/FilterDialog.h"
 #include "services/ServicesGlobals.h"
@@ -43,10 +44,10 @@ void EntryPage::createDataComponents()
 
 void EntryPage::bindEvents()
 {
-    connect(Button14, &QToolButton::clicked, this, &EntryPage::Button14Click);
-    connect(AdvToolBarButton27, &QToolButton::clicked, this, &EntryPage::AdvToolBarButton27Click);
-    connect(btnduplizieren, &QToolButton::clicked, this, &EntryPage::ActduplizierenExecute);
-    connect(AdvToolBarButton20, &QToolButton::clicked, this, &EntryPage::AdvToolBarButton20Click);
+    connectGuarded(Button14, &QToolButton::clicked, this, [this] { Button14Click(); });
+    connectGuarded(AdvToolBarButton27, &QToolButton::clicked, this, [this] { AdvToolBarButton27Click(); });
+    connectGuarded(btnduplizieren, &QToolButton::clicked, this, [this] { ActduplizierenExecute(); });
+    connectGuarded(AdvToolBarButton20, &QToolButton::clicked, this, [this] { AdvToolBarButton20Click(); });
 
     using Routine = ReportRequest::Routine;
     const auto voucher = [] { return ReportRequest{QStringLiteral("Erfassungsbeleg"), {DM2->tablebewegungenNeu}, {}}; };

@@ -2,7 +2,7 @@
 
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
-#include "platform/Prompt.h"
+#include "platform/GuardedConnect.h"
 #include "platform/gui/DataGrid.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
@@ -13,10 +13,10 @@ void bindReportButtons(QObject* context, const std::function<ReportRequest()>& r
                        std::initializer_list<ReportButton> buttons)
 {
     for (const ReportButton& b : buttons) {
-        QObject::connect(b.button, &QAbstractButton::clicked, context, [request, routine = b.routine, b] {
+        connectGuarded(b.button, &QAbstractButton::clicked, context, [request, routine = b.routine, b] {
             // The report shows the rows as stored, text still in a cell editor included.
             if (GF && DataGrid::commitEditsIn(b.button->window()))
-                showErrors([&] { runReport(*GF, request(), routine); });
+                runReport(*GF, request(), routine);
         });
     }
 }
@@ -24,9 +24,9 @@ void bindReportButtons(QObject* context, const std::function<ReportRequest()>& r
 void bindExportButtons(QObject* context, std::initializer_list<ExportButton> buttons)
 {
     for (const ExportButton& b : buttons) {
-        QObject::connect(b.button, &QAbstractButton::clicked, context, [grid = b.grid, fileName = b.fileName] {
+        connectGuarded(b.button, &QAbstractButton::clicked, context, [grid = b.grid, fileName = b.fileName] {
             if (GF && DataGrid::commitEdits(grid->dataSet()))
-                showErrors([&] { GF->wwgridexcelexport(grid, fileName); });
+                GF->wwgridexcelexport(grid, fileName);
         });
     }
 }
@@ -41,10 +41,10 @@ QString recordPosition(const DataGrid* grid)
 
 void bindGridHandlers(DataGrid* grid, const GridHandlers& handlers)
 {
-    QObject::connect(grid, &DataGrid::titleButtonClicked, grid,
-                     [grid](const QString& field, bool) { showErrors([&] { TGF::wwgridsortier(grid, field); }); });
+    connectGuarded(grid, &DataGrid::titleButtonClicked, grid,
+                   [grid](const QString& field, bool) { TGF::wwgridsortier(grid, field); });
     grid->setCalcTitleImage([grid](Field* field, int& image) { TGF::wwgridtitel(grid, field, image); });
-    QObject::connect(grid, &DataGrid::cornerButtonClicked, grid, [grid] { TGF::wwgridautosize(grid); });
+    connectGuarded(grid, &DataGrid::cornerButtonClicked, grid, [grid] { TGF::wwgridautosize(grid); });
     if (handlers.titleMenuFilter)
         grid->setTitleMenuFilter(handlers.titleMenuFilter);
     if (handlers.lightHintWindow) {
@@ -58,10 +58,10 @@ void bindGridHandlers(DataGrid* grid, const GridHandlers& handlers)
         const auto updateFooter = [grid, field = handlers.footerField] {
             grid->setFooterText(field, recordPosition(grid));
         };
-        QObject::connect(grid, &DataGrid::currentRowChanged, grid, updateFooter);
+        connectGuarded(grid, &DataGrid::currentRowChanged, grid, updateFooter);
         if (DataSource* source = grid->dataSource()) {
-            QObject::connect(source, &DataSource::dataChanged, grid, updateFooter);
-            QObject::connect(source, &DataSource::scrolled, grid, updateFooter);
+            connectGuarded(source, &DataSource::dataChanged, grid, updateFooter);
+            connectGuarded(source, &DataSource::scrolled, grid, updateFooter);
         }
     }
 }

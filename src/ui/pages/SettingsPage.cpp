@@ -1,5 +1,6 @@
 #include "SettingsPage.h"
 
+#include "platform/GuardedConnect.h"
 #include "services/FocusHelper.h"
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
@@ -21,7 +22,7 @@ void showText(QComboBox* box, const QString& text)
 SettingsPage::SettingsPage(QWidget* parent) : MainPage(QStringLiteral("AdvEinstellungen"), parent)
 {
     setupUi(this);
-    connect(checkfocushelper, &QCheckBox::clicked, this, &SettingsPage::checkfocushelperClick);
+    connectGuarded(checkfocushelper, &QCheckBox::clicked, this, [this] { checkfocushelperClick(); });
 }
 
 void SettingsPage::showAppearance(const QStringList& styleNames, const QString& style, int fontSize, int rowColor)
