@@ -74,6 +74,14 @@ QString SqlDialect::isoWeekOf(const QString& expr) const
         .arg(expr);
 }
 
+QString SqlDialect::sameAsParameter(const QString& expr, bool isDateTime) const
+{
+    if (isServer())
+        return (isDateTime ? QStringLiteral("date_trunc('second', %1)") : QStringLiteral("%1")).arg(expr) +
+               QStringLiteral(" IS NOT DISTINCT FROM ?");
+    return (isDateTime ? QStringLiteral("datetime(%1)") : QStringLiteral("%1")).arg(expr) + QStringLiteral(" IS ?");
+}
+
 QString SqlDialect::dateTimeText(const QDateTime& value)
 {
     if (!value.isValid())

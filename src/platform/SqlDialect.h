@@ -44,6 +44,9 @@ public:
     QString monthOf(const QString& expr) const;
     // ISO 8601 week number of a date expression.
     QString isoWeekOf(const QString& expr) const;
+    // "expr equals the next parameter", true also when both are empty. A date is compared to the
+    // second and in its canonical form, as the data-set layer reads it.
+    QString sameAsParameter(const QString& expr, bool isDateTime) const;
 
     // Canonical text of a date and time as the embedded engine stores it.
     static QString dateTimeText(const QDateTime& value);
