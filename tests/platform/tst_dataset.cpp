@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include <limits>
 
 // A small book: customers, and movements that refer to them.
 class Fixture
@@ -560,6 +561,12 @@ private slots:
         QTest::newRow("fraction in integer") << "ID" << QVariant(1.5);
         QTest::newRow("too long") << "Bemerkung" << QVariant(QStringLiteral("elf Zeichen"));
         QTest::newRow("no date") << "Datum" << QVariant(QStringLiteral("31.02.2025"));
+        QTest::newRow("nan text") << "Menge" << QVariant(QStringLiteral("nan"));
+        QTest::newRow("inf text") << "Menge" << QVariant(QStringLiteral("inf"));
+        QTest::newRow("minus inf text") << "Menge" << QVariant(QStringLiteral("-inf"));
+        QTest::newRow("overflowing text") << "Menge" << QVariant(QStringLiteral("1e400"));
+        QTest::newRow("nan") << "Menge" << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("infinity") << "Menge" << QVariant(std::numeric_limits<double>::infinity());
     }
     void badInputKeepsTheRow()
     {
