@@ -320,7 +320,8 @@ private slots:
         // Closing the connection closes its data sets; their before-close events still post.
         fx.conn.close();
         QVERIFY(!ds->isActive());
-        QCOMPARE(log, (QStringList{"new", "beforePost", "beforeClose", "beforePost", "afterPost"}));
+        QCOMPARE(log, (QStringList{QStringLiteral("new"), QStringLiteral("beforePost"), QStringLiteral("beforeClose"),
+                                   QStringLiteral("beforePost"), QStringLiteral("afterPost")}));
         fx.conn.open();
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen")).toInt(), 5);
 
@@ -361,7 +362,8 @@ private slots:
         QStringList order;
         for (ds->first(); !ds->eof(); ds->next())
             order << ds->fieldByName(QStringLiteral("Bemerkung"))->asString();
-        QCOMPARE(order, (QStringList{"b3", "b1", "b2", "b4"}));
+        QCOMPARE(order,
+                 (QStringList{QStringLiteral("b3"), QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b4")}));
         QVERIFY(ds->bookmarkValid(b2));
         ds->gotoBookmark(b2);
         QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("b2"));
@@ -472,7 +474,9 @@ private slots:
         QCOMPARE(ids(), (QList<int>{1, 2, 4}));
 
         // Each row is tested as the current one: lookups and calculated fields read that row.
-        ds->setRowFilter([](DataSet& s) { return s.fieldByName(QStringLiteral("Kundenname"))->asString() == "Meier"; });
+        ds->setRowFilter([](DataSet& s) {
+            return s.fieldByName(QStringLiteral("Kundenname"))->asString() == QLatin1String("Meier");
+        });
         QCOMPARE(ids(), (QList<int>{1, 3}));
         QCOMPARE(ds->recordCount(), 2);
         QVERIFY(!ds->locate(QStringLiteral("ID"), {2})); // hidden rows are not found

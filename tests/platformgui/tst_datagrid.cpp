@@ -426,7 +426,8 @@ private slots:
         QTest::keyClicks(editor, typed);
         fx.leaveRowFor(2);
         QCOMPARE(fx.scalar(QStringLiteral("select Datum from Bewegungen where ID = 2")).toDateTime().date(), date);
-        QCOMPARE(fx.grid.model()->data(fx.cell(1, QStringLiteral("Datum"))).toString(), date.toString("dd.MM.yyyy"));
+        QCOMPARE(fx.grid.model()->data(fx.cell(1, QStringLiteral("Datum"))).toString(),
+                 date.toString(QStringLiteral("dd.MM.yyyy")));
     }
 
     // Typed as it stands: never corrected into another date, refused by the field's message.
