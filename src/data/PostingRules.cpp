@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,6 +37,34 @@ void zeroIfEmpty(Field* f)
         f->setValue(0.0);
 }
 
+// No workstation books more pieces at once; a larger number is a typing error, and a huge one
+// would make the balances that sum it meaningless.
+constexpr double MaxQuantity = 1e9;
+
+void refuseQuantityOutOfRange(const Field* f)
+{
+    if (!(std::abs(f->asFloat()) <= MaxQuantity)) // also NaN
+        refuse(QStringLiteral("Der Wert für \"%1\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen")
+                   .arg(f->displayLabel()));
+}
+
+// A movement without a date would count in the totals but in no period.
+void refuseEmptyDate(DataSet& dataSet)
+{
+    if (field(dataSet, "Datum")->isNull())
+        refuse(QStringLiteral("Sie müssen ein Datum eingeben"));
+}
+
+void checkQuantities(DataSet& dataSet)
+{
+    Field* geliefert = field(dataSet, "geliefert");
+    Field* zurueck = field(dataSet, "zurück");
+    zeroIfEmpty(geliefert);
+    zeroIfEmpty(zurueck);
+    refuseQuantityOutOfRange(geliefert);
+    refuseQuantityOutOfRange(zurueck);
+}
+
 // Jahr and Monat are the calendar year and month; KW is the ISO week, whose year may differ at
 // the turn of the year.
 void stampPeriod(DataSet& dataSet, const QDate& date)
@@ -43,12 +72,6 @@ void stampPeriod(DataSet& dataSet, const QDate& date)
     field(dataSet, "Jahr")->setValue(date.year());
     field(dataSet, "Monat")->setValue(date.month());
     field(dataSet, "KW")->setValue(date.weekNumber());
-}
-
-QDate dateOf(const Field* f)
-{
-    const QDateTime value = f->asDateTime();
-    return value.isValid() ? value.date() : EmptyDate;
 }
 
 // "03.02.2025 14:07:31"; a moment at midnight is written as its date alone.
@@ -116,13 +139,12 @@ void TDM2::tablebewegungenNeuBeforePost(DataSet& dataSet)
         refuse(QStringLiteral("Sie müssen eine Leergutart festlegen"));
     if (field(dataSet, "Kundennummer")->isNull())
         refuse(QStringLiteral("Sie müssen einen Kunden auswählen"));
+    refuseEmptyDate(dataSet);
+    checkQuantities(dataSet);
 
-    Field* geliefert = field(dataSet, "geliefert");
-    Field* zurueck = field(dataSet, "zurück");
-    zeroIfEmpty(geliefert);
-    zeroIfEmpty(zurueck);
-    field(dataSet, "Buchungssaldo")->setValue(geliefert->asFloat() - zurueck->asFloat());
-    stampPeriod(dataSet, dateOf(field(dataSet, "Datum")));
+    field(dataSet, "Buchungssaldo")
+        ->setValue(field(dataSet, "geliefert")->asFloat() - field(dataSet, "zurück")->asFloat());
+    stampPeriod(dataSet, field(dataSet, "Datum")->asDateTime().date());
     field(dataSet, "GeaendertAm")->setValue(Clock::now());
     field(dataSet, "GeaendertBenutzer")->setValue(WindowsUser);
 }
@@ -136,9 +158,9 @@ void TDM2::tablebewegungenNeuBeforeClose(DataSet& dataSet)
 // movements page is entered again.
 void TDM2::tablebewegungenBeforePost(DataSet& dataSet)
 {
-    zeroIfEmpty(field(dataSet, "geliefert"));
-    zeroIfEmpty(field(dataSet, "zurück"));
-    stampPeriod(dataSet, dateOf(field(dataSet, "Datum")));
+    refuseEmptyDate(dataSet);
+    checkQuantities(dataSet);
+    stampPeriod(dataSet, field(dataSet, "Datum")->asDateTime().date());
     field(dataSet, "GeaendertAm")->setValue(Clock::now());
     field(dataSet, "GeaendertBenutzer")->setValue(WindowsUser);
 }
@@ -171,6 +193,7 @@ void TDM2::queryBestandsBewegungenNewRecord(DataSet& dataSet)
 
 void TDM2::queryBestandsBewegungenBeforePost(DataSet& dataSet)
 {
+    refuseQuantityOutOfRange(field(dataSet, "Menge"));
     Field* protokoll = field(dataSet, "Protokoll");
     protokoll->setValue(protokoll->asString() + logLine("AEN: "));
 }

@@ -806,8 +806,8 @@ void DataSet::post()
     const bool inserting = m_state == State::Insert;
     if (inserting)
         writeInsert();
-    else
-        writeUpdate();
+    else if (!writeUpdate())
+        refuseChangedRow(m_editRow);
 
     int row = m_editRow;
     if (inserting) {
@@ -875,12 +875,16 @@ void DataSet::remove()
     if (beforeDelete)
         beforeDelete(*this);
     const QString table = writableTable();
+    const int row = storageRow(m_pos);
     QVariantList params;
-    const QString where = keyCondition(table, storageRow(m_pos), params);
-    writeRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_connection->dialect().quoteIdent(table), where), params);
+    const QString where = rowCondition(table, row, params);
+    if (m_connection->execute(
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_connection->dialect().quoteIdent(table), where), params) ==
+        0)
+        refuseChangedRow(row);
     if (const int level = m_connection->transactionDepth())
-        d->writes.push_back({Private::Write::Removed, storageRow(m_pos), level, {}});
-    d->removed[storageRow(m_pos)] = true;
+        d->writes.push_back({Private::Write::Removed, row, level, {}});
+    d->removed[row] = true;
     m_order.erase(m_order.begin() + m_pos);
     if (m_pos >= int(m_order.size()))
         m_pos = int(m_order.size()) - 1;
@@ -993,11 +997,86 @@ QString DataSet::keyCondition(const QString& table, int row, QVariantList& param
     return where.join(QLatin1String(" AND "));
 }
 
-void DataSet::writeRow(const QString& sql, const QVariantList& params)
+// The row as it was read: its key, and every other column held here with the value it had then.
+// A row that another workstation changed or deleted since is not found, so that a write neither
+// overwrites that change nor stores values computed from ones that are no longer there.
+QString DataSet::rowCondition(const QString& table, int row, QVariantList& params) const
 {
-    if (m_connection->execute(sql, params) == 0)
-        throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
-                         "oder gelöscht."));
+    QString where = keyCondition(table, row, params);
+    const QStringList keys = m_connection->primaryKey(table);
+    const SqlDialect dialect = m_connection->dialect();
+    for (int i : writableFields(table)) {
+        const Field* f = m_fields[i];
+        if (keys.contains(f->fieldName(), Qt::CaseInsensitive))
+            continue;
+        where += QLatin1String(" AND ") +
+                 dialect.sameAsParameter(dialect.quoteIdent(f->fieldName()), f->type() == FieldType::DateTime);
+        QVariant value = m_store->value(row, m_fieldColumn[i]);
+        // An empty text is no NULL; the driver binds a null string as one.
+        if (value.metaType().id() == QMetaType::QString && value.toString().isNull())
+            value = QStringLiteral("");
+        params << value;
+    }
+    return where;
+}
+
+// Refuses a write that found the row changed or gone: the pending change is dropped and the row
+// shows what the database holds now, so that the user decides again on the current values.
+void DataSet::refuseChangedRow(int row)
+{
+    if (isEditing())
+        cancel();
+    try {
+        rereadRow(row);
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(objectName()), qPrintable(e.text()));
+    }
+    throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
+                     "oder gelöscht."));
+}
+
+void DataSet::rereadRow(int row)
+{
+    const QString table = writableTable();
+    const SqlDialect dialect = m_connection->dialect();
+    const std::vector<int> fields = writableFields(table);
+    QStringList names;
+    for (int i : fields)
+        names << dialect.quoteIdent(m_fields[i]->fieldName());
+    QVariantList params;
+    const QString where = keyCondition(table, row, params);
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                            .arg(names.join(QLatin1String(", ")), dialect.quoteIdent(table), where));
+    for (const QVariant& p : std::as_const(params))
+        q.addBindValue(dialect.bindValue(p));
+    ok = ok && q.exec();
+    if (!ok)
+        throw DbError(driverText(q.lastError()));
+
+    const auto it = std::find(m_order.begin(), m_order.end(), row);
+    const int pos = it == m_order.end() ? -1 : int(it - m_order.begin());
+    ++d->generation;
+    if (q.next()) {
+        for (size_t k = 0; k < fields.size(); ++k)
+            m_store->setValue(row, m_fieldColumn[fields[k]],
+                              fromDatabase(q.value(int(k)), m_fields[fields[k]]->type()));
+        d->calcDone[row] = false;
+        if (pos >= 0)
+            emit rowChanged(pos);
+        return;
+    }
+    // Deleted meanwhile.
+    d->removed[row] = true;
+    if (pos < 0)
+        return;
+    m_order.erase(it);
+    if (pos < m_pos || m_pos >= int(m_order.size()))
+        --m_pos;
+    m_eof = m_order.empty();
+    emit layoutChanged();
+    scrolledTo();
 }
 
 void DataSet::writeInsert()
@@ -1039,7 +1118,7 @@ void DataSet::writeInsert()
     }
 }
 
-void DataSet::writeUpdate()
+bool DataSet::writeUpdate()
 {
     const QString table = writableTable();
     const SqlDialect dialect = m_connection->dialect();
@@ -1053,11 +1132,11 @@ void DataSet::writeUpdate()
         params << m_buffer[i];
     }
     if (sets.isEmpty())
-        return;
-    const QString where = keyCondition(table, m_editRow, params);
-    writeRow(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                 .arg(dialect.quoteIdent(table), sets.join(QLatin1String(", ")), where),
-             params);
+        return true;
+    const QString where = rowCondition(table, m_editRow, params);
+    return m_connection->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                     .arg(dialect.quoteIdent(table), sets.join(QLatin1String(", ")), where),
+                                 params) > 0;
 }
 
 // ---- field values -------------------------------------------------------------------------
@@ -1113,7 +1192,11 @@ void DataSet::setFieldValue(const Field* field, const QVariant& value)
         throw DbError(tr("%1: Die Datenmenge ist nicht im Bearbeitungs- oder Einfügemodus.").arg(objectName()));
     if (field->kind() != FieldKind::Data || (field->isReadOnly() && field->type() == FieldType::AutoInc))
         throw DbError(tr("Feld '%1' kann nicht verändert werden.").arg(field->displayLabel()));
-    m_buffer[idx] = value;
+    // A null string is written as NULL: held as one, the row stays as the database has it.
+    const int type = value.metaType().id();
+    const bool nullText = (type == QMetaType::QString && value.toString().isNull()) ||
+                          (type == QMetaType::QByteArray && value.toByteArray().isNull());
+    m_buffer[idx] = nullText ? QVariant() : value;
     m_modified = true;
     emit rowChanged(m_pos);
 }

@@ -18,7 +18,8 @@ using Bookmark = qint64;
 constexpr Bookmark InvalidBookmark = -1;
 
 // Rows read from the database and held in the client: a table read whole by name, or a query
-// whose SQL is a list of lines. Edits are written to the one base table by primary key.
+// whose SQL is a list of lines. Edits are written to the one base table by primary key, and only
+// while the row there still holds the values it was read with (optimistic locking).
 class DataSet : public QObject
 {
     Q_OBJECT
@@ -109,9 +110,11 @@ public:
     void append();
     void insert();
     void edit(); // on an empty data set this appends
+    // A row that another connection changed or deleted since it was read is not written: the
+    // edit is dropped, the row read anew (or dropped when gone), and DbError says so.
     void post();
     void cancel();
-    void remove(); // deletes the current row
+    void remove(); // deletes the current row; refused like post() when it was changed meanwhile
     bool isModified() const { return m_modified; }
 
     // Events. A handler may throw AbortError (silent refusal) or any error.
@@ -172,9 +175,11 @@ private:
     QString writableTable() const;
     std::vector<int> writableFields(const QString& table) const;
     QString keyCondition(const QString& table, int row, QVariantList& params) const;
-    void writeRow(const QString& sql, const QVariantList& params);
+    QString rowCondition(const QString& table, int row, QVariantList& params) const;
     void writeInsert();
-    void writeUpdate();
+    bool writeUpdate();
+    [[noreturn]] void refuseChangedRow(int row);
+    void rereadRow(int row);
     void checkBrowse(const char* operation);
     void beginNewRow(int pos);
     void changed();

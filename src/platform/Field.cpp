@@ -163,7 +163,9 @@ QVariant Field::convert(const QVariant& value) const
     }
     case FieldType::Float: {
         double d;
-        const bool ok = toNumber(value, &d);
+        // "nan", "inf" and overflowing numbers read as numbers, but no database keeps them as such
+        // and one of them turns every sum it enters into nonsense.
+        const bool ok = toNumber(value, &d) && std::isfinite(d);
         if (!ok)
             throw DbError(
                 tr("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".").arg(value.toString(), displayLabel()));

@@ -93,6 +93,14 @@ QString SqlDialect::isDistinctFrom(const QString& left, const QString& right) co
     return QStringLiteral("(%1) IS NOT (%2)").arg(left, right);
 }
 
+QString SqlDialect::sameAsParameter(const QString& expr, bool isDateTime) const
+{
+    if (isServer())
+        return (isDateTime ? QStringLiteral("date_trunc('second', %1)") : QStringLiteral("%1")).arg(expr) +
+               QStringLiteral(" IS NOT DISTINCT FROM ?");
+    return (isDateTime ? QStringLiteral("datetime(%1)") : QStringLiteral("%1")).arg(expr) + QStringLiteral(" IS ?");
+}
+
 QString SqlDialect::dateTimeText(const QDateTime& value)
 {
     if (!value.isValid())

@@ -48,6 +48,9 @@ public:
     QString isoWeekOf(const QString& expr) const;
     // A condition true where the two values differ, an empty value counting as a value of its own.
     QString isDistinctFrom(const QString& left, const QString& right) const;
+    // "expr equals the next parameter", true also when both are empty. A date is compared to the
+    // second and in its canonical form, as the data-set layer reads it.
+    QString sameAsParameter(const QString& expr, bool isDateTime) const;
 
     // Canonical text of a date and time as the embedded engine stores it.
     static QString dateTimeText(const QDateTime& value);

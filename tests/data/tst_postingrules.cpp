@@ -10,11 +10,25 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
 const QString KindMessage = QStringLiteral("Sie müssen eine Leergutart festlegen");
 const QString CustomerMessage = QStringLiteral("Sie müssen einen Kunden auswählen");
+const QString DateMessage = QStringLiteral("Sie müssen ein Datum eingeben");
+
+QString rangeMessage(const char* label)
+{
+    return QStringLiteral("Der Wert für \"%1\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen")
+        .arg(QString::fromUtf8(label));
+}
+
+QString notANumberMessage(const char* input, const char* label)
+{
+    return QStringLiteral("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".")
+        .arg(QString::fromUtf8(input), QString::fromUtf8(label));
+}
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0)
 {
@@ -85,6 +99,8 @@ private slots:
     void emptyQuantitiesBecomeZero();
     void periodStamps_data();
     void periodStamps();
+    void impossibleInputIsRefused_data();
+    void impossibleInputIsRefused();
     void auditFields_data() { TestDatabase::addEngineRows(); }
     void auditFields();
     void movementsListKeepsStoredBalance_data() { TestDatabase::addEngineRows(); }
@@ -237,7 +253,6 @@ void tst_PostingRules::periodStamps_data()
             << entryList << QDate(2024, 12, 30) << 2024 << 12 << 1;
         QTest::newRow(list + "2023-01-01, a Sunday") << entryList << QDate(2023, 1, 1) << 2023 << 1 << 52;
         QTest::newRow(list + "2025-06-16") << entryList << QDate(2025, 6, 16) << 2025 << 6 << 25;
-        QTest::newRow(list + "empty date") << entryList << QDate() << 1899 << 12 << 52;
     }
 }
 
@@ -255,13 +270,101 @@ void tst_PostingRules::periodStamps()
     DataSet* list = entryList ? m.dm.tablebewegungenNeu : m.dm.tablebewegungen;
     list->open();
     list->edit();
-    set(list, "Datum", datum.isValid() ? QVariant(QDateTime(datum, QTime(0, 0))) : QVariant());
+    set(list, "Datum", QDateTime(datum, QTime(0, 0)));
     list->post();
 
     const QVariantMap row = m.rows(QStringLiteral("SELECT Jahr, Monat, KW FROM LeergutBewegungen")).first();
     QTEST(row.value(QStringLiteral("jahr")).toInt(), "jahr");
     QTEST(row.value(QStringLiteral("monat")).toInt(), "monat");
     QTEST(row.value(QStringLiteral("kw")).toInt(), "kw");
+}
+
+void tst_PostingRules::impossibleInputIsRefused_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("list"); // the data set: "entry", "movements" or "stock"
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<QString>("refusal"); // empty: saved
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        auto row = [&](const char* name, const char* list, const char* field, const QVariant& input,
+                       const QString& refusal) {
+            QTest::newRow(e + ' ' + name)
+                << engine << QString::fromLatin1(list) << QString::fromUtf8(field) << input << refusal;
+        };
+        row("nan typed", "entry", "geliefert", QStringLiteral("nan"), notANumberMessage("nan", "Ausgang"));
+        row("inf typed", "entry", "zurück", QStringLiteral("inf"), notANumberMessage("inf", "Eingang"));
+        row("minus infinity", "movements", "geliefert", -infinity, notANumberMessage("-inf", "Ausgang"));
+        row("1e308", "entry", "geliefert", 1e308, rangeMessage("Ausgang"));
+        row("twenty digits typed", "entry", "zurück", QStringLiteral("99999999999999999999"), rangeMessage("Eingang"));
+        row("below minus a billion", "movements", "zurück", -1000000001.0, rangeMessage("Eingang"));
+        row("own stock beyond a billion", "stock", "Menge", QStringLiteral("2000000000"), rangeMessage("Menge"));
+        row("entry without date", "entry", "Datum", QVariant(), DateMessage);
+        row("movement without date", "movements", "Datum", QVariant(), DateMessage);
+        row("a billion", "entry", "geliefert", 1e9, QString());
+        row("minus a billion", "movements", "zurück", -1e9, QString());
+    }
+}
+
+// A value refused by its field or by the rule leaves the row in editing and the database as it was.
+void tst_PostingRules::impossibleInputIsRefused()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, list);
+    QFETCH(QString, field);
+    QFETCH(QVariant, input);
+    QFETCH(QString, refusal);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.addMovement(1, 1, at(2025, 1, 10), 10.0, 3.0);
+    const QString movements = QStringLiteral("SELECT * FROM LeergutBewegungen ORDER BY ID");
+    const QString stock = QStringLiteral("SELECT * FROM LeergutEigenbestand ORDER BY ID");
+    const QList<QVariantMap> movementsBefore = m.rows(movements);
+
+    DataSet* ds = nullptr;
+    if (list == QLatin1String("entry")) {
+        ds = m.dm.tablebewegungenNeu;
+        ds->open();
+        ds->append();
+        set(ds, "Kundennummer", 1);
+        set(ds, "Palettenart_Referenz", 1);
+    } else if (list == QLatin1String("movements")) {
+        ds = m.dm.tablebewegungen;
+        ds->open();
+        ds->edit();
+    } else {
+        m.dm.tablePalettenarten->open();
+        ds = m.dm.queryBestandsBewegungen;
+        ds->open();
+        ds->append();
+    }
+
+    QString refused;
+    try {
+        ds->fieldByName(field)->setValue(input);
+        ds->post();
+    } catch (const DbError& e) {
+        refused = e.text();
+    } catch (const AbortError&) {
+        refused = m.prompt.messages.join(QLatin1Char('|'));
+    }
+    QCOMPARE(refused, refusal);
+    if (!refusal.isEmpty()) {
+        QVERIFY(ds->isEditing());
+        QCOMPARE(m.rows(movements), movementsBefore);
+        QCOMPARE(m.rows(stock).size(), 0);
+        return;
+    }
+    const QVariantMap saved = m.rows(movements).last();
+    QCOMPARE(saved.value(field.toLower()), input);
+    if (list == QLatin1String("entry")) // the movements list leaves the balance to the recomputation
+        QCOMPARE(saved.value(QStringLiteral("buchungssaldo")).toDouble(),
+                 saved.value(QStringLiteral("geliefert")).toDouble() -
+                     saved.value(QStringLiteral("zurück")).toDouble());
 }
 
 void tst_PostingRules::auditFields()

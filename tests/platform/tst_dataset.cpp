@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <limits>
 
 class TestDataSet : public QObject
 {
@@ -95,20 +96,140 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden where Kundennummer = 30")).toInt(), 1);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden where Kundennummer = 3")).toInt(), 0);
 
-        // An update or delete that finds no row is an error, and the edit stays open.
-        fx.conn.execute(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 30"));
-        kunden.edit();
-        kunden.fieldByName(QStringLiteral("Kundenname"))->setValue(QStringLiteral("weg"));
-        QVERIFY_THROWS_EXCEPTION(DbError, kunden.post());
-        QCOMPARE(kunden.state(), DataSet::State::Edit);
-        kunden.cancel();
-        QVERIFY_THROWS_EXCEPTION(DbError, kunden.remove());
-        QCOMPARE(kunden.recordCount(), 3);
-
         QVERIFY(kunden.locate(QStringLiteral("Kundennummer"), {1}));
         kunden.remove();
         QCOMPARE(kunden.recordCount(), 2);
-        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden")).toInt(), 1);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden")).toInt(), 2);
+    }
+
+    // Two workstations: this data set read the rows, another connection writes them meanwhile.
+    void writesRefuseRowsChangedSinceRead_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("otherWrite"); // by the other workstation, to the row with ID 1
+        QTest::addColumn<bool>("deleting");      // this data set deletes the row, else changes it
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QVariant>("menge"); // the row's Menge afterwards; empty: the row is gone
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray e = TestDatabase::engineName(engine);
+            const QString changed = QStringLiteral("UPDATE Bewegungen SET Menge = 12 WHERE ID = 1");
+            const QString deleted = QStringLiteral("DELETE FROM Bewegungen WHERE ID = 1");
+            const QString touched = QStringLiteral("UPDATE Bewegungen SET Bemerkung = 'b1' WHERE ID = 1");
+            QTest::newRow(e + " update of a changed row") << engine << changed << false << true << QVariant(12.0);
+            QTest::newRow(e + " update of a deleted row") << engine << deleted << false << true << QVariant();
+            QTest::newRow(e + " delete of a changed row") << engine << changed << true << true << QVariant(12.0);
+            QTest::newRow(e + " delete of a deleted row") << engine << deleted << true << true << QVariant();
+            QTest::newRow(e + " the same values written again")
+                << engine << touched << false << false << QVariant(10.0);
+        }
+    }
+    void writesRefuseRowsChangedSinceRead()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, otherWrite);
+        QFETCH(bool, deleting);
+        QFETCH(bool, refused);
+        QFETCH(QVariant, menge);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        Connection other;
+        other.setSettings(db.settings());
+        other.open();
+
+        auto ds = fx.movements();
+        ds->open();
+        other.execute(otherWrite);
+        try {
+            if (deleting) {
+                ds->remove();
+            } else {
+                ds->edit();
+                ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("hier"));
+                ds->post();
+            }
+            QVERIFY2(!refused, "the write was not refused");
+        } catch (const DbError& e) {
+            QVERIFY2(refused, qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("geändert oder gelöscht")), qPrintable(e.text()));
+        }
+        QCOMPARE(ds->state(), DataSet::State::Browse);
+        if (!refused) {
+            QCOMPARE(fx.scalar(QStringLiteral("select Bemerkung from Bewegungen where ID = 1")).toString(),
+                     QStringLiteral("hier"));
+            return;
+        }
+
+        // Nothing of this workstation's change was written; the row shows what the other left.
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen where Bemerkung = 'hier'")).toInt(), 0);
+        QCOMPARE(ds->recordCount(), menge.isNull() ? 3 : 4);
+        ds->first();
+        QCOMPARE(ds->fieldByName(QStringLiteral("ID"))->asInteger(), menge.isNull() ? 2 : 1);
+        if (menge.isNull())
+            return;
+        QCOMPARE(ds->fieldByName(QStringLiteral("Menge"))->value(), menge);
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen where ID = 1")).toInt(), 1);
+        // Read anew, the row can be written again.
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("hier"));
+        ds->post();
+        QCOMPARE(fx.scalar(QStringLiteral("select Bemerkung from Bewegungen where ID = 1")).toString(),
+                 QStringLiteral("hier"));
+    }
+
+    // The values a row was read with find it again, whatever their type: no write is refused for
+    // a row that nobody else has touched.
+    void writesFindRowsOfEveryKindOfValue_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QVariant>("menge");
+        QTest::addColumn<QVariant>("datum");
+        QTest::addColumn<QVariant>("bemerkung");
+        const QDateTime withTime(QDate(2024, 12, 30), QTime(14, 5, 9));
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray e = TestDatabase::engineName(engine);
+            QTest::newRow(e + " fractions and a time of day")
+                << engine << QVariant(0.1 + 0.2) << QVariant(withTime) << QVariant(QStringLiteral("b"));
+            QTest::newRow(e + " extremes")
+                << engine << QVariant(-1.0 / 3 * 1e15) << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+                << QVariant(QStringLiteral("ä\\'\"%_"));
+            QTest::newRow(e + " empty values") << engine << QVariant() << QVariant() << QVariant();
+            QTest::newRow(e + " empty text")
+                << engine << QVariant(0.0) << QVariant(withTime) << QVariant(QStringLiteral(""));
+        }
+    }
+    void writesFindRowsOfEveryKindOfValue()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QVariant, menge);
+        QFETCH(QVariant, datum);
+        QFETCH(QVariant, bemerkung);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        fx.conn.execute(QStringLiteral("UPDATE Bewegungen SET Menge = ?, Datum = ?, Bemerkung = ?, Tausch = ? "
+                                       "WHERE ID = 1"),
+                        {menge, datum, bemerkung, true});
+
+        auto ds = fx.movements();
+        ds->open();
+        for (const char* art : {"7", "8"}) { // twice: the values written count as read
+            ds->edit();
+            ds->fieldByName(QStringLiteral("Art"))->setValue(QString::fromLatin1(art));
+            ds->post();
+        }
+        ds->remove();
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen where ID = 1")).toInt(), 0);
+
+        // And so do the values this data set wrote itself.
+        ds->append();
+        ds->fieldByName(QStringLiteral("Menge"))->setValue(menge);
+        ds->fieldByName(QStringLiteral("Datum"))->setValue(datum);
+        ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(bemerkung);
+        ds->post();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Art"))->setValue(9);
+        ds->post();
+        ds->remove();
+        QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen")).toInt(), 3);
     }
 
     void eventsAndSilentAbort_data() { TestDatabase::addEngineRows(); }
@@ -394,6 +515,12 @@ private slots:
         QTest::newRow("fraction in integer") << "ID" << QVariant(1.5);
         QTest::newRow("too long") << "Bemerkung" << QVariant(QStringLiteral("elf Zeichen"));
         QTest::newRow("no date") << "Datum" << QVariant(QStringLiteral("31.02.2025"));
+        QTest::newRow("nan text") << "Menge" << QVariant(QStringLiteral("nan"));
+        QTest::newRow("inf text") << "Menge" << QVariant(QStringLiteral("inf"));
+        QTest::newRow("minus inf text") << "Menge" << QVariant(QStringLiteral("-inf"));
+        QTest::newRow("overflowing text") << "Menge" << QVariant(QStringLiteral("1e400"));
+        QTest::newRow("nan") << "Menge" << QVariant(std::numeric_limits<double>::quiet_NaN());
+        QTest::newRow("infinity") << "Menge" << QVariant(std::numeric_limits<double>::infinity());
     }
     void badInputKeepsTheRow()
     {

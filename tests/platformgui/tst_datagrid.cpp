@@ -15,8 +15,10 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -406,6 +408,8 @@ private slots:
         QTest::newRow("short month") << QStringLiteral("01.2.50") << QDate(1950, 2, 1);
         QTest::newRow("short day and month") << QStringLiteral("3.4.99") << QDate(1999, 4, 3);
         QTest::newRow("four digits") << QStringLiteral("03.04.2031") << QDate(2031, 4, 3);
+        QTest::newRow("leap day") << QStringLiteral("29.02.2024") << QDate(2024, 2, 29);
+        QTest::newRow("eight digits") << QStringLiteral("31012026") << QDate(2026, 1, 31);
     }
     void dateEditorReadsTwoDigitYears()
     {
@@ -424,6 +428,56 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("select Datum from Bewegungen where ID = 2")).toDateTime().date(), date);
         QCOMPARE(fx.grid.model()->data(fx.cell(1, QStringLiteral("Datum"))).toString(),
                  date.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+
+    // Typed as it stands: never corrected into another date, refused by the field's message.
+    void dateEditorRefusesDatesThatDoNotExist_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("how"); // "keys", "keys and Enter" or "pasted"
+        QTest::newRow("31 February") << QStringLiteral("31.02.2026") << "keys and Enter";
+        QTest::newRow("29 February of a common year") << QStringLiteral("29.02.2025") << "keys";
+        QTest::newRow("31 April, two-digit year") << QStringLiteral("31.04.26") << "keys and Enter";
+        QTest::newRow("day 32") << QStringLiteral("32.01.2026") << "keys";
+        QTest::newRow("month 13") << QStringLiteral("15.13.2026") << "keys and Enter";
+        QTest::newRow("digits only") << QStringLiteral("30022026") << "keys";
+        QTest::newRow("incomplete") << QStringLiteral("3.4.") << "keys and Enter";
+        QTest::newRow("pasted") << QStringLiteral("31.02.2026") << "pasted";
+    }
+    void dateEditorRefusesDatesThatDoNotExist()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        Fixture fx;
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.grid));
+        GridDateEdit* editor = nullptr;
+        if (how == QLatin1String("pasted")) {
+            editor = fx.editCell<GridDateEdit>(1, QStringLiteral("Datum"));
+            QVERIFY(editor);
+            QGuiApplication::clipboard()->setText(typed);
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            // The first key opens the editor, as typing into the grid does.
+            fx.grid.setCurrentIndex(fx.cell(1, QStringLiteral("Datum")));
+            QTest::keyClicks(&fx.grid, typed.left(1));
+            editor = fx.grid.findChild<GridDateEdit*>();
+            QVERIFY(editor);
+            QTest::keyClicks(editor, typed.mid(1));
+        }
+        QCOMPARE(editor->findChild<QLineEdit*>()->text(), typed);
+        if (how == QLatin1String("keys and Enter")) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!fx.grid.findChild<GridDateEdit*>());
+        }
+        fx.leaveRowFor(2);
+        QCOMPARE(prompt.messages,
+                 QStringList{QStringLiteral("'%1' ist kein gültiges Datum für das Feld \"Datum\".").arg(typed)});
+        QCOMPARE(fx.scalar(QStringLiteral("select Datum from Bewegungen where ID = 2")).toString(),
+                 QStringLiteral("2025-01-02 00:00:00"));
+        QCOMPARE(fx.grid.model()->data(fx.cell(1, QStringLiteral("Datum"))).toString(), QStringLiteral("02.01.2025"));
     }
 
     void booleanShowsWahrAndFalsch()

@@ -15,10 +15,30 @@
 namespace {
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 
-QRegularExpression shortDatePattern()
+bool isTypingKey(const QKeyEvent* event)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2})\\s*$"));
-    return pattern;
+    if (event->matches(QKeySequence::Paste))
+        return true;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return event->text().size() == 1 && (event->text().at(0).isDigit() || event->text().at(0) == QLatin1Char('.'));
+    }
+}
+
+bool isCursorKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The field of the grid's data set a lookup writes.
@@ -36,49 +56,76 @@ GridDateEdit::GridDateEdit(QWidget* parent) : QDateEdit(parent)
     setCalendarPopup(true);
     calendarWidget()->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     calendarWidget()->setFirstDayOfWeek(Qt::Monday);
+    // Typed or pasted, the text stands for the date; a date chosen otherwise (the calendar, the
+    // arrow keys, the grid) replaces it.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_typed = true;
+        m_typedText = text;
+    });
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (!m_typing)
+            m_typed = false;
+    });
 }
 
-QDate GridDateEdit::dateFromShortText(const QString& text)
+QDate GridDateEdit::dateFromText(const QString& text)
 {
-    const QRegularExpressionMatch m = shortDatePattern().match(text);
+    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})$"));
+    static const QRegularExpression digits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = dotted.match(t);
+    if (!m.hasMatch())
+        m = digits.match(t);
     if (!m.hasMatch())
         return {};
-    return QDate(fullYear(m.captured(3).toInt()), m.captured(2).toInt(), m.captured(1).toInt());
+    const QString year = m.captured(3);
+    // QDate refuses a day or month that does not exist rather than moving it on.
+    return QDate(year.size() == 2 ? fullYear(year.toInt()) : year.toInt(), m.captured(2).toInt(),
+                 m.captured(1).toInt());
 }
 
 QValidator::State GridDateEdit::validate(QString& input, int& pos) const
 {
-    if (dateFromShortText(input).isValid())
+    Q_UNUSED(pos);
+    if (dateFromText(input).isValid())
         return QValidator::Acceptable;
-    return QDateEdit::validate(input, pos);
+    // Anything on the way to a date may stand; the base class would correct it into a date.
+    static const QRegularExpression partial(QStringLiteral("^\\s*[0-9.]{0,10}\\s*$"));
+    return partial.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
 }
 
 void GridDateEdit::fixup(QString& input) const
 {
-    if (const QDate d = dateFromShortText(input); d.isValid())
+    if (const QDate d = dateFromText(input); d.isValid())
         input = d.toString(DateFormat);
-    else
-        QDateEdit::fixup(input);
 }
 
 QDateTime GridDateEdit::dateTimeFromText(const QString& text) const
 {
-    if (const QDate d = dateFromShortText(text); d.isValid())
+    if (const QDate d = dateFromText(text); d.isValid())
         return QDateTime(d, QTime(0, 0));
     return QDateEdit::dateTimeFromText(text);
 }
 
 void GridDateEdit::keyPressEvent(QKeyEvent* event)
 {
-    // "01.02.49": the second digit already moves on to the month, so the dot must not skip it.
-    if (m_advanced && event->text() == QStringLiteral(".")) {
-        m_advanced = false;
-        event->accept();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isTypingKey(event) && !(m_typed && (isCursorKey(event) || enter))) {
+        m_typed = false;
+        QDateEdit::keyPressEvent(event);
         return;
     }
-    const Section before = currentSection();
-    QDateEdit::keyPressEvent(event);
-    m_advanced = !event->text().isEmpty() && event->text().at(0).isDigit() && currentSection() != before;
+    if (enter) {
+        // The grid takes the typed text; the base class would put the last valid date back.
+        event->ignore();
+        return;
+    }
+    if (!m_typed && event->key() != Qt::Key_Backspace && event->key() != Qt::Key_Delete)
+        lineEdit()->selectAll(); // the first character starts a new date
+    m_typing = true;
+    // Straight to the line: the date-time editor's sections would correct the text as it grows.
+    QAbstractSpinBox::keyPressEvent(event);
+    m_typing = false;
 }
 
 GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -170,11 +217,25 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         if (!LookupCombo::sameKey(key, target->dataSet()->valueAt(index.row(), target)))
             m_refused = !dataModel->writeValue(index.row(), target, key);
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
-        date->interpretText();
+        QDate chosen;
+        if (date->isTyped()) {
+            if (date->typedText().trimmed().isEmpty())
+                return;
+            chosen = GridDateEdit::dateFromText(date->typedText());
+            // A text that names no date goes to the field, which refuses it with its message; the
+            // cell keeps its date.
+            if (!chosen.isValid()) {
+                m_refused = !dataModel->writeValue(index.row(), f, date->typedText());
+                return;
+            }
+        } else {
+            date->interpretText();
+            chosen = date->date();
+        }
         const QDateTime old = index.data(Qt::EditRole).toDateTime();
-        if (old.date() != date->date())
-            m_refused = !dataModel->writeValue(index.row(), f,
-                                               QDateTime(date->date(), old.isValid() ? old.time() : QTime(0, 0)));
+        if (old.date() != chosen)
+            m_refused =
+                !dataModel->writeValue(index.row(), f, QDateTime(chosen, old.isValid() ? old.time() : QTime(0, 0)));
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
         if (box->isChecked() != index.data(Qt::EditRole).toBool())
             m_refused = !dataModel->writeValue(index.row(), f, box->isChecked());

@@ -6,6 +6,9 @@
 #include <QStyledItemDelegate>
 
 // Date editor of the grids: a calendar with ISO week numbers; a two-digit year means 1950-2049.
+// A date typed in is taken as typed, "d.M.yy", "d.M.yyyy" or its digits alone ("010349"): the
+// editor does not correct a day or month that does not exist into another date, and leaves it to
+// the grid to refuse it.
 class GridDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -13,8 +16,14 @@ public:
     explicit GridDateEdit(QWidget* parent = nullptr);
 
     static int fullYear(int twoDigitYear) { return twoDigitYear < 50 ? 2000 + twoDigitYear : 1900 + twoDigitYear; }
-    // "d.M.yy" with a two-digit year; an invalid date for any other text.
-    static QDate dateFromShortText(const QString& text);
+    // The date a typed text names; invalid for any other text, and for a day or month that does
+    // not exist.
+    static QDate dateFromText(const QString& text);
+
+    // Whether the user typed the text since the editor was filled; the text then stands for the
+    // date, whether or not it names one.
+    bool isTyped() const { return m_typed; }
+    QString typedText() const { return m_typedText; }
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
@@ -23,7 +32,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool m_advanced = false; // the last digit filled its section and moved on
+    bool m_typed = false;
+    bool m_typing = false; // a key is being typed just now
+    QString m_typedText;
 };
 
 // Editors of the grid's cells by field kind: lookup drop-down, date editor, check box.
