@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DataSet.h"
+#include "DriverError.h"
 #include "Errors.h"
 
 #include <QAtomicInt>
@@ -11,14 +12,6 @@
 
 namespace {
 QAtomicInt g_connectionCounter;
-
-QString driverText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
 } // namespace
 
 Connection::Connection(QObject* parent, const QString& name)
@@ -95,25 +88,29 @@ void Connection::openDatabase()
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(exclusive ? 200 : 5000));
     }
     if (!db.open()) {
-        const QString text = driverText(db.lastError());
+        const DbError error = driverError(db.lastError(), m_settings);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DbError(text, server ? ErrorNumber::Fail : ErrorNumber::Unexpected);
+        throw DbError(error.text(), server ? ErrorNumber::Fail : ErrorNumber::Unexpected, error.fault(),
+                      error.detail());
     }
     if (!server) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         if (m_shareMode == ShareMode::Exclusive) {
             // Take the file's lock now and keep it until the connection closes: a second
-            // instance then fails right here.
+            // instance then fails right here. The rollback keeps the lock and, unlike a commit,
+            // writes nothing, so that an empty file stays as it is.
             q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-            if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("COMMIT"))) {
-                const QString text = driverText(q.lastError());
+            if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("ROLLBACK"))) {
+                const DbError error = driverError(q.lastError(), m_settings);
                 q = QSqlQuery();
                 db.close();
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(m_name);
-                throw DbError(text, ErrorNumber::Fail);
+                // E_FAIL says that another holder has the file; its handler tells who.
+                const int number = error.fault() == DbFault::Busy ? ErrorNumber::Fail : ErrorNumber::Unexpected;
+                throw DbError(error.text(), number, error.fault(), error.detail());
             }
         }
     }
@@ -156,7 +153,7 @@ int Connection::execute(const QString& sql, const QVariantList& params)
         }
     }
     if (!ok)
-        throw DbError(driverText(q.lastError()));
+        throw driverError(q.lastError(), m_settings, sql);
     // Structure may have changed.
     if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
         sql.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
@@ -179,7 +176,7 @@ QStringList Connection::tables()
                         : q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                                 "'sqlite_%' ORDER BY name"));
     if (!ok)
-        throw DbError(driverText(q.lastError()));
+        throw driverError(q.lastError(), m_settings, q.lastQuery());
     while (q.next())
         result << q.value(0).toString();
     return result;
@@ -201,7 +198,7 @@ QStringList Connection::columns(const QString& table)
                                  "current_schema() AND table_name = ? ORDER BY ordinal_position"));
         q.addBindValue(key);
         if (!q.exec())
-            throw DbError(driverText(q.lastError()));
+            throw driverError(q.lastError(), m_settings, q.lastQuery());
         while (q.next())
             cols << q.value(0).toString();
         q.prepare(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
@@ -210,14 +207,14 @@ QStringList Connection::columns(const QString& table)
                                  "current_schema()::regnamespace) ORDER BY a.attnum"));
         q.addBindValue(key);
         if (!q.exec())
-            throw DbError(driverText(q.lastError()));
+            throw driverError(q.lastError(), m_settings, q.lastQuery());
         while (q.next())
             keys << q.value(0).toString();
     } else {
         q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
         q.addBindValue(table);
         if (!q.exec())
-            throw DbError(driverText(q.lastError()));
+            throw driverError(q.lastError(), m_settings, q.lastQuery());
         QList<QPair<int, QString>> pk;
         while (q.next()) {
             cols << q.value(0).toString();

@@ -23,6 +23,9 @@ struct ConnectionSettings
     QString database;
     QString user;
     QString password;
+    // Server: the longest wait for an answer. The server cancels a statement that runs longer; a
+    // server that cannot be reached or stops answering fails the call after a few seconds more.
+    int timeoutMs = 15000;
 };
 
 // A connection to one database, with the data sets that work on it.
