@@ -3,15 +3,39 @@
 #include "DataSet.h"
 #include "DriverError.h"
 #include "Errors.h"
+#include "ServerWatchdog.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 QAtomicInt g_connectionCounter;
+
+// How a server connection notices a server that is gone: keepalives on an idle line, the user
+// time-out while sent data waits for its acknowledgement, and the server's own time-outs for a
+// statement and for the wait for another user's lock.
+QString serverOptions(int timeoutMs)
+{
+    return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+                          "tcp_user_timeout=%2;options='-c statement_timeout=%2 -c lock_timeout=%3'")
+        .arg(qMax(2, timeoutMs / 3000))
+        .arg(timeoutMs)
+        .arg(qMax(1, timeoutMs / 3));
+}
+
+// The libpq connection of an open server connection; nullptr when the driver does not show it.
+pg_conn* serverHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.data());
+}
 } // namespace
 
 Connection::Connection(QObject* parent, const QString& name)
@@ -63,6 +87,7 @@ void Connection::openDatabase()
 {
     if (isOpen())
         return;
+    m_watchdog.reset();
     m_keyCache.clear();
     m_columnCache.clear();
     if (QSqlDatabase::contains(m_name))
@@ -76,7 +101,7 @@ void Connection::openDatabase()
         db.setDatabaseName(m_settings.database);
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(serverOptions(m_settings.timeoutMs));
     } else {
         if (m_settings.file.isEmpty())
             throw DbError(tr("Es ist keine Datenbankdatei angegeben."), ErrorNumber::Unexpected);
@@ -94,7 +119,11 @@ void Connection::openDatabase()
         throw DbError(error.text(), server ? ErrorNumber::Fail : ErrorNumber::Unexpected, error.fault(),
                       error.detail());
     }
-    if (!server) {
+    if (server) {
+        // Past the statement time-out: a live server has answered by then.
+        m_watchdog = ServerWatchdog::watch(serverHandle(db),
+                                           std::chrono::milliseconds(m_settings.timeoutMs) + std::chrono::seconds(3));
+    } else {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         if (m_shareMode == ShareMode::Exclusive) {

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 class DataSet;
+class ServerWatchdog;
 
 // Where a connection goes. Embedded: a file. Server: host (or socket folder), port, database,
 // user and password, each handed to the driver on its own.
@@ -84,4 +86,5 @@ private:
     QList<DataSet*> m_dataSets;
     QHash<QString, QStringList> m_keyCache;
     QHash<QString, QStringList> m_columnCache;
+    std::unique_ptr<ServerWatchdog> m_watchdog;
 };
