@@ -179,13 +179,15 @@ bool DatabaseConnector::stampIsCurrent()
         query.open();
         query.first();
         current = field(query, "DVersion")->asDateTime() == QDateTime(Schemadatum, QTime(0, 0));
-    } catch (const std::exception&) {
-        // no stamp table yet: the script makes one
-    }
-    try {
+    } catch (const DbError& e) {
         query.close();
-    } catch (const std::exception&) {
+        // Only a real answer decides: a missing stamp table (or stamp column) means an old or new
+        // database, which the script brings up to date. A locked, unreadable or silent database
+        // is no answer, and the script would only wait on it statement by statement.
+        if (e.fault() != DbFault::None && e.fault() != DbFault::MissingTable)
+            throw;
     }
+    query.close();
     return current;
 }
 

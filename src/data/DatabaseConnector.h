@@ -44,6 +44,7 @@ public:
 
 private:
     void normaliseMovements();
+    // Throws DbError when the database gives no answer (locked, unreadable, out of reach).
     bool stampIsCurrent();
     void ensureCompanyRecord();
     void prepareFileStorage();

@@ -85,6 +85,23 @@ bool writeNewFile(const QString& path, QString* error)
     return ok;
 }
 
+// Adds a column to the settings table; false when it is there already. Any other failure (a file
+// that is empty, no database, or cannot be written) goes to the caller: the row would lack the
+// column later on.
+bool addColumn(DataSet& query, const char* column, const QString& type)
+{
+    query.close();
+    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD %1 %2").arg(QString::fromUtf8(column), type)});
+    try {
+        query.execSql();
+        return true;
+    } catch (const DbError& e) {
+        if (e.fault() == DbFault::DuplicateColumn)
+            return false;
+        throw;
+    }
+}
+
 } // namespace
 
 namespace LocalSettings {
@@ -142,10 +159,7 @@ void upgradeColumns(TDM2& dm)
     DataSet& query = *dm.querylocalsysdat;
     const SqlDialect dialect(Engine::Sqlite);
 
-    query.close();
-    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD Netzwerk %1").arg(dialect.columnType(ColumnType::Bit))});
-    try {
-        query.execSql();
+    if (addColumn(query, "Netzwerk", dialect.columnType(ColumnType::Bit))) {
         try {
             DataSet& table = *dm.tablelocalsysdat;
             table.open();
@@ -160,25 +174,8 @@ void upgradeColumns(TDM2& dm)
             query.setSql({QStringLiteral("UPDATE localsysdat SET Netzwerk = 1")});
             query.execSql();
         }
-    } catch (const DbError&) {
-        // the column exists: nothing to do
     }
-
-    query.close();
-    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD DateiAblagePfad %1")
-                      .arg(dialect.columnType(ColumnType::Text, 150))});
-    try {
-        query.execSql();
-    } catch (const DbError&) {
-    }
-}
-
-bool looksLikeDatabase(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(16) == QByteArray("SQLite format 3", 16);
+    addColumn(query, "DateiAblagePfad", dialect.columnType(ColumnType::Text, 150));
 }
 
 } // namespace LocalSettings

@@ -26,12 +26,9 @@ bool createFile(const QString& path, QString* error = nullptr);
 // so and asked for the end), DbError with its text for any other failure.
 void open(TDM2& dm, const QString& exePath);
 
-// The two column upgrades of the settings table; each is skipped where its column exists.
-// Netzwerk is set true on the run that adds it.
+// The column upgrades of the settings table; each is skipped where its column exists. Netzwerk is
+// set true on the run that adds it. Throws DbError when the file cannot take a column (it is
+// empty, no database, or cannot be written).
 void upgradeColumns(TDM2& dm);
-
-// True when the file starts like an SQLite database, so that a refused exclusive open means that
-// another holder has it, not that it is no database.
-bool looksLikeDatabase(const QString& path);
 
 } // namespace LocalSettings
