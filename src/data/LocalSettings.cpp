@@ -38,7 +38,7 @@ constexpr Column Columns[] = {
     {"Personal03", ColumnType::Text, 50},       {"Personal04", ColumnType::Bit, 0},
     {"MailperTavro", ColumnType::Bit, 0},       {"PersonalnummerMailversand", ColumnType::Integer, 0},
     {"KalFlash", ColumnType::Bit, 0},           {"KalAlarm", ColumnType::Bit, 0},
-    {"DateiAblagePfad", ColumnType::Text, 150},
+    {"DateiAblagePfad", ColumnType::Text, 150}, {"DatenbankGenutzt", ColumnType::Bit, 0},
 };
 
 QString createTableSql()
@@ -176,6 +176,24 @@ void upgradeColumns(TDM2& dm)
         }
     }
     addColumn(query, "DateiAblagePfad", dialect.columnType(ColumnType::Text, 150));
+    addColumn(query, UsedColumn, dialect.columnType(ColumnType::Bit));
+}
+
+bool databaseUsed(TDM2& dm)
+{
+    DataSet& query = *dm.querylocalsysdat;
+    query.close();
+    query.setSql({QStringLiteral("SELECT %1 FROM localsysdat").arg(QString::fromUtf8(UsedColumn))});
+    query.open();
+    const bool used = !query.isEmpty() && query.fieldByName(QString::fromUtf8(UsedColumn))->asBoolean();
+    query.close();
+    return used;
+}
+
+void markDatabaseUsed(TDM2& dm)
+{
+    dm.localconnect->execute(QStringLiteral("UPDATE localsysdat SET %1 = ?").arg(QString::fromUtf8(UsedColumn)),
+                             {true});
 }
 
 } // namespace LocalSettings

@@ -11,6 +11,9 @@ namespace LocalSettings {
 inline constexpr const char* FileName = "grunddat.mdb";
 // The embedded main database that a new settings row points at, in the program folder.
 inline constexpr const char* DefaultDatabase = "Leergut.db";
+// Set once the main database has been connected from this workstation: from then on a missing
+// default database is a lost one, not one still to be made.
+inline constexpr const char* UsedColumn = "DatenbankGenutzt";
 
 // The embedded connection text for a database file, "Key=Value;…" up to the password, which
 // follows it directly.
@@ -30,5 +33,10 @@ void open(TDM2& dm, const QString& exePath);
 // set true on the run that adds it. Throws DbError when the file cannot take a column (it is
 // empty, no database, or cannot be written).
 void upgradeColumns(TDM2& dm);
+
+// Whether the main database has been connected from this workstation before (needs localconnect
+// open and upgraded), and the record of it.
+bool databaseUsed(TDM2& dm);
+void markDatabaseUsed(TDM2& dm);
 
 } // namespace LocalSettings

@@ -264,6 +264,8 @@ private slots:
     void serverAddress();
     void fileStorage_data();
     void fileStorage();
+    void missingDatabase_data();
+    void missingDatabase();
     void lockedDatabase_data() { TestDatabase::addEngineRows(); }
     void lockedDatabase();
     void settingsFileHeldByAnotherProgram();
@@ -764,6 +766,66 @@ void TestConnection::fileStorage()
         QVERIFY(QFileInfo(archive.replace(QStringLiteral("<dir>"), dir)).isDir());
     QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/gibtesnicht")));
     QVERIFY(prompt.messages.isEmpty());
+}
+
+void TestConnection::missingDatabase_data()
+{
+    QTest::addColumn<bool>("used"); // connected once before, then the file went
+    QTest::addColumn<bool>("emptyFile");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("first start") << false << false << false;
+    QTest::newRow("used, made anew") << true << false << true;
+    QTest::newRow("used, ended") << true << false << false;
+    QTest::newRow("used, empty file, ended") << true << true << false;
+}
+
+void TestConnection::missingDatabase()
+{
+    QFETCH(bool, used);
+    QFETCH(bool, emptyFile);
+    QFETCH(bool, answer);
+    RecordingPrompt prompt;
+    prompt.answers << answer;
+    ScopedPrompt scoped(&prompt);
+    FIXTURE(f, Engine::Sqlite);
+    const QString file = f.dir.filePath(QStringLiteral("Leergut.db"));
+    if (used) {
+        f.connector.datenbankverbinden();
+        f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'A')"));
+        f.connector.datenbanktrennen();
+        QVERIFY(QFile::remove(file));
+        if (emptyFile)
+            QVERIFY(writeFile(file, QByteArray()));
+    }
+
+    const bool connects = !used || answer;
+    try {
+        f.connector.datenbankverbinden();
+        QVERIFY(connects);
+    } catch (const AbortError&) {
+        QVERIFY(!connects);
+    }
+
+    if (used)
+        QCOMPARE(prompt.questions,
+                 QStringList{
+                     QStringLiteral("Die Datenbankdatei \"%1\" %2, obwohl auf diesem Arbeitsplatz schon mit ihr "
+                                    "gearbeitet wurde. Wurde sie verschoben, umbenannt oder gelöscht, bitte das "
+                                    "Programm beenden und die Datei zurückholen.\n\nSoll eine neue, leere "
+                                    "Datenbank angelegt werden? Mit \"Nein\" wird das Programm beendet.")
+                         .arg(file, emptyFile ? QStringLiteral("ist leer") : QStringLiteral("wurde nicht gefunden"))});
+    else
+        QCOMPARE(prompt.questions, QStringList());
+    QVERIFY(prompt.messages.isEmpty());
+    QCOMPARE(f.dm.endRequested(), !connects);
+    QCOMPARE(f.dm.ADOConnection1->isOpen(), connects);
+    if (connects) {
+        QVERIFY(f.dm.tablekunden->isEmpty());
+        QVERIFY(LocalSettings::databaseUsed(f.dm));
+    } else {
+        QCOMPARE(QFile::exists(file), emptyFile);
+        QCOMPARE(readFile(file), QByteArray());
+    }
 }
 
 void TestConnection::lockedDatabase()
