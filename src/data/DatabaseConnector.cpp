@@ -5,6 +5,7 @@
 #include "TDM2.h"
 #include "TDatabaseChecker.h"
 #include "platform/Errors.h"
+#include "platform/Prompt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,6 +138,12 @@ void DatabaseConnector::datenbankverbinden()
                                      "bearbeiten"));
     m_view.setProgress(25, false);
 
+    // Only the database in the program folder may be made anew; whether it was used before is
+    // kept in the workstation's settings row.
+    const bool defaultDatabase = !IsSqlServer && target.createFile;
+    const bool used = defaultDatabase && LocalSettings::databaseUsed(m_dm);
+    if (used && isMissingOrEmpty(target.file))
+        confirmNewDatabase(target.file);
     main.setSettings(target);
     main.open();
     m_view.setProgress(30, false);
@@ -163,6 +170,8 @@ void DatabaseConnector::datenbankverbinden()
 
     m_view.setEmbeddedAdminActionsVisible(!IsSqlServer);
     prepareFileStorage();
+    if (defaultDatabase && !used)
+        LocalSettings::markDatabaseUsed(m_dm);
 }
 
 void DatabaseConnector::datenbanktrennen()
@@ -179,14 +188,39 @@ bool DatabaseConnector::stampIsCurrent()
         query.open();
         query.first();
         current = field(query, "DVersion")->asDateTime() == QDateTime(Schemadatum, QTime(0, 0));
-    } catch (const std::exception&) {
-        // no stamp table yet: the script makes one
-    }
-    try {
+    } catch (const DbError& e) {
         query.close();
-    } catch (const std::exception&) {
+        // Only a real answer decides: a missing stamp table (or stamp column) means an old or new
+        // database, which the script brings up to date. A locked, unreadable or silent database
+        // is no answer, and the script would only wait on it statement by statement.
+        if (e.fault() != DbFault::None && e.fault() != DbFault::MissingTable)
+            throw;
     }
+    query.close();
     return current;
+}
+
+bool DatabaseConnector::isMissingOrEmpty(const QString& file)
+{
+    const QFileInfo info(file);
+    return !info.exists() || (info.isFile() && info.size() == 0);
+}
+
+void DatabaseConnector::confirmNewDatabase(const QString& file)
+{
+    // Only the first start of a workstation makes its database unasked; later a missing file is a
+    // lost book, which an empty one must not quietly replace.
+    const QString state = QFileInfo::exists(file) ? QStringLiteral("ist leer") : QStringLiteral("wurde nicht gefunden");
+    const QString question =
+        QStringLiteral("Die Datenbankdatei \"%1\" %2, obwohl auf diesem Arbeitsplatz schon mit ihr gearbeitet "
+                       "wurde. Wurde sie verschoben, umbenannt oder gelöscht, bitte das Programm beenden und die Datei "
+                       "zurückholen.\n\nSoll eine neue, leere Datenbank angelegt werden? Mit \"Nein\" wird das "
+                       "Programm beendet.")
+            .arg(file, state);
+    if (Prompt::current().confirm(question))
+        return;
+    m_dm.requestEnd();
+    throw AbortError();
 }
 
 void DatabaseConnector::normaliseMovements()

@@ -29,7 +29,8 @@ public:
 
     // Needs DM2.localconnect open (LocalSettings::open). Throws DbError, whose text is for the
     // user, when the settings row is unusable or the main database cannot be opened or prepared;
-    // the steps done before stay done.
+    // the steps done before stay done. Throws AbortError when the user would rather end than have
+    // a missing database made anew; the data module's end request is set then.
     void datenbankverbinden();
     // Closes the main connection and every data set on it. Nothing happens when it is closed.
     void datenbanktrennen();
@@ -44,7 +45,12 @@ public:
 
 private:
     void normaliseMovements();
+    // Throws DbError when the database gives no answer (locked, unreadable, out of reach).
     bool stampIsCurrent();
+    static bool isMissingOrEmpty(const QString& file);
+    // Asks before an empty database takes the place of a used one; throws AbortError (the program
+    // is to end) when the user declines.
+    void confirmNewDatabase(const QString& file);
     void ensureCompanyRecord();
     void prepareFileStorage();
 

@@ -39,7 +39,7 @@ constexpr Column Columns[] = {
     {"Personal03", ColumnType::Text, 50},       {"Personal04", ColumnType::Bit, 0},
     {"MailperTavro", ColumnType::Bit, 0},       {"PersonalnummerMailversand", ColumnType::Integer, 0},
     {"KalFlash", ColumnType::Bit, 0},           {"KalAlarm", ColumnType::Bit, 0},
-    {"DateiAblagePfad", ColumnType::Text, 150},
+    {"DateiAblagePfad", ColumnType::Text, 150}, {"DatenbankGenutzt", ColumnType::Bit, 0},
 };
 
 QString createTableSql()
@@ -84,6 +84,23 @@ bool writeNewFile(const QString& path, QString* error)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+// Adds a column to the settings table; false when it is there already. Any other failure (a file
+// that is empty, no database, or cannot be written) goes to the caller: the row would lack the
+// column later on.
+bool addColumn(DataSet& query, const char* column, const QString& type)
+{
+    query.close();
+    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD %1 %2").arg(QString::fromUtf8(column), type)});
+    try {
+        query.execSql();
+        return true;
+    } catch (const DbError& e) {
+        if (e.fault() == DbFault::DuplicateColumn)
+            return false;
+        throw;
+    }
 }
 
 } // namespace
@@ -143,51 +160,53 @@ void upgradeColumns(TDM2& dm)
     DataSet& query = *dm.querylocalsysdat;
     const SqlDialect dialect(Engine::Sqlite);
 
-    query.close();
-    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD Netzwerk %1").arg(dialect.columnType(ColumnType::Bit))});
     DataSet& table = *dm.tablelocalsysdat;
     const bool tableWasOpen = table.isActive();
     try {
         // The column and its first value go in together: a column left without the flag would be
         // taken as upgraded at the next start.
         Transaction transaction(*dm.localconnect);
-        query.execSql();
-        try {
-            table.open();
-            table.edit();
-            table.fieldByName(QStringLiteral("Netzwerk"))->setValue(true);
-            table.post();
-        } catch (const DbError&) {
-            // A file older still lacks DateiAblagePfad, and the table cannot open before the next
-            // upgrade has added it; the flag is set by statement then.
-            if (table.isEditing())
-                table.cancel();
-            query.setSql({QStringLiteral("UPDATE localsysdat SET Netzwerk = 1")});
-            query.execSql();
+        if (addColumn(query, "Netzwerk", dialect.columnType(ColumnType::Bit))) {
+            try {
+                table.open();
+                table.edit();
+                table.fieldByName(QStringLiteral("Netzwerk"))->setValue(true);
+                table.post();
+            } catch (const DbError&) {
+                // A file older still lacks DateiAblagePfad, and the table cannot open before the
+                // next upgrade has added it; the flag is set by statement then.
+                if (table.isEditing())
+                    table.cancel();
+                query.setSql({QStringLiteral("UPDATE localsysdat SET Netzwerk = 1")});
+                query.execSql();
+            }
         }
         transaction.commit();
     } catch (const DbError&) {
-        // The column exists: nothing to do. Or the upgrade failed and is tried again at the next
-        // start; rows read inside it may show the column that is gone again.
+        // Rolled back: rows read inside it may show the column that is gone again.
         if (!tableWasOpen && table.isActive())
             table.close();
+        throw;
     }
-
-    query.close();
-    query.setSql({QStringLiteral("ALTER TABLE localsysdat ADD DateiAblagePfad %1")
-                      .arg(dialect.columnType(ColumnType::Text, 150))});
-    try {
-        query.execSql();
-    } catch (const DbError&) {
-    }
+    addColumn(query, "DateiAblagePfad", dialect.columnType(ColumnType::Text, 150));
+    addColumn(query, UsedColumn, dialect.columnType(ColumnType::Bit));
 }
 
-bool looksLikeDatabase(const QString& path)
+bool databaseUsed(TDM2& dm)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(16) == QByteArray("SQLite format 3", 16);
+    DataSet& query = *dm.querylocalsysdat;
+    query.close();
+    query.setSql({QStringLiteral("SELECT %1 FROM localsysdat").arg(QString::fromUtf8(UsedColumn))});
+    query.open();
+    const bool used = !query.isEmpty() && query.fieldByName(QString::fromUtf8(UsedColumn))->asBoolean();
+    query.close();
+    return used;
+}
+
+void markDatabaseUsed(TDM2& dm)
+{
+    dm.localconnect->execute(QStringLiteral("UPDATE localsysdat SET %1 = ?").arg(QString::fromUtf8(UsedColumn)),
+                             {true});
 }
 
 } // namespace LocalSettings

@@ -11,6 +11,9 @@ namespace LocalSettings {
 inline constexpr const char* FileName = "grunddat.mdb";
 // The embedded main database that a new settings row points at, in the program folder.
 inline constexpr const char* DefaultDatabase = "Leergut.db";
+// Set once the main database has been connected from this workstation: from then on a missing
+// default database is a lost one, not one still to be made.
+inline constexpr const char* UsedColumn = "DatenbankGenutzt";
 
 // The embedded connection text for a database file, "Key=Value;…" up to the password, which
 // follows it directly.
@@ -26,12 +29,14 @@ bool createFile(const QString& path, QString* error = nullptr);
 // so and asked for the end), DbError with its text for any other failure.
 void open(TDM2& dm, const QString& exePath);
 
-// The two column upgrades of the settings table; each is skipped where its column exists.
-// Netzwerk is set true on the run that adds it.
+// The column upgrades of the settings table; each is skipped where its column exists. Netzwerk is
+// set true on the run that adds it. Throws DbError when the file cannot take a column (it is
+// empty, no database, or cannot be written).
 void upgradeColumns(TDM2& dm);
 
-// True when the file starts like an SQLite database, so that a refused exclusive open means that
-// another holder has it, not that it is no database.
-bool looksLikeDatabase(const QString& path);
+// Whether the main database has been connected from this workstation before (needs localconnect
+// open and upgraded), and the record of it.
+bool databaseUsed(TDM2& dm);
+void markDatabaseUsed(TDM2& dm);
 
 } // namespace LocalSettings

@@ -1,8 +1,8 @@
 #include "TDM2.h"
 
 #include "DatabaseConnector.h"
-#include "LocalSettings.h"
 #include "platform/Errors.h"
+#include "platform/FileLocks.h"
 #include "platform/Prompt.h"
 
 TDM2::TDM2(QObject* parent) : QObject(parent)
@@ -74,8 +74,9 @@ void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber
 
 void TDM2::localconnectConnectComplete(Connection& connection, int errorNumber)
 {
-    // Any other failure reaches the caller with its own text.
-    if (errorNumber != ErrorNumber::Fail || !LocalSettings::looksLikeDatabase(connection.settings().file))
+    // E_FAIL: the file is held. By another program, the failed open says so with its own text, as
+    // it does for every other failure.
+    if (errorNumber != ErrorNumber::Fail || FileLocks::heldByOtherProgram(connection.settings().file))
         return;
     Prompt::current().message(QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden"));
     m_endRequested = true;

@@ -81,8 +81,10 @@ public:
     void ADOConnection1ConnectComplete(Connection& connection, int errorNumber);
     void localconnectConnectComplete(Connection& connection, int errorNumber);
 
-    // Whether a handler has asked the program to end (another instance holds the settings file).
+    // Whether the program is to end: another instance holds the settings file, or the user chose to
+    // end rather than go on (the start-up sequence ends the program then).
     bool endRequested() const { return m_endRequested; }
+    void requestEnd() { m_endRequested = true; }
 
 private:
     // Builds the components from their definition (the module's form file).

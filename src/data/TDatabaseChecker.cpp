@@ -3,6 +3,7 @@
 #include "Globals.h"
 #include "TDM2.h"
 #include "platform/Connection.h"
+#include "platform/Errors.h"
 #include "platform/SqlDialect.h"
 
 #include <span>
@@ -493,9 +494,14 @@ void TDatabaseChecker::dbbefehl(const QString& tempsql)
     ADOQuery1->setSql({tempsql});
     try {
         ADOQuery1->execSql();
-    } catch (const std::exception&) {
+    } catch (const DbError& e) {
         // Most failures are expected: the table or column exists already, or old rows refuse a
-        // constraint. Whatever the cause, the next statement still has to run.
+        // constraint, and the next statement still has to run. A database that does not answer at
+        // all (locked, unreadable, out of reach) would fail every later statement only after its
+        // own wait: that ends the script.
+        if (e.databaseUnavailable())
+            throw;
+    } catch (const std::exception&) {
     }
 }
 

@@ -14,9 +14,10 @@ class TDatabaseChecker : public QObject
 public:
     explicit TDatabaseChecker(TDM2& dm, QObject* parent = nullptr);
 
-    // Runs the whole structure script on the main database and writes the stamp. Reports nothing.
+    // Runs the whole structure script on the main database and writes the stamp. Reports nothing
+    // but a database that gives no answer (DbError), which ends the script before the stamp.
     void datenbankcheck();
-    // Runs one statement; any error is ignored.
+    // Runs one statement; its own error is ignored, a database that gives no answer throws.
     void dbbefehl(const QString& tempsql);
     // Makes every text column of every user table accept the empty string (embedded engine).
     void datenbankpflege();

@@ -1,12 +1,15 @@
 #include "Connection.h"
 
 #include "DataSet.h"
+#include "DriverError.h"
 #include "Errors.h"
+#include "ServerWatchdog.h"
 #include "Transaction.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,12 +18,26 @@
 namespace {
 QAtomicInt g_connectionCounter;
 
-QString driverText(const QSqlError& error)
+// How a server connection notices a server that is gone: keepalives on an idle line, the user
+// time-out while sent data waits for its acknowledgement, and the server's own time-outs for a
+// statement and for the wait for another user's lock.
+QString serverOptions(int timeoutMs)
 {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
+    return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+                          "tcp_user_timeout=%2;options='-c statement_timeout=%2 -c lock_timeout=%3'")
+        .arg(qMax(2, timeoutMs / 3000))
+        .arg(timeoutMs)
+        .arg(qMax(1, timeoutMs / 3));
+}
+
+// The libpq connection of an open server connection; nullptr when the driver does not show it.
+pg_conn* serverHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.data());
 }
 } // namespace
 
@@ -75,6 +92,7 @@ void Connection::openDatabase()
 {
     if (isOpen())
         return;
+    m_watchdog.reset();
     m_keyCache.clear();
     m_columnCache.clear();
     if (QSqlDatabase::contains(m_name))
@@ -88,7 +106,7 @@ void Connection::openDatabase()
         db.setDatabaseName(m_settings.database);
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(serverOptions(m_settings.timeoutMs));
     } else {
         if (m_settings.file.isEmpty())
             throw DbError(tr("Es ist keine Datenbankdatei angegeben."), ErrorNumber::Unexpected);
@@ -100,25 +118,33 @@ void Connection::openDatabase()
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(exclusive ? 200 : m_settings.busyTimeout));
     }
     if (!db.open()) {
-        const QString text = driverText(db.lastError());
+        const DbError error = driverError(db.lastError(), m_settings);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
-        throw DbError(text, server ? ErrorNumber::Fail : ErrorNumber::Unexpected);
+        throw DbError(error.text(), server ? ErrorNumber::Fail : ErrorNumber::Unexpected, error.fault(),
+                      error.detail());
     }
-    if (!server) {
+    if (server) {
+        // Past the statement time-out: a live server has answered by then.
+        m_watchdog = ServerWatchdog::watch(serverHandle(db),
+                                           std::chrono::milliseconds(m_settings.timeoutMs) + std::chrono::seconds(3));
+    } else {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         if (m_shareMode == ShareMode::Exclusive) {
             // Take the file's lock now and keep it until the connection closes: a second
-            // instance then fails right here.
+            // instance then fails right here. The rollback keeps the lock and, unlike a commit,
+            // writes nothing, so that an empty file stays as it is.
             q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-            if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("COMMIT"))) {
-                const QString text = driverText(q.lastError());
+            if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("ROLLBACK"))) {
+                const DbError error = driverError(q.lastError(), m_settings);
                 q = QSqlQuery();
                 db.close();
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(m_name);
-                throw DbError(text, ErrorNumber::Fail);
+                // E_FAIL says that another holder has the file; its handler tells who.
+                const int number = error.fault() == DbFault::Busy ? ErrorNumber::Fail : ErrorNumber::Unexpected;
+                throw DbError(error.text(), number, error.fault(), error.detail());
             }
         }
     }
@@ -211,7 +237,7 @@ int Connection::execute(const QString& sql, const QVariantList& params)
         }
     }
     if (!ok)
-        throw DbError(driverText(q.lastError()));
+        throw driverError(q.lastError(), m_settings, sql);
     // Structure may have changed.
     if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
         sql.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
@@ -234,7 +260,7 @@ QStringList Connection::tables()
                         : q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                                 "'sqlite_%' ORDER BY name"));
     if (!ok)
-        throw DbError(driverText(q.lastError()));
+        throw driverError(q.lastError(), m_settings, q.lastQuery());
     while (q.next())
         result << q.value(0).toString();
     return result;
@@ -256,7 +282,7 @@ QStringList Connection::columns(const QString& table)
                                  "current_schema() AND table_name = ? ORDER BY ordinal_position"));
         q.addBindValue(key);
         if (!q.exec())
-            throw DbError(driverText(q.lastError()));
+            throw driverError(q.lastError(), m_settings, q.lastQuery());
         while (q.next())
             cols << q.value(0).toString();
         q.prepare(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
@@ -265,14 +291,14 @@ QStringList Connection::columns(const QString& table)
                                  "current_schema()::regnamespace) ORDER BY a.attnum"));
         q.addBindValue(key);
         if (!q.exec())
-            throw DbError(driverText(q.lastError()));
+            throw driverError(q.lastError(), m_settings, q.lastQuery());
         while (q.next())
             keys << q.value(0).toString();
     } else {
         q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
         q.addBindValue(table);
         if (!q.exec())
-            throw DbError(driverText(q.lastError()));
+            throw driverError(q.lastError(), m_settings, q.lastQuery());
         QList<QPair<int, QString>> pk;
         while (q.next()) {
             cols << q.value(0).toString();

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 class DataSet;
+class ServerWatchdog;
 class Transaction;
 
 // Where a connection goes. Embedded: a file. Server: host (or socket folder), port, database,
@@ -27,6 +29,9 @@ struct ConnectionSettings
     // Embedded engine: how long a statement or the start of a transaction waits for another
     // connection's lock before it fails (milliseconds; an exclusive connection waits 200).
     int busyTimeout = 5000;
+    // Server: the longest wait for an answer. The server cancels a statement that runs longer; a
+    // server that cannot be reached or stops answering fails the call after a few seconds more.
+    int timeoutMs = 15000;
 };
 
 // A connection to one database, with the data sets that work on it.
@@ -99,4 +104,5 @@ private:
     QList<Transaction*> m_transactions; // outermost first
     QHash<QString, QStringList> m_keyCache;
     QHash<QString, QStringList> m_columnCache;
+    std::unique_ptr<ServerWatchdog> m_watchdog;
 };

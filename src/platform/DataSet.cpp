@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "Connection.h"
+#include "DriverError.h"
 #include "Errors.h"
 #include "RowStore.h"
 
@@ -20,12 +21,6 @@ namespace {
 // Which row a field value is read from: the current row (the edit buffer while editing) unless a
 // grid, a lookup or the calculation of fields asks for another one.
 constexpr int CurrentRow = -2;
-
-QString driverText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
 
 // Orders two values of one field: empty first, numbers by value, texts as the user reads them.
 int compareValues(const QVariant& a, const QVariant& b, const QCollator& collator)
@@ -300,7 +295,7 @@ void DataSet::readRows()
         ok = ok && q.exec();
     }
     if (!ok)
-        throw DbError(driverText(q.lastError()));
+        throw driverError(q.lastError(), m_connection->settings(), text, m_tableName);
     if (!q.isSelect())
         throw DbError(tr("%1: Die Abfrage liefert keine Datensätze.").arg(objectName()));
 
@@ -1053,7 +1048,7 @@ void DataSet::rereadRow(int row)
         q.addBindValue(dialect.bindValue(p));
     ok = ok && q.exec();
     if (!ok)
-        throw DbError(driverText(q.lastError()));
+        throw driverError(q.lastError(), m_connection->settings(), q.lastQuery(), table);
 
     const auto it = std::find(m_order.begin(), m_order.end(), row);
     const int pos = it == m_order.end() ? -1 : int(it - m_order.begin());
@@ -1111,7 +1106,7 @@ void DataSet::writeInsert()
         q.addBindValue(dialect.bindValue(p));
     ok = ok && q.exec();
     if (!ok)
-        throw DbError(driverText(q.lastError()));
+        throw driverError(q.lastError(), m_connection->settings(), sql, table);
     if (autoField) {
         const QVariant id = dialect.isServer() ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
         m_buffer[autoField->index()] = id.isNull() ? QVariant() : QVariant(id.toInt());

@@ -15,17 +15,60 @@ private:
     QString m_text;
 };
 
+// What a failed database operation ran into, as far as the program tells causes apart. None: the
+// error is the program's own (a missing field, a closed data set), not the database's.
+enum class DbFault
+{
+    None,
+    Other,           // the database refused the statement for a reason of its own
+    Busy,            // another program or user holds a lock on the database
+    NotADatabase,    // the file is no database
+    Damaged,         // the database file is damaged
+    ReadOnly,        // the database or its folder cannot be written
+    CannotOpen,      // the database file cannot be opened
+    MissingTable,    // a table the statement names does not exist
+    DuplicateColumn, // a column to be added exists already
+    ForeignKey,      // a reference to another record is broken
+    Timeout,         // the server cancelled a statement that ran too long
+    NoAnswer,        // the server cannot be reached or stopped answering
+};
+
 // A failed database or data-set operation. The text is the driver's (or our own) message,
 // meant for the user as it stands.
 class DbError : public UserError
 {
 public:
-    explicit DbError(const QString& text, int number = 0) : UserError(text), m_number(number) {}
+    explicit DbError(const QString& text, int number = 0, DbFault fault = DbFault::None,
+                     const QString& detail = QString())
+        : UserError(text), m_number(number), m_fault(fault), m_detail(detail)
+    {
+    }
     // Error number in the sense of the connect-complete events; 0 where none applies.
     int number() const { return m_number; }
+    DbFault fault() const { return m_fault; }
+    // The driver's own text, where the error came from the driver.
+    QString detail() const { return m_detail; }
+    // The database gave no answer to the statement itself: it is locked, unreadable or out of reach,
+    // so that the next statement cannot fare better.
+    bool databaseUnavailable() const
+    {
+        switch (m_fault) {
+        case DbFault::Busy:
+        case DbFault::NotADatabase:
+        case DbFault::Damaged:
+        case DbFault::ReadOnly:
+        case DbFault::CannotOpen:
+        case DbFault::NoAnswer:
+            return true;
+        default:
+            return false;
+        }
+    }
 
 private:
     int m_number;
+    DbFault m_fault;
+    QString m_detail;
 };
 
 // The silent abort: refuses an operation without a further message. Callers that show errors

@@ -84,6 +84,7 @@ bool waitFor(QNetworkReply* reply, QTimer& timer, int timeoutMs, QEventLoop::Pro
 
     if (timedOut) {
         result.error = QStringLiteral("time-out");
+        result.unanswered = true;
         return false;
     }
     if (g_cancelled) {
@@ -92,6 +93,12 @@ bool waitFor(QNetworkReply* reply, QTimer& timer, int timeoutMs, QEventLoop::Pro
         return false;
     }
     return true;
+}
+
+// Errors of the connection itself and of a proxy on the way, where no answer of the server came.
+bool isConnectionError(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 } // namespace
 
@@ -139,6 +146,7 @@ WebFetchResult WebFetch::get(const QUrl& url, int timeoutMs, const QByteArray& u
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (finished && reply->error() != QNetworkReply::NoError) {
         result.error = reply->errorString();
+        result.unanswered = isConnectionError(reply->error());
     } else if (finished) {
         result.ok = true;
         result.body = reply->readAll();
@@ -198,6 +206,7 @@ WebFetchResult WebFetch::download(const QUrl& url, const QString& target, int ti
             result.error = file.errorString();
         } else if (reply->error() != QNetworkReply::NoError) {
             result.error = reply->errorString();
+            result.unanswered = isConnectionError(reply->error());
         } else if (result.status != 200) {
             result.error = QStringLiteral("HTTP status %1").arg(result.status);
         } else if (length.isValid() && length.toLongLong() != written) {

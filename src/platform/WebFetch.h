@@ -15,6 +15,9 @@ struct WebFetchResult
     QString error;
     // Ended by cancel().
     bool cancelled = false;
+    // The server could not be reached or gave no answer in time (as against an answer that refuses
+    // or a local failure), so that a further request to it would only wait as long again.
+    bool unanswered = false;
 };
 
 // A GET that blocks the caller until the page is read, the fetch fails or the time-out runs out.

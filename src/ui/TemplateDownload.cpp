@@ -83,10 +83,12 @@ void TemplateDownload::Berichtsvorlagencheck()
         return;
     const QList<Entry> list = entries(buildDate());
     m_cancelled = false;
+    m_unanswered = false;
     for (const Entry& entry : list) {
         Berichtsvorlagendownload(entry.name, QDateTime(entry.date, QTime(0, 0)));
-        // The user wants to get on; what is left is fetched at the next check.
-        if (m_cancelled)
+        // The user wants to get on, or the server is out of reach and every further file would
+        // wait as long again; what is left is fetched at the next check.
+        if (m_cancelled || m_unanswered)
             break;
     }
 }
@@ -105,6 +107,7 @@ void TemplateDownload::Berichtsvorlagendownload(const QString& eintragname, cons
         [&](qint64 received, qint64 total) { showProgress(eintragname, url, received, total, elapsed.elapsed()); },
         !m_progress.isNull());
     m_cancelled = result.cancelled;
+    m_unanswered = result.unanswered;
     if (m_progress) {
         m_progress->hide();
         m_progress->reset();

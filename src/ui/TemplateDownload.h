@@ -48,7 +48,8 @@ public:
     // Missing, or last written before `reference` (a file of the reference day itself is current).
     bool needsFetch(const QString& name, const QDateTime& reference) const;
 
-    // Works through entries(buildDate()); Cancel in the progress window ends it.
+    // Works through entries(buildDate()); Cancel in the progress window ends it, and so does the
+    // first file for which the server cannot be reached or does not answer in time.
     void Berichtsvorlagencheck();
     // Fetches one file when needsFetch(); a failed or cancelled fetch leaves the old file and is tried
     // again at the next check.
@@ -65,4 +66,5 @@ private:
     QDate m_buildDate;
     int m_timeoutMs = 30000;
     bool m_cancelled = false;
+    bool m_unanswered = false;
 };

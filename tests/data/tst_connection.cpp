@@ -1,3 +1,4 @@
+#include "FileContents.h"
 #include "SqlRows.h"
 #include "TestDatabase.h"
 #include "data/DatabaseConnector.h"
@@ -9,8 +10,11 @@
 #include "platform/Prompt.h"
 #include "platform/SqlDialect.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,11 +23,87 @@
 #include <QtTest>
 #include <optional>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 const QString InstanceMessage = QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden");
 const QString NetworkMessage = QStringLiteral(
     "Netzwerkbenutzung ist für diese Datenbank nicht aktiviert--->Administration/Netzwerkeinstellungen bearbeiten");
+const QString DriverDetail = QStringLiteral("\n\nMeldung der Datenbank: ");
+
+// Another program holding a database locked: sqlite3 on a file, or psql with a table lock on the
+// server. The lock lasts until the object goes, at most 20 s, so that code that would wait for it
+// ends as well.
+class ForeignLock
+{
+public:
+    ~ForeignLock() { release(); }
+
+    bool holdFile(const QString& file)
+    {
+        return start(QStringLiteral("sqlite3"), {file}, "BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    }
+    bool holdTable(const ConnectionSettings& s, const QString& table)
+    {
+        return start(QStringLiteral("psql"),
+                     {QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
+                      QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-d"), s.database},
+                     "BEGIN;\nLOCK TABLE " + table.toUtf8() + " IN ACCESS EXCLUSIVE MODE;\nSELECT 'held';\n");
+    }
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate(); // timeout hands it on to the holder
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    bool start(const QString& program, QStringList arguments, const QByteArray& script)
+    {
+        arguments.prepend(program);
+        arguments.prepend(QStringLiteral("20"));
+        m_process.start(QStringLiteral("timeout"), arguments);
+        if (!m_process.waitForStarted(5000))
+            return false;
+        m_process.write(script);
+        QByteArray output;
+        const QDeadlineTimer deadline(10000);
+        while (!output.contains("held") && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            output += m_process.readAllStandardOutput();
+        }
+        return output.contains("held");
+    }
+
+    QProcess m_process;
+};
+
+// Root may write into any folder; without that right a read-only folder is read-only for it too.
+// Capabilities belong to the thread, and the file work of the test runs on this one.
+class WithoutPermissionOverride
+{
+public:
+    WithoutPermissionOverride() { set(false); }
+    ~WithoutPermissionOverride() { set(true); }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+
+private:
+    static void set(bool on)
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (syscall(SYS_capget, &header, data) != 0)
+            return;
+        const quint32 bit = 1u << CAP_DAC_OVERRIDE;
+        data[0].effective = on ? (data[0].effective | (data[0].permitted & bit)) : (data[0].effective & ~bit);
+        syscall(SYS_capset, &header, data);
+    }
+};
 
 class FakeView : public ConnectionView
 {
@@ -206,6 +286,17 @@ private slots:
     void serverAddress();
     void fileStorage_data();
     void fileStorage();
+    void missingDatabase_data();
+    void missingDatabase();
+    void lockedDatabase_data() { TestDatabase::addEngineRows(); }
+    void lockedDatabase();
+    void settingsFileHeldByAnotherProgram();
+    void settingsFileUnusable_data();
+    void settingsFileUnusable();
+    void mainDatabaseUnreadable_data();
+    void mainDatabaseUnreadable();
+    void foreignKeyRefused_data() { TestDatabase::addEngineRows(); }
+    void foreignKeyRefused();
 };
 
 void TestConnection::settingsFile()
@@ -319,7 +410,7 @@ void TestConnection::upgradeNeverHalfDone()
     TDM2 dm;
     const QString exePath = dir.path() + QLatin1Char('/');
     LocalSettings::open(dm, exePath);
-    LocalSettings::upgradeColumns(dm);
+    QVERIFY_THROWS_EXCEPTION(DbError, LocalSettings::upgradeColumns(dm)); // said at start-up
     QVERIFY(!dm.localconnect->columns(QStringLiteral("localsysdat")).contains(QStringLiteral("Netzwerk")));
     QVERIFY(!dm.tablelocalsysdat->isActive());
     QCOMPARE(dm.localconnect->transactionDepth(), 0);
@@ -817,6 +908,276 @@ void TestConnection::fileStorage()
         QVERIFY(QFileInfo(archive.replace(QStringLiteral("<dir>"), dir)).isDir());
     QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/gibtesnicht")));
     QVERIFY(prompt.messages.isEmpty());
+}
+
+void TestConnection::missingDatabase_data()
+{
+    QTest::addColumn<bool>("used"); // connected once before, then the file went
+    QTest::addColumn<bool>("emptyFile");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("first start") << false << false << false;
+    QTest::newRow("used, made anew") << true << false << true;
+    QTest::newRow("used, ended") << true << false << false;
+    QTest::newRow("used, empty file, ended") << true << true << false;
+}
+
+void TestConnection::missingDatabase()
+{
+    QFETCH(bool, used);
+    QFETCH(bool, emptyFile);
+    QFETCH(bool, answer);
+    RecordingPrompt prompt;
+    prompt.answers << answer;
+    ScopedPrompt scoped(&prompt);
+    FIXTURE(f, Engine::Sqlite);
+    const QString file = f.dir.filePath(QStringLiteral("Leergut.db"));
+    if (used) {
+        f.connector.datenbankverbinden();
+        f.exec(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'A')"));
+        f.connector.datenbanktrennen();
+        QVERIFY(QFile::remove(file));
+        if (emptyFile)
+            QVERIFY(writeFile(file, QByteArray()));
+    }
+
+    const bool connects = !used || answer;
+    try {
+        f.connector.datenbankverbinden();
+        QVERIFY(connects);
+    } catch (const AbortError&) {
+        QVERIFY(!connects);
+    }
+
+    if (used)
+        QCOMPARE(prompt.questions,
+                 QStringList{
+                     QStringLiteral("Die Datenbankdatei \"%1\" %2, obwohl auf diesem Arbeitsplatz schon mit ihr "
+                                    "gearbeitet wurde. Wurde sie verschoben, umbenannt oder gelöscht, bitte das "
+                                    "Programm beenden und die Datei zurückholen.\n\nSoll eine neue, leere "
+                                    "Datenbank angelegt werden? Mit \"Nein\" wird das Programm beendet.")
+                         .arg(file, emptyFile ? QStringLiteral("ist leer") : QStringLiteral("wurde nicht gefunden"))});
+    else
+        QCOMPARE(prompt.questions, QStringList());
+    QVERIFY(prompt.messages.isEmpty());
+    QCOMPARE(f.dm.endRequested(), !connects);
+    QCOMPARE(f.dm.ADOConnection1->isOpen(), connects);
+    if (connects) {
+        QVERIFY(f.dm.tablekunden->isEmpty());
+        QVERIFY(LocalSettings::databaseUsed(f.dm));
+    } else {
+        QCOMPARE(QFile::exists(file), emptyFile);
+        QCOMPARE(readFile(file), QByteArray());
+    }
+}
+
+void TestConnection::lockedDatabase()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    // With an old stamp the structure script would run at the next connection.
+    f.exec(QStringLiteral("DROP TABLE TempBestand"));
+    f.exec(QStringLiteral("UPDATE DBVERSION SET DVersion = ?"), {QDateTime(Schemadatum, QTime(8, 30))});
+    f.connector.datenbanktrennen();
+    const QString file = f.dir.filePath(QStringLiteral("Leergut.db"));
+    ForeignLock lock;
+    QVERIFY(f.isServer() ? lock.holdTable(f.server->settings(), QStringLiteral("dbversion")) : lock.holdFile(file));
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        f.connector.datenbankverbinden();
+        QFAIL("connected");
+    } catch (const DbError& e) {
+        QCOMPARE(e.fault(), DbFault::Busy);
+        const ConnectionSettings s = f.isServer() ? f.server->settings() : ConnectionSettings();
+        const QString expected =
+            f.isServer() ? QStringLiteral("Die Datenbank \"%1\" auf dem Server \"%2:%3\" ist gerade gesperrt: ein "
+                                          "anderer Benutzer arbeitet mit denselben Daten. Bitte es später erneut "
+                                          "versuchen.")
+                                   .arg(s.database, s.host)
+                                   .arg(s.port) +
+                               DriverDetail
+                         : QStringLiteral("Die Datenbankdatei \"%1\" ist gerade gesperrt: das Programm \"sqlite3\" "
+                                          "(Prozess ")
+                               .arg(file);
+        QVERIFY2(e.text().startsWith(expected), qPrintable(e.text()));
+        QVERIFY(e.text().contains(DriverDetail));
+    }
+    // Told at once, not after the whole structure script has waited on the lock statement by
+    // statement.
+    QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
+    lock.release();
+    f.dm.ADOConnection1->open();
+    QVERIFY(!f.hasTable(QStringLiteral("TempBestand")));
+}
+
+void TestConnection::settingsFileHeldByAnotherProgram()
+{
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    QTemporaryDir dir;
+    const QString exePath = dir.path() + QLatin1Char('/');
+    const QString path = exePath + QStringLiteral("grunddat.mdb");
+    QVERIFY(LocalSettings::createFile(path));
+    ForeignLock lock;
+    QVERIFY(lock.holdFile(path));
+
+    TDM2 dm;
+    try {
+        LocalSettings::open(dm, exePath);
+        QFAIL("opened");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().startsWith(
+                     QStringLiteral("Die Datenbankdatei \"%1\" ist gerade gesperrt: das Programm \"sqlite3\" (Prozess ")
+                         .arg(path)),
+                 qPrintable(e.text()));
+    }
+    // Not the message of a second instance of this program, and no end of it.
+    QVERIFY(prompt.messages.isEmpty());
+    QVERIFY(!dm.endRequested());
+}
+
+void TestConnection::settingsFileUnusable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // <file>: the settings file, <dir>: its folder
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("empty file") << "empty"
+                                << "Die Datenbankdatei \"<file>\" ist leer: die Tabelle \"localsysdat\" fehlt."
+                                << "no such table: localsysdat";
+    QTest::newRow("no database") << "text"
+                                 << "Die Datei \"<file>\" ist keine Datenbank oder sie ist verschlüsselt."
+                                 << "file is not a database";
+    QTest::newRow("read-only program folder")
+        << "read-only"
+        << "Die Datenbankdatei \"<file>\" kann nicht geändert werden: ihr Ordner \"<dir>\" ist schreibgeschützt."
+        << "attempt to write a readonly database";
+}
+
+void TestConnection::settingsFileUnusable()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    Fixture f(Engine::Sqlite);
+    const QString file = f.settingsFile();
+    if (kind == QLatin1String("empty"))
+        QVERIFY(writeFile(file, QByteArray()));
+    else if (kind == QLatin1String("text"))
+        QVERIFY(writeFile(file, QByteArray("this is no database, only some text\n").repeated(40)));
+    else
+        QVERIFY(LocalSettings::createFile(file));
+    const QByteArray before = readFile(file);
+    std::optional<WithoutPermissionOverride> readOnly;
+    const auto restore = qScopeGuard([&] {
+        readOnly.reset();
+        QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    });
+    if (kind == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        readOnly.emplace();
+    }
+
+    // As the start-up sequence goes on to the connection step.
+    QString text;
+    try {
+        LocalSettings::open(f.dm, ExePath);
+        LocalSettings::upgradeColumns(f.dm);
+        f.connector.datenbankverbinden();
+        QFAIL("connected");
+    } catch (const DbError& e) {
+        text = e.text();
+    }
+    readOnly.reset();
+
+    message.replace(QStringLiteral("<file>"), file).replace(QStringLiteral("<dir>"), f.dir.path());
+    QCOMPARE(text, message + DriverDetail + detail);
+    QCOMPARE(readFile(file), before);
+    QVERIFY(prompt.messages.isEmpty());
+    QVERIFY(!f.dm.endRequested());
+}
+
+void TestConnection::mainDatabaseUnreadable_data()
+{
+    QTest::addColumn<bool>("damaged"); // false: no database at all
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("no database") << false << "Die Datei \"<file>\" ist keine Datenbank oder sie ist verschlüsselt."
+                                 << "file is not a database";
+    QTest::newRow("damaged") << true
+                             << "Die Datenbankdatei \"<file>\" ist beschädigt. Bitte die Datenbankpflege /-Reparatur "
+                                "ausführen oder eine Datensicherung zurückspielen."
+                             << "database disk image is malformed";
+}
+
+void TestConnection::mainDatabaseUnreadable()
+{
+    QFETCH(bool, damaged);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    RecordingPrompt prompt;
+    ScopedPrompt scoped(&prompt);
+    FIXTURE(f, Engine::Sqlite);
+    f.connector.datenbankverbinden();
+    const QString file = f.dir.filePath(QStringLiteral("Leergut.db"));
+    const qsizetype pageSize = f.rows(QStringLiteral("PRAGMA page_size")).value(0).value(0).toInt();
+    const qsizetype root = f.rows(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'LeergutBewegungen'"))
+                               .value(0)
+                               .value(0)
+                               .toInt();
+    QVERIFY(pageSize > 0 && root > 1);
+    f.connector.datenbanktrennen();
+    QByteArray content = readFile(file);
+    if (damaged)
+        content.replace((root - 1) * pageSize, 8, QByteArray(8, '\xff')); // the movements' first page
+    else
+        content = QByteArray("this is no database, only some text\n").repeated(200);
+    QVERIFY(writeFile(file, content));
+
+    QString text;
+    try {
+        f.connector.datenbankverbinden();
+        QFAIL("connected");
+    } catch (const DbError& e) {
+        text = e.text();
+    }
+    QCOMPARE(text, message.replace(QStringLiteral("<file>"), file) + DriverDetail + detail);
+    QCOMPARE(readFile(file), content);
+    QVERIFY(prompt.questions.isEmpty());
+    QVERIFY(prompt.messages.isEmpty());
+}
+
+void TestConnection::foreignKeyRefused()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    f.exec(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) VALUES (1, 'EUR')"));
+    // A movement for a customer that another workstation has deleted meanwhile.
+    DataSet& movements = *f.dm.tablebewegungenNeu;
+    movements.append();
+    movements.fieldByName(QStringLiteral("Kundennummer"))->setValue(99);
+    movements.fieldByName(QStringLiteral("Palettenart_Referenz"))->setValue(1);
+    movements.fieldByName(QStringLiteral("Datum"))->setValue(QDateTime(QDate(2025, 3, 4), QTime(0, 0)));
+    try {
+        movements.post();
+        QFAIL("posted");
+    } catch (const DbError& e) {
+        QCOMPARE(e.fault(), DbFault::ForeignKey);
+        QVERIFY2(e.text().startsWith(QStringLiteral("Der Datensatz der Tabelle \"LeergutBewegungen\" kann nicht "
+                                                    "gespeichert werden: er verweist auf einen Datensatz, den es nicht "
+                                                    "(mehr) gibt.") +
+                                     DriverDetail),
+                 qPrintable(e.text()));
+        QVERIFY2(e.text().contains(f.isServer() ? QStringLiteral("(23503)")
+                                                : QStringLiteral("FOREIGN KEY constraint failed")),
+                 qPrintable(e.text()));
+    }
+    movements.cancel();
+    QCOMPARE(f.rows(QStringLiteral("SELECT COUNT(*) FROM LeergutBewegungen")).value(0).value(0).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

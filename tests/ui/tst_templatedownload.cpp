@@ -260,6 +260,40 @@ private slots:
         QCOMPARE(folderEntries().size(), TemplateDownload::entries(QDate(2025, 1, 1)).size());
     }
 
+    void unansweredServerEndsTheCheck_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("time-out") << int(FileServer::Silent) << false;
+        QTest::newRow("connection cut") << int(FileServer::Cut) << false;
+        QTest::newRow("not found is an answer") << int(FileServer::NotFound) << true;
+    }
+
+    void unansweredServerEndsTheCheck()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, goesOn);
+        const QList<TemplateDownload::Entry> entries = TemplateDownload::entries(QDate(2025, 6, 1));
+        FileServer server;
+        for (const TemplateDownload::Entry& entry : entries)
+            server.modes.insert(servedPath(entry.name), FileServer::Mode(mode));
+
+        TemplateDownload download(m_dir->path(), server.base());
+        download.setBuildDate(QDate(2025, 6, 1));
+        download.setTimeoutMs(300);
+        download.Berichtsvorlagencheck();
+
+        // A server that does not answer is not asked file by file, each waiting as long again.
+        QCOMPARE(server.paths.size(), goesOn ? entries.size() : 1);
+        QCOMPARE(folderEntries(), QStringList());
+        QVERIFY(!WebFetch::busy());
+
+        // The next check asks again.
+        server.modes.clear();
+        download.Berichtsvorlagencheck();
+        QCOMPARE(folderEntries().size(), entries.size());
+    }
+
     void offlineFetchesNothing_data()
     {
         QTest::addColumn<QUrl>("base");

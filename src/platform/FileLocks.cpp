@@ -1,0 +1,70 @@
+#include "FileLocks.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace FileLocks {
+
+QList<qint64> holders(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    // A line reads "1: POSIX  ADVISORY  WRITE 1775 fe:00:10960898 1073741824 1073742335"; a line
+    // with "->" is a process waiting for the lock, not holding it.
+    const QString fileId = QStringLiteral("%1:%2:%3")
+                               .arg(QString::number(major(info.st_dev), 16).rightJustified(2, QLatin1Char('0')),
+                                    QString::number(minor(info.st_dev), 16).rightJustified(2, QLatin1Char('0')),
+                                    QString::number(quint64(info.st_ino)));
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QList<qint64> pids;
+    const QStringList lines = QString::fromLatin1(table.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        if (fields.size() < 6 || fields.contains(QStringLiteral("->")))
+            continue;
+        if (fields.at(5).compare(fileId, Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        const qint64 pid = fields.at(4).toLongLong(&ok);
+        // Locks bound to an open file rather than a process show -1.
+        if (ok && pid > 0 && !pids.contains(pid))
+            pids << pid;
+    }
+    return pids;
+}
+
+QString programName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
+bool heldByOtherProgram(const QString& path, qint64* pid, QString* name)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString ours = programName(self);
+    for (const qint64 holder : holders(path)) {
+        if (holder == self)
+            continue;
+        const QString program = programName(holder);
+        if (program.isEmpty() || program == ours)
+            continue;
+        if (pid)
+            *pid = holder;
+        if (name)
+            *name = program;
+        return true;
+    }
+    return false;
+}
+
+} // namespace FileLocks

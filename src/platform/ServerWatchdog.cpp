@@ -1,0 +1,144 @@
+#include "ServerWatchdog.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include <fcntl.h>
+#include <libpq-events.h>
+#include <libpq-fe.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::chrono::milliseconds Interval(200);
+constexpr int TcpEstablished = 1;
+
+bool readInfo(int socket, tcp_info* info)
+{
+    socklen_t length = sizeof *info;
+    return socket >= 0 && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, info, &length) == 0;
+}
+} // namespace
+
+struct ServerWatchdog::State
+{
+    ~State()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    // A duplicate of the connection's socket: it never names a descriptor that the connection has
+    // closed and the system has given out again. -1 once the connection has closed.
+    int socket = -1;
+    // What had gone out when the last answer came; anything sent since waits for its answer.
+    std::uint64_t sentAtAnswer = 0;
+    bool stop = false;
+    bool fired = false;
+};
+
+namespace {
+
+// libpq calls it on the thread that uses the connection, for each result made from what the server
+// sent and when the connection ends.
+int connectionEvent(PGEventId event, void*, void* passThrough)
+{
+    auto* state = static_cast<std::shared_ptr<ServerWatchdog::State>*>(passThrough);
+    switch (event) {
+    case PGEVT_RESULTCREATE: {
+        std::lock_guard lock((*state)->mutex);
+        tcp_info info{};
+        if (readInfo((*state)->socket, &info))
+            (*state)->sentAtAnswer = info.tcpi_bytes_sent;
+        break;
+    }
+    case PGEVT_CONNDESTROY: {
+        {
+            std::lock_guard lock((*state)->mutex);
+            if ((*state)->socket >= 0)
+                ::close((*state)->socket);
+            (*state)->socket = -1;
+        }
+        (*state)->wake.notify_all();
+        delete state;
+        break;
+    }
+    default:
+        break;
+    }
+    return 1;
+}
+
+} // namespace
+
+std::unique_ptr<ServerWatchdog> ServerWatchdog::watch(pg_conn* connection, std::chrono::milliseconds patience)
+{
+    const int socket = connection ? PQsocket(connection) : -1;
+    int domain = 0;
+    socklen_t length = sizeof domain;
+    if (socket < 0 || ::getsockopt(socket, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0 ||
+        (domain != AF_INET && domain != AF_INET6))
+        return nullptr;
+    auto state = std::make_shared<State>();
+    state->socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    tcp_info info{};
+    if (!readInfo(state->socket, &info))
+        return nullptr;
+    state->sentAtAnswer = info.tcpi_bytes_sent;
+    auto* passThrough = new std::shared_ptr<State>(state);
+    if (!PQregisterEventProc(connection, connectionEvent, "ServerWatchdog", passThrough)) {
+        delete passThrough;
+        return nullptr;
+    }
+    return std::unique_ptr<ServerWatchdog>(new ServerWatchdog(state, patience));
+}
+
+ServerWatchdog::ServerWatchdog(std::shared_ptr<State> state, std::chrono::milliseconds patience)
+    : m_state(std::move(state)), m_patience(patience)
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+ServerWatchdog::~ServerWatchdog()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stop = true;
+    }
+    m_state->wake.notify_all();
+    m_thread.join();
+}
+
+bool ServerWatchdog::hasFired() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->fired;
+}
+
+void ServerWatchdog::run()
+{
+    State& state = *m_state;
+    std::unique_lock lock(state.mutex);
+    std::uint64_t received = 0;
+    auto quietSince = std::chrono::steady_clock::now();
+    while (!state.wake.wait_for(lock, Interval, [&state] { return state.stop || state.socket < 0; })) {
+        tcp_info info{};
+        if (!readInfo(state.socket, &info) || info.tcpi_state != TcpEstablished)
+            break; // the server has closed its side: nothing left to guard
+        const auto now = std::chrono::steady_clock::now();
+        const bool waiting = info.tcpi_bytes_sent > state.sentAtAnswer;
+        if (!waiting || info.tcpi_bytes_received != received) {
+            received = info.tcpi_bytes_received;
+            quietSince = now;
+        } else if (now - quietSince >= m_patience) {
+            ::shutdown(state.socket, SHUT_RDWR);
+            state.fired = true;
+            break;
+        }
+    }
+}

@@ -1,0 +1,278 @@
+#include "TestDatabase.h"
+#include "platform/Connection.h"
+#include "platform/Errors.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QtTest>
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+// A TCP port on 127.0.0.1 passed through to the test cluster's socket by a thread of its own, so
+// that the connection under test goes over TCP while the test waits in one of its statements.
+// Without `answers` it takes connections and never answers, like a server whose process is frozen
+// while its machine's network stack still accepts.
+class ServerProxy : public QThread
+{
+public:
+    ServerProxy(const ConnectionSettings& server, bool answers)
+        : m_target(QDir(server.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(server.port))), m_answers(answers)
+    {
+        start();
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_port >= 0; });
+    }
+    ~ServerProxy() override
+    {
+        quit();
+        wait();
+    }
+
+    int port() const { return m_port; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
+            while (QTcpSocket* client = server.nextPendingConnection()) {
+                if (!m_answers)
+                    continue; // held open, never read
+                auto* upstream = new QLocalSocket(client);
+                upstream->connectToServer(m_target);
+                upstream->waitForConnected(5000);
+                QObject::connect(client, &QTcpSocket::readyRead, upstream,
+                                 [client, upstream] { upstream->write(client->readAll()); });
+                QObject::connect(upstream, &QLocalSocket::readyRead, client,
+                                 [client, upstream] { client->write(upstream->readAll()); });
+                QObject::connect(client, &QTcpSocket::disconnected, upstream, &QLocalSocket::disconnectFromServer);
+                QObject::connect(upstream, &QLocalSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+            }
+        });
+        {
+            std::lock_guard lock(m_mutex);
+            m_port = server.isListening() ? server.serverPort() : 0;
+        }
+        m_ready.notify_all();
+        exec();
+    }
+
+private:
+    QString m_target;
+    bool m_answers;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    int m_port = -1;
+};
+
+// This process's socket whose other end is the given port on 127.0.0.1.
+int socketTo(int port)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const int fd = entry.toInt();
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            return fd;
+    }
+    return -1;
+}
+
+int socketOption(int fd, int level, int option)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    return ::getsockopt(fd, level, option, &value, &length) == 0 ? value : -1;
+}
+
+// Sends SIGCONT to a stopped process when the object goes, and after at most 20 s in any case, so
+// that a statement that would wait for the process for ever ends as well.
+class Thaw
+{
+public:
+    explicit Thaw(qint64 pid) : m_pid(pid)
+    {
+        m_thread = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; });
+            ::kill(pid_t(m_pid), SIGCONT);
+        });
+    }
+    ~Thaw()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    qint64 m_pid;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+QString noAnswerText(const ConnectionSettings& s)
+{
+    return QStringLiteral("Der Datenbankserver \"%1:%2\" antwortet nicht (Datenbank \"%3\"): er ist nicht erreichbar, "
+                          "angehalten oder die Netzwerkverbindung ist unterbrochen.\n\nMeldung der Datenbank: ")
+        .arg(s.host)
+        .arg(s.port)
+        .arg(s.database);
+}
+
+} // namespace
+
+// A server connection ends a call within seconds when the server takes too long, stops answering
+// or cannot be reached, with a German message that names the server.
+class TestServerConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timeoutsReachTheConnection();
+    void longStatementCancelled();
+    void frozenServer_data();
+    void frozenServer();
+
+private:
+    // The test database through the proxy, with a time-out of one second.
+    static ConnectionSettings viaProxy(const TestDatabase& db, const ServerProxy& proxy)
+    {
+        ConnectionSettings s = db.settings();
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = proxy.port();
+        s.timeoutMs = 1000;
+        return s;
+    }
+};
+
+void TestServerConnection::timeoutsReachTheConnection()
+{
+    TEST_DATABASE(db, Engine::Postgres);
+    ServerProxy proxy(db.settings(), true);
+    Connection connection;
+    connection.setSettings(viaProxy(db, proxy));
+    connection.open();
+
+    QSqlQuery q(connection.database());
+    QVERIFY(q.exec(QStringLiteral("SHOW statement_timeout")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("1s"));
+    QVERIFY(q.exec(QStringLiteral("SHOW lock_timeout")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("333ms"));
+
+    // A dead line or a vanished server machine is noticed by the socket itself.
+    const int fd = socketTo(proxy.port());
+    QVERIFY(fd >= 0);
+    QCOMPARE(socketOption(fd, SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPIDLE), 5);
+    QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPINTVL), 2);
+    QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_KEEPCNT), 3);
+    QCOMPARE(socketOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT), 1000);
+
+    // Answers that come at once, and a pause longer than the wait for an answer, are no frozen
+    // server.
+    connection.execute(QStringLiteral("CREATE TABLE quick (id integer)"));
+    for (int i = 0; i < 50; ++i)
+        connection.execute(QStringLiteral("INSERT INTO quick (id) VALUES (?)"), {i});
+    QTest::qWait(5000);
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM quick")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 50);
+}
+
+void TestServerConnection::longStatementCancelled()
+{
+    TEST_DATABASE(db, Engine::Postgres);
+    ConnectionSettings settings = db.settings();
+    settings.timeoutMs = 1000;
+    Connection connection;
+    connection.setSettings(settings);
+    connection.open();
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        connection.execute(QStringLiteral("SELECT pg_sleep(5)"));
+        QFAIL("the statement ran to its end");
+    } catch (const DbError& e) {
+        QCOMPARE(e.fault(), DbFault::Timeout);
+        QVERIFY2(e.text().startsWith(
+                     QStringLiteral("Die Datenbank \"%1\" auf dem Server \"%2:%3\" hat nicht innerhalb von einer "
+                                    "Sekunde geantwortet; die Anweisung wurde abgebrochen. Bitte es später erneut "
+                                    "versuchen.\n\nMeldung der Datenbank: ")
+                         .arg(settings.database, settings.host)
+                         .arg(settings.port)),
+                 qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("57014")), qPrintable(e.text()));
+    }
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    // Only the statement was cancelled: the connection goes on.
+    QCOMPARE(connection.execute(QStringLiteral("CREATE TABLE after_cancel (id integer)")), 0);
+}
+
+void TestServerConnection::frozenServer_data()
+{
+    QTest::addColumn<bool>("connected"); // false: frozen before the connection is made
+    QTest::newRow("server process stopped during a statement") << true;
+    QTest::newRow("server never answers the connection") << false;
+}
+
+void TestServerConnection::frozenServer()
+{
+    QFETCH(bool, connected);
+    TEST_DATABASE(db, Engine::Postgres);
+    ServerProxy proxy(db.settings(), connected);
+    Connection connection;
+    connection.setSettings(viaProxy(db, proxy));
+    std::unique_ptr<Thaw> thaw;
+    if (connected) {
+        connection.open();
+        QSqlQuery q(connection.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+        const qint64 backend = q.value(0).toLongLong();
+        QVERIFY(backend > 0);
+        // The server process of this connection alone; the others of the test cluster go on.
+        QCOMPARE(::kill(pid_t(backend), SIGSTOP), 0);
+        thaw = std::make_unique<Thaw>(backend);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        if (connected)
+            connection.execute(QStringLiteral("CREATE TABLE frozen (id integer)"));
+        else
+            connection.open();
+        QFAIL("the server answered");
+    } catch (const DbError& e) {
+        QCOMPARE(e.fault(), DbFault::NoAnswer);
+        QVERIFY2(e.text().startsWith(noAnswerText(connection.settings())), qPrintable(e.text()));
+    }
+    // The time-out, the watchdog's margin and its round, but not as long as the server is frozen.
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TestServerConnection)
+#include "tst_serverconnection.moc"
