@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the program and starts it from its program folder, build/program/.
+# Builds the program (not the tests) and starts it from its program folder, build/program/.
 # Arguments are passed on to the program.
 set -euo pipefail
 

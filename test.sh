@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs every test on both engines. Without VOVOZIDIZADA_PGHOST a throwaway
-# PostgreSQL cluster is started for the run and removed afterwards.
+# Builds the program, the tests and the benchmarks, and runs every test on both engines. Without
+# VOVOZIDIZADA_PGHOST a throwaway PostgreSQL cluster is started for the run and removed afterwards.
 # Arguments are passed on to ctest (e.g. -R tst_connection).
+#
+# VOVOZIDIZADA_SANITIZE=1 builds and runs the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer instead, in build-asan/; any finding fails its test.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$root/scripts/build.sh" --tests || exit $?
+build_dir=$root/build
+build_args=(--tests)
+if [[ ${VOVOZIDIZADA_SANITIZE:-0} != 0 ]]; then
+    build_dir=$root/build-asan
+    build_args=(--sanitize)
+fi
+"$root/scripts/build.sh" "${build_args[@]}" || exit $?
 
 if [[ -z ${VOVOZIDIZADA_PGHOST:-} ]]; then
     cluster=$(mktemp -d /tmp/vovozidizada-pg.XXXXXX)
@@ -16,7 +25,7 @@ if [[ -z ${VOVOZIDIZADA_PGHOST:-} ]]; then
     set +a
 fi
 
-cd "$root/build"
+cd "$build_dir"
 rm -f test-results/*.txt
 ctest --output-on-failure -j"$(nproc)" "$@"
 status=$?

@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
-# Installs what the build needs (only what is missing) and builds into build/.
+# Installs what the build needs (only what is missing) and builds into build/: the program only,
+# or with --tests the tests and benchmarks too.
 #
-#   scripts/build.sh [--tests] [--no-build]
+#   scripts/build.sh [--tests] [--sanitize] [--no-build]
 #
-#   --tests     also the packages the tests need (PostgreSQL 15, the .xls reader xlrd,
-#               the PDF tools qpdf and poppler-utils)
+#   --tests     also the tests and benchmarks, and the packages the tests need (PostgreSQL 15,
+#               the .xls reader xlrd, the PDF tools qpdf and poppler-utils)
+#   --sanitize  the tests built with AddressSanitizer and UndefinedBehaviorSanitizer, into
+#               build-asan/ (implies --tests; default build type Debug)
 #   --no-build  install only
 #
-# VOVOZIDIZADA_BUILD_TYPE overrides the CMake build type (default Release).
+# VOVOZIDIZADA_BUILD_TYPE overrides the CMake build type (default Release). Warnings are errors;
+# a build folder configured with -DVOVOZIDIZADA_WERROR=OFF keeps that, except in CI.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 with_tests=false
+sanitize=false
 build=true
 for arg in "$@"; do
     case $arg in
     --tests) with_tests=true ;;
+    --sanitize)
+        sanitize=true
+        with_tests=true
+        ;;
     --no-build) build=false ;;
     *)
-        echo "usage: $0 [--tests] [--no-build]" >&2
+        echo "usage: $0 [--tests] [--sanitize] [--no-build]" >&2
         exit 2
         ;;
     esac
@@ -58,5 +67,17 @@ $build || exit 0
 # Absolute source paths would otherwise keep ccache from hitting across checkouts (CI's fresh clone).
 export CCACHE_BASEDIR=$root
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE="${VOVOZIDIZADA_BUILD_TYPE:-Release}"
-cmake --build "$root/build" -j"$(nproc)"
+build_dir=$root/build
+build_type=${VOVOZIDIZADA_BUILD_TYPE:-Release}
+options=(-DBUILD_TESTING="$($with_tests && echo ON || echo OFF)")
+if [[ ${CI:-} == true ]]; then
+    options+=(-DVOVOZIDIZADA_WERROR=ON)
+fi
+if $sanitize; then
+    build_dir=$root/build-asan
+    build_type=${VOVOZIDIZADA_BUILD_TYPE:-Debug}
+    options+=(-DVOVOZIDIZADA_SANITIZE=ON)
+fi
+
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${options[@]}"
+cmake --build "$build_dir" -j"$(nproc)"
