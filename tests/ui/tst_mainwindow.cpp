@@ -67,8 +67,8 @@ private slots:
     void actionsCarryIconsOnceShown();
     void networkFolderRefused_data();
     void networkFolderRefused();
-    void closePostsOpenCompanyEdit();
-    void closeAfterCompanyRowDeletedElsewhere();
+    void closeWithOpenCompanyEdit_data();
+    void closeWithOpenCompanyEdit();
     void styleRecoloursStatusBarAndToolbars();
     void appearanceFromIniAndSettingsWrittenOnClose();
     void unwritableProgramFolderSaysSoAndCloses();
@@ -371,8 +371,18 @@ void TestMainWindow::networkFolderRefused()
     QCOMPARE(form().PageControl1->currentWidget(), static_cast<QWidget*>(form().AdvStart));
 }
 
-void TestMainWindow::closePostsOpenCompanyEdit()
+void TestMainWindow::closeWithOpenCompanyEdit_data()
 {
+    QTest::addColumn<bool>("deletedElsewhere");
+    QTest::newRow("saved") << false;
+    QTest::newRow("record deleted by another workstation") << true;
+}
+
+// The close stores an open edit of the company record; when it cannot, it says so and still
+// closes the connection and the window.
+void TestMainWindow::closeWithOpenCompanyEdit()
+{
+    QFETCH(bool, deletedElsewhere);
     TDM2 dm;
     TDatabaseChecker checker(dm);
     DM2 = &dm;
@@ -383,57 +393,38 @@ void TestMainWindow::closePostsOpenCompanyEdit()
     });
     LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
     form().Timer1Timer();
-    dm.ADOConnection1->execute(QStringLiteral("DELETE FROM sysdat"));
-    dm.ADOConnection1->execute(QStringLiteral("INSERT INTO sysdat (NameK) VALUES ('alt')"));
-    dm.tablesysdat->refresh();
+    dm.tablekunden->open();
     dm.tablesysdat->edit();
     dm.tablesysdat->fieldByName(QStringLiteral("NameK"))->setValue(QStringLiteral("neu"));
-    dm.tablekunden->open();
+    if (deletedElsewhere) {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(dm.ADOConnection1->settings().file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM sysdat")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
 
     form().show();
     QVERIFY(form().close());
     QVERIFY(!dm.ADOConnection1->isOpen());
     QVERIFY(!dm.tablekunden->isActive());
-
+    QVERIFY(!dm.tablesysdat->isActive());
+    if (deletedElsewhere) {
+        QCOMPARE(m_prompt.messages.size(), 1);
+        QVERIFY2(m_prompt.messages[0].startsWith(QStringLiteral("Die Firmendaten konnten nicht gespeichert werden.")),
+                 qPrintable(m_prompt.messages[0]));
+        return;
+    }
+    QVERIFY(m_prompt.messages.isEmpty());
     dm.ADOConnection1->open();
     QSqlQuery q(dm.ADOConnection1->database());
     QVERIFY(q.exec(QStringLiteral("SELECT NameK FROM sysdat")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("neu"));
-}
-
-void TestMainWindow::closeAfterCompanyRowDeletedElsewhere()
-{
-    TDM2 dm;
-    TDatabaseChecker checker(dm);
-    DM2 = &dm;
-    DatabaseChecker = &checker;
-    const auto reset = qScopeGuard([] {
-        DM2 = nullptr;
-        DatabaseChecker = nullptr;
-    });
-    LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
-    form().Timer1Timer();
-    dm.tablesysdat->edit();
-    dm.tablesysdat->fieldByName(QStringLiteral("NameK"))->setValue(QStringLiteral("neu"));
-    {
-        // Another workstation deletes the company record meanwhile.
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(dm.ADOConnection1->settings().file);
-        QVERIFY(other.open());
-        QSqlQuery q(other);
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM sysdat")));
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
-
-    form().show();
-    QVERIFY(form().close());
-    QCOMPARE(m_prompt.messages.size(), 1);
-    QVERIFY2(m_prompt.messages[0].startsWith(QStringLiteral("Die Firmendaten konnten nicht gespeichert werden.")),
-             qPrintable(m_prompt.messages[0]));
-    QVERIFY(!dm.ADOConnection1->isOpen());
-    QVERIFY(!dm.tablesysdat->isActive());
 }
 
 void TestMainWindow::styleRecoloursStatusBarAndToolbars()
