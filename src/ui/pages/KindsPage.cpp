@@ -1,8 +1,8 @@
 #include "KindsPage.h"
 
 #include "PageBindings.h"
-#include "data/StockSql.h"
 #include "data/Globals.h"
+#include "data/StockSql.h"
 #include "data/TDM2.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
@@ -76,6 +76,7 @@ void KindsPage::wwDBGrid2DblClick()
     replaceStatement(stock, StockSql::ownStock(kind));
     stock->open();
     stock->setSort(QStringLiteral("Datum"));
+    stock->first();
     {
         // The figures follow what was changed in the dialog, however it ended.
         const auto recompute = qScopeGuard([this, stock] {
