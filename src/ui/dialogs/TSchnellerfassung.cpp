@@ -193,8 +193,18 @@ bool TSchnellerfassung::endPass()
 
 void TSchnellerfassung::Button2Click()
 {
-    if (!m_pass.isOpen() || !savePendingRow())
+    if (!m_pass.isOpen())
         return;
+    if (!savePendingRow()) {
+        // A row that can be put right stays for that; the rows of a customer deleted meanwhile
+        // can never be saved.
+        bool gone = false;
+        showErrors([&] { gone = !m_pass.customerExists(); });
+        if (!gone)
+            return;
+        DataGrid::cancelEdits(DM2->tablebewegungenNeu);
+        showErrors([] { DM2->tablebewegungenNeu->cancel(); });
+    }
     endPass();
 }
 
