@@ -332,6 +332,15 @@ private slots:
         program.form->ActSchnellerfassung->trigger();
         QCOMPARE(entry->Button14->text(), QStringLiteral("alle anzeigen"));
         QCOMPARE(shown, 2);
+
+        // The kinds page, shown by its action, has the figures of these bookings; the customers
+        // page lists by name.
+        program.form->ActLeergutarten->trigger();
+        QVERIFY(DM2->tablePalettenarten->locate(QStringLiteral("Palettenart_Referenz"), {5.0}));
+        QCOMPARE(DM2->tablePalettenarten->fieldByName(QStringLiteral("verliehen"))->asFloat(), 8.0);
+        program.form->ActKunden->trigger();
+        QCOMPARE(DM2->tablekunden->sort(), QStringLiteral("Kundenname"));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
     }
 };
 
