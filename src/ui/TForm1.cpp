@@ -9,6 +9,7 @@
 #include "data/LocalSettings.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
+#include "dialogs/TSchnellerfassung.h"
 #include "pages/CustomersPage.h"
 #include "pages/DataExportPage.h"
 #include "pages/EntryPage.h"
@@ -100,8 +101,8 @@ void TForm1::bindEvents()
         {ActBewegungenSummen, AdvBewegungSummen, true},
         {ActSummenLeergutart, AdvSummenLeergutart, true},
         {ActSonstigeStatistik, AdvKontenabschluss, true},
-        {ActKunden, AdvKunden, false},
-        {ActLeergutarten, AdvLeergutarten, false},
+        {ActKunden, AdvKunden, true},
+        {ActLeergutarten, AdvLeergutarten, true},
         {ActDatenExport, AdvDatenexport, false},
         {ActProgrammoptionen, AdvEinstellungen, false},
     };
@@ -109,6 +110,7 @@ void TForm1::bindEvents()
         connectGuarded(action, &QAction::triggered, this, [this, page, prepare] { showPage(page, prepare); });
     connectGuarded(ActProgrammBeenden, &QAction::triggered, this, [this] { close(); });
     connectGuarded(Actduplizieren, &QAction::triggered, this, [this] { ActduplizierenExecute(); });
+    connectGuarded(ActSchnellerfassung, &QAction::triggered, this, [this] { ActSchnellerfassungExecute(); });
     connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connectGuarded(StatusClock, &QTimer::timeout, this, [this] { updateClockPanels(); });
 }
@@ -541,4 +543,19 @@ void TForm1::ActduplizierenExecute()
     // Ctrl+U belongs to the entry page: elsewhere it would make a hidden pending row.
     if (PageControl1->currentWidget() == AdvErfassung && AdvErfassung->dataAttached())
         AdvErfassung->ActduplizierenExecute();
+}
+
+void TForm1::ActSchnellerfassungExecute()
+{
+    if (!DM2 || !AdvErfassung->dataAttached())
+        return;
+    showPage(AdvErfassung, true);
+    // The dialog takes the entry list over: a booking that cannot be saved keeps it.
+    if (!AdvErfassung->savePendingRow())
+        return;
+    {
+        TSchnellerfassung dialog(this);
+        dialog.showModal();
+    }
+    AdvErfassung->Button14Click();
 }

@@ -52,6 +52,10 @@ public:
     // (re)opens the page's data.
     void PageControl1Change();
 
+    // The quick entry: the entry page, the quick entry dialog over its list, then the list's other
+    // mode.
+    void ActSchnellerfassungExecute();
+
     // Shows the page of the given object name; false when there is none.
     bool showPage(const QString& pageName);
 

@@ -73,6 +73,13 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     connect(this, &QObject::objectNameChanged, this,
             [this](const QString& name) { m_cornerButton->setObjectName(name + QStringLiteral("IButton")); });
 
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        Field* f = index.isValid() ? fieldAtLogical(index.column()) : nullptr;
+        DataSet* ds = dataSet();
+        if (f && isLinkField(f) && ds && ds->currentPos() == index.row())
+            emit linkClicked(f->fieldName());
+    });
+
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->setAutoFillBackground(true);
@@ -471,6 +478,19 @@ GridLookup DataGrid::lookupFor(Field* field) const
         lookup.onlyValuesFromList = true;
     }
     return lookup;
+}
+
+void DataGrid::setLinkFields(const QStringList& fields)
+{
+    m_linkFields.clear();
+    for (const QString& f : fields)
+        m_linkFields << key(f);
+    viewport()->update();
+}
+
+bool DataGrid::isLinkField(const Field* field) const
+{
+    return field && m_linkFields.contains(key(field->fieldName()));
 }
 
 void DataGrid::setCellHint(std::function<QString(Field*, int, const QString&)> hook)

@@ -132,6 +132,11 @@ public:
     // Insert adds a row, Ctrl+Delete deletes the current one after "Datensatz löschen?".
     void setRowKeys(bool on) { m_rowKeys = on; }
 
+    // Link cells: the columns of these fields look like links, and a click on one of their cells
+    // makes its row current and says so through linkClicked; nothing is opened.
+    void setLinkFields(const QStringList& fields);
+    bool isLinkField(const Field* field) const;
+
     // Posts a pending edit of the data set; errors go to the prompt. False when refused.
     bool postPending();
 
@@ -154,6 +159,8 @@ signals:
     // The corner button; while nobody listens, the grid sizes its columns itself.
     void cornerButtonClicked();
     void currentRowChanged(int row); // the data set's cursor moved (0-based position)
+    // A link cell was clicked; its row is the current row of the data set.
+    void linkClicked(const QString& field);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -191,6 +198,7 @@ private:
     QList<GridColumn> m_columns;  // as set; empty: default columns
     QHash<QString, int> m_widths; // pixels by lower-case field name, kept across resets
     QHash<QString, GridLookup> m_lookups;
+    QStringList m_linkFields; // lower case
     QHash<QString, QString> m_footerTexts;
     QHash<QString, QLabel*> m_footerLabels;
     std::function<void(Field*, int&)> m_calcTitleImage;

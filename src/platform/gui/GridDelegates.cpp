@@ -271,4 +271,8 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     QStyledItemDelegate::initStyleOption(option, index);
     // Long texts wrap within the row height rather than end in an ellipsis.
     option->features |= QStyleOptionViewItem::WrapText;
+    if (m_grid->isLinkField(m_grid->fieldAtLogical(index.column()))) {
+        option->font.setUnderline(true);
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
+    }
 }

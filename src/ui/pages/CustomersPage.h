@@ -9,4 +9,19 @@ class CustomersPage : public MainPage, public CustomersPageForm
     Q_OBJECT
 public:
     explicit CustomersPage(QWidget* parent);
+
+    // Shown by its action: a pending customer is saved, the customers are read anew (those of
+    // other workstations too) and listed by name.
+    void prepare() override;
+    QList<std::pair<DataGrid*, QString>> layoutGrids() const override;
+
+    void AdvToolBarButton29Click();
+    // The title menu's filter.
+    void openFilter();
+
+protected:
+    void createDataComponents() override;
+
+private:
+    void bindEvents();
 };

@@ -2,8 +2,47 @@
 
 #include "FormParts.h"
 
+#include "data/Globals.h"
+#include "data/TDM2.h"
+#include "platform/gui/DataNavigator.h"
+
+#include <QAction>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+using FormParts::text;
+using FormParts::toolButton;
+
+struct ColumnDef
+{
+    const char* field;
+    int width;
+    const char* title;
+    bool readOnly;
+};
+
+// Field, width in characters, title, read-only. The stock figures come from the recomputation.
+constexpr ColumnDef KindColumns[] = {
+    {"Palettenart_Referenz", 15, "Ref.LG", false},
+    {"Palettenart", 50, "Leergutart", false},
+    {"LeergutWert", 10, "LeergutWert", false},
+    {"EigenbestandMenge", 10, "EigenbestandMenge", true},
+    {"EigenbestandBetrag", 10, "EigenbestandBetrag", true},
+    {"verliehen", 10, "verliehen", true},
+    {"verfuegbar", 10, "verfuegbar", true},
+};
+} // namespace
+
+QList<GridColumn> KindsPageForm::defaultColumns()
+{
+    QList<GridColumn> columns;
+    for (const ColumnDef& c : KindColumns)
+        columns.append(GridColumn{text(c.field), c.width, text(c.title), c.readOnly, QString()});
+    return columns;
+}
 
 void KindsPageForm::setupUi(QWidget* page)
 {
@@ -11,5 +50,32 @@ void KindsPageForm::setupUi(QWidget* page)
     layout->setContentsMargins(4, 4, 4, 4);
     LabelTitle = FormParts::pageTitle(page, "LabelLeergutarten", "Leergutarten");
     layout->addWidget(LabelTitle);
-    layout->addStretch();
+
+    AdvToolBar8 = new DataNavigator(DM2->sourcePalettenarten, page);
+    AdvToolBar8->setObjectName(text("AdvToolBar8"));
+    using B = DataNavigator::Button;
+    AdvToolBar8->setButtons({B::Insert, B::First, B::Prior, B::Next, B::Last, B::Delete, B::Edit, B::Post, B::Cancel});
+    AdvToolBar8->action(B::Insert)->setToolTip(text("Datensatz hinzufügen"));
+    AdvToolBar8->addSeparator();
+    speedbutton9 = toolButton(AdvToolBar8, "speedbutton9", "Excel", "Daten in Excel exportieren");
+    AdvToolBar8->addSeparator();
+    AdvToolBarButton28 = toolButton(AdvToolBar8, "AdvToolBarButton28", "Hilfe", "zur Hilfe zu diesem Formular");
+    layout->addWidget(AdvToolBar8);
+
+    wwDBGrid2 = new DataGrid(page);
+    wwDBGrid2->setObjectName(text("wwDBGrid2"));
+    wwDBGrid2->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
+    wwDBGrid2->setDataSource(DM2->sourcePalettenarten);
+    wwDBGrid2->setColumns(defaultColumns());
+    wwDBGrid2->setLinkFields({text("EigenbestandMenge"), text("EigenbestandBetrag")});
+    wwDBGrid2->setFooterVisible(true);
+    wwDBGrid2->setRowKeys(true);
+    // A double click opens the own stock of the kind; typing or F2 edits a cell.
+    wwDBGrid2->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                               QAbstractItemView::SelectedClicked);
+    layout->addWidget(wwDBGrid2, 1);
+
+    Button7 = new QPushButton(text("Button7"), page);
+    Button7->setObjectName(text("Button7"));
+    Button7->setVisible(false);
 }

@@ -1,0 +1,73 @@
+#include "TBestandsbewegungenForm.h"
+
+#include "data/Globals.h"
+#include "data/TDM2.h"
+#include "platform/gui/DataNavigator.h"
+#include "ui/pages/FormParts.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+using FormParts::text;
+using FormParts::toolButton;
+
+struct ColumnDef
+{
+    const char* field;
+    int width;
+    const char* title;
+    bool readOnly;
+};
+
+constexpr ColumnDef StockColumns[] = {
+    {"Datum", 18, "Datum", false},         {"Menge", 10, "Menge", false},        {"Betrag", 10, "Betrag", false},
+    {"Bemerkung", 50, "Bemerkung", false}, {"Protokoll", 35, "Protokoll", true},
+};
+} // namespace
+
+QList<GridColumn> TBestandsbewegungenForm::defaultColumns()
+{
+    QList<GridColumn> columns;
+    for (const ColumnDef& c : StockColumns)
+        columns.append(GridColumn{text(c.field), c.width, text(c.title), c.readOnly, QString()});
+    return columns;
+}
+
+void TBestandsbewegungenForm::setupUi(QDialog* dialog)
+{
+    dialog->setObjectName(text("Bestandsbewegungen"));
+    dialog->setWindowTitle(text("Bestandsbewertung"));
+    dialog->resize(860, 480);
+    auto* layout = new QVBoxLayout(dialog);
+
+    wwDBEdit1 = new QLineEdit(dialog);
+    wwDBEdit1->setObjectName(text("wwDBEdit1"));
+    wwDBEdit1->setReadOnly(true);
+    wwDBEdit1->setToolTip(text("Leergutart"));
+    layout->addWidget(wwDBEdit1);
+
+    // Editing starts by typing in the grid: no edit button.
+    AdvToolBar1 = new DataNavigator(DM2->sourceBestandsBewegungen, dialog);
+    AdvToolBar1->setObjectName(text("AdvToolBar1"));
+    using B = DataNavigator::Button;
+    AdvToolBar1->setButtons({B::Insert, B::First, B::Prior, B::Next, B::Last, B::Delete, B::Post, B::Cancel});
+    AdvToolBar1->addSeparator();
+    AdvToolBarButton2 = toolButton(AdvToolBar1, "AdvToolBarButton2", "Hilfe", "zur Hilfe zu diesem Formular");
+    AdvToolBarButton12 = toolButton(AdvToolBar1, "AdvToolBarButton12", "Schließen", "Fenster schließen");
+    layout->addWidget(AdvToolBar1);
+
+    wwDBGrid2 = new DataGrid(dialog);
+    wwDBGrid2->setObjectName(text("wwDBGrid2"));
+    wwDBGrid2->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
+    wwDBGrid2->setDataSource(DM2->sourceBestandsBewegungen);
+    wwDBGrid2->setColumns(defaultColumns());
+    wwDBGrid2->setRowKeys(true);
+    // The change log is shown whole: wrapped, in rows of three lines.
+    wwDBGrid2->setWordWrap(true);
+    wwDBGrid2->verticalHeader()->setDefaultSectionSize(3 * wwDBGrid2->fontMetrics().lineSpacing() + 6);
+    layout->addWidget(wwDBGrid2, 1);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "DataModuleFixture.h"
+#include "TestDatabase.h"
+#include "data/Globals.h"
+#include "services/ServicesGlobals.h"
+#include "services/TGF.h"
+
+#include <QDir>
+#include <QUrl>
+#include <memory>
+
+// The data module on a test database of either engine with the services module beside it, as the
+// program has them once connected, so that a page or dialog can be built and driven on its own.
+// Help pages and opened files are recorded instead of shown.
+class PageBook
+{
+public:
+    PageBook(const TestDatabase& db, const QString& folder) : m(db)
+    {
+        DM2 = &m.dm;
+        ExePath = QDir(folder).absolutePath() + QLatin1Char('/');
+        ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
+        gf = std::make_unique<TGF>();
+        GF = gf.get();
+        gf->setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+        gf->setUrlOpener([this](const QUrl& url) { urls << url.toString(); });
+        gf->setFileOpener([this](const QString& path) { files << path; });
+    }
+    ~PageBook()
+    {
+        GF = nullptr;
+        gf.reset();
+        DM2 = nullptr;
+        IsSqlServer = false;
+    }
+
+    // The customer and kind tables open, as the connection step leaves them.
+    void openMasterData()
+    {
+        m.dm.tablekunden->open();
+        m.dm.tablePalettenarten->open();
+    }
+
+    DataModuleFixture m;
+    std::unique_ptr<TGF> gf;
+    QStringList urls;
+    QStringList files;
+};

@@ -1,0 +1,320 @@
+#include "PageBook.h"
+#include "SqlRows.h"
+#include "TestSupport.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/gui/DataNavigator.h"
+#include "services/ServicesGlobals.h"
+#include "ui/dialogs/TBestandsbewegungen.h"
+#include "ui/pages/CustomersPage.h"
+#include "ui/pages/KindsPage.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+// The master-data pages, kinds with their stock figures and the own-stock dialog, and customers,
+// each built on its own over a book of either engine.
+namespace {
+
+// Kind 1: out 10 and back 4 to customer 1, out 3 to customer 2, own stock 5 (50.00) and 20 (200.00).
+// Kind 2: balanced out. Kind 3: new.
+void fillBook(DataModuleFixture& m)
+{
+    m.addCustomer(1, QStringLiteral("Meier"));
+    m.addCustomer(2, QStringLiteral("Müller"));
+    m.addKind(1, QStringLiteral("Europalette"), 12.5);
+    m.addKind(2, QStringLiteral("Gitterbox"), 90.0);
+    m.addKind(3, QStringLiteral("Kiste \"neu\"; Ölfass"), 1.0);
+    const QDateTime day(QDate(2025, 5, 2), QTime(0, 0));
+    m.addMovement(1.0, 1.0, day, 10.0, 4.0);
+    m.addMovement(2.0, 1.0, day, 3.0, 0.0);
+    m.addMovement(1.0, 2.0, day, 5.0, 5.0);
+    m.exec(QStringLiteral("INSERT INTO LeergutEigenbestand (Palettenart_Referenz, Datum, Menge, Betrag, Protokoll) "
+                          "VALUES (1, ?, 20, 200, 'NEU: 01.05.2025'), (1, ?, 5, 50, 'NEU: 01.04.2025')"),
+           {QDateTime(QDate(2025, 5, 1), QTime(0, 0)), QDateTime(QDate(2025, 4, 1), QTime(0, 0))});
+}
+
+double figure(const char* field)
+{
+    return DM2->tablePalettenarten->fieldByName(QString::fromUtf8(field))->asFloat();
+}
+
+QList<double> figuresOf(double kind)
+{
+    DataSet* kinds = DM2->tablePalettenarten;
+    if (!kinds->locate(QStringLiteral("Palettenart_Referenz"), {kind}))
+        return {};
+    return {figure("EigenbestandMenge"), figure("EigenbestandBetrag"), figure("verliehen"), figure("verfuegbar")};
+}
+
+QPoint cellCentre(DataGrid* grid, int row, const QString& field)
+{
+    const QModelIndex index =
+        grid->model()->index(row, grid->horizontalHeader()->logicalIndex(grid->columnOfField(field)));
+    return grid->visualRect(index).center();
+}
+
+} // namespace
+
+class TestKindsPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::useGermanLocale(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prompt = RecordingPrompt();
+        Prompt::install(&m_prompt);
+        Clock::fix(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
+        WindowsUser = QStringLiteral("tester");
+    }
+    void cleanup()
+    {
+        TBestandsbewegungen::setShowHook({});
+        Clock::fix(QDateTime());
+        Prompt::install(nullptr);
+        m_dir.reset();
+    }
+
+    void figuresWhenShown_data() { TestDatabase::addEngineRows(); }
+    void figuresWhenShown()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        fillBook(book.m);
+        book.openMasterData();
+        KindsPage page(nullptr);
+        page.attachData();
+        page.resize(1000, 400);
+        page.show();
+
+        page.prepare();
+        QCOMPARE(figuresOf(1), (QList<double>{25, 250, 9, 16}));
+        QCOMPARE(figuresOf(2), (QList<double>{0, 0, 0, 0}));
+        QCOMPARE(figuresOf(3), (QList<double>{0, 0, 0, 0}));
+        QCOMPARE(DM2->tablePalettenarten->sort(), QStringLiteral("Palettenart_Referenz"));
+        DM2->tablePalettenarten->setRecNo(2);
+        QCOMPARE(page.wwDBGrid2->footerText(QStringLiteral("Palettenart_Referenz")), QStringLiteral("2/3"));
+        // No title menu: an unsorted column shows no image, the sorted one its mark.
+        QCOMPARE(page.wwDBGrid2->titleImageIndex(page.wwDBGrid2->columnOfField(QStringLiteral("LeergutWert"))),
+                 int(DataGrid::NoImage));
+        QCOMPARE(page.wwDBGrid2->titleImageIndex(page.wwDBGrid2->columnOfField(QStringLiteral("Palettenart_Referenz"))),
+                 int(DataGrid::SortedImage));
+
+        page.speedbutton9->click();
+        QCOMPARE(book.files, QStringList{ExePath + QStringLiteral("Leergutarten.xls")});
+        page.AdvToolBarButton28->click();
+        QCOMPARE(book.urls.size(), 1);
+        QVERIFY(book.urls.first().endsWith(QStringLiteral("/leergutarten.htm")));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    }
+
+    // A click on an own-stock figure opens the dialog as a double click does, and no link. In the
+    // dialog a new movement of 7 gets the defaults, a title click does not re-sort, the hint of a
+    // long change log wraps; after closing, the figures are 7 higher at once.
+    void ownStockDialog_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("link");
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray name = TestDatabase::engineName(engine);
+            QTest::newRow((name + " link click").constData()) << engine << true;
+            QTest::newRow((name + " double click").constData()) << engine << false;
+        }
+    }
+    void ownStockDialog()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, link);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        fillBook(book.m);
+        book.openMasterData();
+        KindsPage page(nullptr);
+        page.attachData();
+        page.resize(1000, 400);
+        page.show();
+        page.prepare();
+        QVERIFY(DM2->tablePalettenarten->locate(QStringLiteral("Palettenart_Referenz"), {1.0}));
+        const int row = DM2->tablePalettenarten->currentPos();
+        DM2->tablePalettenarten->last(); // the click makes the row current
+
+        int shown = 0;
+        TBestandsbewegungen::setShowHook([&](TBestandsbewegungen& dialog) {
+            ++shown;
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Bestandsbewertung"));
+            QCOMPARE(dialog.wwDBEdit1->text(), QStringLiteral("Europalette"));
+            DataSet* stock = DM2->queryBestandsBewegungen;
+            QCOMPARE(stock->recordCount(), 2);
+            QCOMPARE(stock->recNo(), 1);
+            QCOMPARE(stock->fieldByName(QStringLiteral("Menge"))->asFloat(), 5.0); // oldest first
+
+            const int menge = dialog.wwDBGrid2->columnOfField(QStringLiteral("Menge"));
+            emit dialog.wwDBGrid2->horizontalHeader()->sectionClicked(
+                dialog.wwDBGrid2->horizontalHeader()->logicalIndex(menge));
+            QCOMPARE(stock->sort(), QStringLiteral("Datum"));
+
+            dialog.AdvToolBar1->click(DataNavigator::Insert);
+            QCOMPARE(stock->state(), DataSet::State::Insert);
+            QCOMPARE(stock->fieldByName(QStringLiteral("Datum"))->asDateTime(),
+                     QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+            QCOMPARE(stock->fieldByName(QStringLiteral("Menge"))->asFloat(), 1.0);
+            QCOMPARE(stock->fieldByName(QStringLiteral("Betrag"))->asFloat(), 0.0);
+            QCOMPARE(stock->fieldByName(QStringLiteral("Protokoll"))->asString(),
+                     QStringLiteral("NEU: 04.03.2026 09:30:00 tester\r\n"));
+            stock->fieldByName(QStringLiteral("Menge"))->setValue(7.0);
+            stock->fieldByName(QStringLiteral("Protokoll"))
+                ->setValue(
+                    QStringLiteral("eine lange Zeile des Protokolls, die nicht in die Spalte passt ").repeated(6));
+
+            // The hint of the cut-off change log.
+            dialog.resize(900, 400);
+            const QPoint centre = cellCentre(dialog.wwDBGrid2, stock->currentPos(), QStringLiteral("Protokoll"));
+            QHelpEvent help(QEvent::ToolTip, centre, dialog.wwDBGrid2->viewport()->mapToGlobal(centre));
+            QCoreApplication::sendEvent(dialog.wwDBGrid2->viewport(), &help);
+            QLabel* hint = dialog.wwDBGrid2->hintWindow();
+            QVERIFY(hint);
+            QCOMPARE(hint->palette().color(QPalette::Window), QColor(0xEB, 0xEB, 0xEB));
+            QVERIFY(hint->wordWrap());
+            QCOMPARE(hint->maximumHeight(), 400);
+            hint->hide();
+
+            // Closing saves the new movement.
+            dialog.AdvToolBarButton12->click();
+            QVERIFY(!dialog.isVisible());
+        });
+
+        const QPoint at =
+            cellCentre(page.wwDBGrid2, row, link ? QStringLiteral("EigenbestandMenge") : QStringLiteral("Palettenart"));
+        if (link)
+            QTest::mouseClick(page.wwDBGrid2->viewport(), Qt::LeftButton, {}, at);
+        else {
+            // The press of a double click comes first.
+            QTest::mouseClick(page.wwDBGrid2->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(page.wwDBGrid2->viewport(), Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(shown, 1);
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QVERIFY(book.urls.isEmpty());
+        QVERIFY(!DM2->queryBestandsBewegungen->isActive());
+        QCOMPARE(figuresOf(1), (QList<double>{32, 250, 9, 23}));
+        QCOMPARE(rowsOf(*DM2->ADOConnection1, QStringLiteral("SELECT count(*) FROM LeergutEigenbestand WHERE "
+                                                             "Palettenart_Referenz = 1 AND Menge = 7"))
+                     .first()
+                     .first()
+                     .toInt(),
+                 1);
+    }
+
+    // Without a saved kind there is nothing to open: no dialog, no message.
+    void noDialogWithoutASavedKind_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("empty");
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray name = TestDatabase::engineName(engine);
+            QTest::newRow((name + " no kinds").constData()) << engine << true;
+            QTest::newRow((name + " unsaved new kind").constData()) << engine << false;
+        }
+    }
+    void noDialogWithoutASavedKind()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, empty);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        if (!empty)
+            fillBook(book.m);
+        book.openMasterData();
+        KindsPage page(nullptr);
+        page.attachData();
+        page.resize(1000, 400);
+        page.show();
+        int shown = 0;
+        TBestandsbewegungen::setShowHook([&](TBestandsbewegungen& dialog) {
+            ++shown;
+            dialog.close();
+        });
+        page.AdvToolBar8->click(DataNavigator::Insert);
+        QCOMPARE(DM2->tablePalettenarten->state(), DataSet::State::Insert);
+        page.wwDBGrid2DblClick();
+        page.wwDBGrid2URLOpen();
+        QCOMPARE(shown, 0);
+        QVERIFY(m_prompt.messages.isEmpty());
+        QCOMPARE(DM2->tablePalettenarten->state(), DataSet::State::Insert);
+    }
+
+    void customersPage_data() { TestDatabase::addEngineRows(); }
+    void customersPage()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        fillBook(book.m);
+        book.openMasterData();
+        CustomersPage page(nullptr);
+        page.attachData();
+        page.resize(1000, 400);
+        page.show();
+
+        // Showing the page reads the customers anew, those of another workstation too, by name.
+        book.m.addCustomer(3, QStringLiteral("Adler"));
+        page.prepare();
+        DataSet* customers = DM2->tablekunden;
+        QCOMPARE(customers->recordCount(), 3);
+        customers->first();
+        QCOMPARE(customers->fieldByName(QStringLiteral("Kundenname"))->asString(), QStringLiteral("Adler"));
+        customers->setRecNo(3);
+        QCOMPARE(page.wwDBGrid1->footerText(QStringLiteral("Kundennummer")), QStringLiteral("3/3"));
+        // The title menu's funnel on the columns not sorted.
+        QCOMPARE(page.wwDBGrid1->titleImageIndex(page.wwDBGrid1->columnOfField(QStringLiteral("Email"))),
+                 int(DataGrid::MenuImage));
+
+        // A new customer whose name has quotes, a semicolon and umlauts, typed into the grid.
+        page.AdvToolBar9->click(DataNavigator::Insert);
+        const QString name = QStringLiteral("O'Brien; \"Süß\" & Söhne");
+        for (const auto& [field, text] : {std::pair{QStringLiteral("Kundennummer"), QStringLiteral("4")},
+                                          std::pair{QStringLiteral("Kundenname"), name}}) {
+            const QModelIndex index = page.wwDBGrid1->model()->index(
+                customers->currentPos(),
+                page.wwDBGrid1->horizontalHeader()->logicalIndex(page.wwDBGrid1->columnOfField(field)));
+            page.wwDBGrid1->setCurrentIndex(index);
+            page.wwDBGrid1->edit(index);
+            auto* editor = page.wwDBGrid1->findChild<QLineEdit*>(field + QStringLiteral("Editor"));
+            QVERIFY(editor);
+            editor->setText(text);
+            QVERIFY(page.wwDBGrid1->commitEdit());
+        }
+        page.AdvToolBar9->click(DataNavigator::Post);
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(rowsOf(*DM2->ADOConnection1, QStringLiteral("SELECT Kundenname FROM Kunden WHERE Kundennummer = 4")),
+                 (QList<QVariantList>{{name}}));
+
+        // Both spreadsheet buttons write the grid, under two names.
+        page.speedbutton7->click();
+        page.AdvToolBarButton3->click();
+        QCOMPARE(book.files, (QStringList{ExePath + QStringLiteral("Kundenliste.xls"),
+                                          ExePath + QStringLiteral("Kundendaten.xls")}));
+        // The print button prints the customer list, as the preview shows it.
+        page.btnberichtdrucken7->click();
+        QCOMPARE(Berichtsname, QStringLiteral("Kundenliste"));
+        QCOMPARE(BerichtsDatasets[2], DM2->tablekunden);
+        QCOMPARE(BerichtsDatasets[3], nullptr);
+        page.AdvToolBarButton29->click();
+        QVERIFY(book.urls.last().endsWith(QStringLiteral("/kunden.htm")));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    RecordingPrompt m_prompt;
+};
+
+QTEST_MAIN(TestKindsPages)
+#include "tst_kindspages.moc"
