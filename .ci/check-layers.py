@@ -8,7 +8,7 @@ neither does the data layer, which links no widgets.
 Tests: tests/<layer>/ may include its own layer and those below (tests/platform and tests/report are
 widget-free platform, tests/platformgui and tests/reportgui platform with widgets). tests/support is
 data level; one of its headers counts at the level of what it includes. bench/ may include anything
-below ui.
+below app: the benchmarks time the real page code.
 
 Includes are resolved as the compiler does: next to the including file, then below src/, then in
 tests/support/ (the test support library's folder). BuildInfo.h is made from src/ui/BuildInfo.h.in.
@@ -50,7 +50,7 @@ FOLDERS = {
     "tests/support": ("data", False),
     "tests/services": ("services", True),
     "tests/ui": ("ui", True),
-    "bench": ("services", True),
+    "bench": ("ui", True),
 }
 GUI_FOLDERS = ("src/platform/gui", "src/platform/report/gui")
 
