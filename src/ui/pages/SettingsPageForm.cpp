@@ -57,7 +57,11 @@ void SettingsPageForm::setupUi(QWidget* page)
     mailLayout->addWidget(radioEmailversandMapi, 0, 0);
     mailLayout->addWidget(radioEmailversandOutlook, 0, 1);
 
+    // The choices keep their own width; only the sender line and the text take the page's.
+    radioEmailversand->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    radioEmailversand->setMinimumWidth(320);
     auto* fields = new QFormLayout;
+    fields->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     fields->addRow(radioEmailversand);
     checkfocushelper = new QCheckBox(text("Focushilfe"), page);
     checkfocushelper->setObjectName(text("checkfocushelper"));
@@ -67,6 +71,7 @@ void SettingsPageForm::setupUi(QWidget* page)
         auto* box = new QComboBox(page);
         box->setObjectName(text(name));
         box->addItems(items);
+        box->setMinimumContentsLength(6);
         return box;
     };
     comboScaleFaktor =
@@ -78,6 +83,7 @@ void SettingsPageForm::setupUi(QWidget* page)
     comboSchriftgroesse = combo("comboSchriftgroesse", sizes);
     fields->addRow(text("Schriftgröße"), comboSchriftgroesse);
     comboStyle = combo("comboStyle", {});
+    comboStyle->setMinimumContentsLength(22);
     fields->addRow(text("Style"), comboStyle);
 
     lblAlternative = new QLabel(text("alternative Zeilenfarbe"), page);
@@ -85,6 +91,9 @@ void SettingsPageForm::setupUi(QWidget* page)
     lblAlternative->setCursor(Qt::PointingHandCursor);
     lblAlternative->setAutoFillBackground(true);
     lblAlternative->setFrameShape(QFrame::StyledPanel);
+    lblAlternative->setMargin(4);
+    lblAlternative->setMinimumWidth(320);
+    lblAlternative->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     fields->addRow(lblAlternative);
     layout->addLayout(fields);
 
