@@ -5,7 +5,8 @@
 #   scripts/build.sh [--tests] [--sanitize] [--no-build]
 #
 #   --tests     also the tests and benchmarks, and the packages the tests need (PostgreSQL 15,
-#               the .xls reader xlrd, the PDF tools qpdf and poppler-utils)
+#               the .xls reader xlrd, the PDF tools qpdf and poppler-utils, LibreOffice Calc to read
+#               spreadsheet files back)
 #   --sanitize  the tests built with AddressSanitizer and UndefinedBehaviorSanitizer, into
 #               build-asan/ (implies --tests; default build type Debug)
 #   --no-build  install only
@@ -37,7 +38,7 @@ done
 packages=(build-essential cmake ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev zlib1g-dev libjpeg-dev
     libqt6svg6 breeze-icon-theme xvfb xauth sqlite3 fonts-dejavu-core xdg-utils)
 if $with_tests; then
-    packages+=(postgresql-15 python3-xlrd qpdf poppler-utils)
+    packages+=(postgresql-15 python3-xlrd qpdf poppler-utils libreoffice-calc-nogui)
 fi
 
 missing=()

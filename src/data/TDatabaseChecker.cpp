@@ -315,6 +315,15 @@ constexpr Table eigenbestand{"LeergutEigenbestand", eigenbestandCreated, eigenbe
 constexpr Table tempVerliehen{"TempVerliehen", tempVerliehenCreated, {}, {}};
 constexpr Table tempBestand{"TempBestand", tempBestandCreated, {}, {}};
 
+// The columns of the view "Summen", as its statement names them.
+constexpr Column summenColumns[] = {
+    {"Kundennummer", T::Float},   {"Palettenart_Referenz", T::Float},
+    {"SummeGeliefert", T::Float}, {"SummeZurueck", T::Float},
+    {"Saldo", T::Float},          {"zuletzt", T::DateTime},
+    {"Kundenname", T::Text, 50},  {"Email", T::Text, 50},
+    {"Palettenart", T::Text, 50},
+};
+
 // Indexes for the queries that filter movements by customer, kind and date; the old databases
 // had none, which made large ones slow.
 constexpr const char* indexes[] = {
@@ -514,4 +523,28 @@ void TDatabaseChecker::datenbankpflege()
     const QStringList tables = connection.tables();
     for (const QString& table : tables)
         connection.columns(table);
+}
+
+QStringList TDatabaseChecker::columnNames(const QString& table)
+{
+    const auto names = [](std::initializer_list<std::span<const Column>> parts) {
+        QStringList result;
+        for (const auto& part : parts) {
+            for (const Column& column : part)
+                result << text(column.name);
+        }
+        return result;
+    };
+    const auto is = [&table](const char* name) { return table.compare(text(name), Qt::CaseInsensitive) == 0; };
+    if (is("sysdat"))
+        return names({sysdatCreated, sysdatAdded});
+    if (is("DBVERSION"))
+        return names({dbversionCreated});
+    if (is("Summen"))
+        return names({summenColumns});
+    for (const Table* t : {&kunden, &palettenarten, &bewegungen, &eigenbestand, &tempVerliehen, &tempBestand}) {
+        if (is(t->name))
+            return names({t->created, t->added});
+    }
+    return {};
 }

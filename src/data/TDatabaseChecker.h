@@ -24,6 +24,9 @@ public:
 
     // The statements of the script for one engine, in their order (without the stamp).
     static QStringList scriptStatements(bool sqlServer);
+    // The columns of a table or of the view "Summen" as the script spells them, in its order;
+    // empty for a name it does not create (compared without regard to case).
+    static QStringList columnNames(const QString& table);
 
     DataSet* ADOQuery1 = nullptr;
 

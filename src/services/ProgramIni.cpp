@@ -17,7 +17,9 @@ const QString Pdf = QStringLiteral("PDF");
 const QString ServerSection = QStringLiteral("Server");
 const QString Helpdesk = QStringLiteral("Helpdesk");
 
-QString serverKey(ProgramIni::Server server)
+} // namespace
+
+QString ProgramIni::serverKey(Server server)
 {
     switch (server) {
     case ProgramIni::Server::Update:
@@ -30,10 +32,13 @@ QString serverKey(ProgramIni::Server server)
         return QStringLiteral("Portal");
     case ProgramIni::Server::PublicAddress:
         return QStringLiteral("PublicAddress");
+    case ProgramIni::Server::Homepage:
+        return QStringLiteral("Homepage");
+    case ProgramIni::Server::Maker:
+        return QStringLiteral("Maker");
     }
     return {};
 }
-} // namespace
 
 ProgramIni::ProgramIni(const QString& path) : m_file(path) {}
 

@@ -85,8 +85,12 @@ public:
         Help,
         Portal,
         PublicAddress,
+        Homepage, // the product's web site
+        Maker,    // the maker's main web site, with the remote-help tool to download
     };
-    // Section "Server", keys "Update", "Downloads", "Help", "Portal", "PublicAddress".
+    // Section "Server", keys "Update", "Downloads", "Help", "Portal", "PublicAddress", "Homepage",
+    // "Maker".
+    static QString serverKey(Server server);
     QUrl serverBase(Server server) const;
     bool setServerBase(Server server, const QUrl& url);
     // Section "Helpdesk", key "Program": the program to run.

@@ -3,6 +3,7 @@
 #include "FocusHelper.h"
 #include "FormFitting.h"
 #include "ProgramIni.h"
+#include "WebLinks.h"
 
 #include "ServicesGlobals.h"
 #include <QAbstractSpinBox>
@@ -18,10 +19,12 @@
 
 #include "data/Globals.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/WebFetch.h"
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QProcess>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -124,9 +127,32 @@ QUrl TGF::helpUrl(const QString& urlpart) const
 void TGF::hilfeaufruf(const QString& urlpart)
 {
     const QUrl url = helpUrl(urlpart);
-    if (url.isEmpty() || !m_urlOpener)
+    if (url.isEmpty()) {
+        Prompt::current().message(WebLinks::notConfigured(ProgramIni::Server::Help));
         return;
-    m_urlOpener(url);
+    }
+    openUrl(url);
+}
+
+void TGF::openUrl(const QUrl& url)
+{
+    if (m_urlOpener && !url.isEmpty())
+        m_urlOpener(url);
+}
+
+void TGF::openFile(const QString& path)
+{
+    if (m_fileOpener)
+        m_fileOpener(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool TGF::startProgram(const QString& program)
+{
+    if (m_programStarter)
+        return m_programStarter(program);
+    return QProcess::startDetached(program, {}, ExePath);
 }
 
 bool TGF::checkinternetconnection()

@@ -64,6 +64,7 @@ public:
     // its controls the font, row colour and settings of the run.
     static void translation(QWidget* formname);
 
+    // Without a help site configured it says so and opens nothing.
     void hilfeaufruf(const QString& urlpart);
     QUrl helpUrl(const QString& urlpart) const;
     bool checkinternetconnection();
@@ -77,6 +78,13 @@ public:
 
     // Replaces the browser, for tests.
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    // Opens an address in the browser.
+    void openUrl(const QUrl& url);
+    // Starts a program of the workstation, not waiting for it; false when it cannot be started.
+    // By default a detached process in the program folder; tests replace it.
+    using ProgramStarter = std::function<bool(const QString& program)>;
+    void setProgramStarter(ProgramStarter starter) { m_programStarter = std::move(starter); }
+    bool startProgram(const QString& program);
 
     TWebData* WebData1 = nullptr;
     // Highlights the focused input control while active.
@@ -118,6 +126,7 @@ public:
     // Opens an exported file; by default the desktop's program for it. Tests replace it.
     using FileOpener = std::function<void(const QString& path)>;
     void setFileOpener(FileOpener opener) { m_fileOpener = std::move(opener); }
+    void openFile(const QString& path);
 
     // The report service (ReportServices.cpp). A caller sets Berichtsname, the slots of
     // BerichtsDatasets (and for a mail MailBetreff, MailEmpfaenger, MailInhalt), then calls one
@@ -190,6 +199,7 @@ private:
     QUrl m_webBaseUrl;
     UrlOpener m_urlOpener;
     FileOpener m_fileOpener;
+    ProgramStarter m_programStarter;
     std::unique_ptr<ReportService, void (*)(ReportService*)> m_report{newReportService(), &deleteReportService};
 
     // Last, so that the create handler finds every other member built.

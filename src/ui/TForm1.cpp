@@ -30,9 +30,11 @@
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "services/UpdateCheck.h"
+#include "services/WebLinks.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -103,11 +105,27 @@ void TForm1::bindEvents()
         {ActSonstigeStatistik, AdvKontenabschluss, true},
         {ActKunden, AdvKunden, true},
         {ActLeergutarten, AdvLeergutarten, true},
-        {ActDatenExport, AdvDatenexport, false},
-        {ActProgrammoptionen, AdvEinstellungen, false},
+        // Both start afresh: the export without a table, the settings as the run holds them.
+        {ActDatenExport, AdvDatenexport, true},
+        {ActProgrammoptionen, AdvEinstellungen, true},
     };
     for (const auto& [action, page, prepare] : navigation)
         connectGuarded(action, &QAction::triggered, this, [this, page, prepare] { showPage(page, prepare); });
+
+    const std::pair<QAction*, void (TForm1::*)()> help[] = {
+        {ActAnleitungPDF, &TForm1::ActAnleitungPDFExecute},
+        {ActHelpdesk, &TForm1::ActHelpdeskExecute},
+        {ActKundenlogin, &TForm1::ActKundenloginExecute},
+        {actVovozIdizadaimInternet, &TForm1::actVovozIdizadaimInternetExecute},
+        {ActTavroImInternet, &TForm1::ActTavroImInternetExecute},
+        {ActFAQ, &TForm1::ActFAQExecute},
+    };
+    for (const auto& [action, handler] : help)
+        connectGuarded(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+    connectGuarded(AdvEinstellungen, &SettingsPage::appearanceChanged, this, [this] { setfontsize(); });
+    connectGuarded(AdvEinstellungen, &SettingsPage::styleChosen, this,
+                   [this](const QString& style) { applyStyle(style); });
+    AdvDatenexport->setReportName([this] { return movementsReportName(); });
     connectGuarded(ActProgrammBeenden, &QAction::triggered, this, [this] { close(); });
     connectGuarded(Actduplizieren, &QAction::triggered, this, [this] { ActduplizierenExecute(); });
     connectGuarded(ActSchnellerfassung, &QAction::triggered, this, [this] { ActSchnellerfassungExecute(); });
@@ -445,8 +463,11 @@ bool TForm1::showPage(const QString& pageName)
 void TForm1::showPage(MainPage* page, bool prepare)
 {
     PageControl1->setCurrentWidget(page);
-    if (prepare)
-        PageControl1Change();
+    if (!prepare)
+        return;
+    // Every preparation empties the data export, until a table is chosen there again.
+    AdvDatenexport->closeTable();
+    PageControl1Change();
 }
 
 void TForm1::PageControl1Change()
@@ -558,4 +579,92 @@ void TForm1::ActSchnellerfassungExecute()
         dialog.showModal();
     }
     AdvErfassung->Button14Click();
+}
+
+void TForm1::ActAnleitungPDFExecute()
+{
+    if (GF)
+        GF->hilfeaufruf(QString());
+}
+
+void TForm1::ActFAQExecute()
+{
+    if (GF)
+        GF->hilfeaufruf(QStringLiteral("faq.htm"));
+}
+
+void TForm1::openWebLink(ProgramIni::Server server, const QUrl& url)
+{
+    if (url.isEmpty())
+        Prompt::current().message(WebLinks::notConfigured(server));
+    else if (GF)
+        GF->openUrl(url);
+}
+
+void TForm1::ActHelpdeskExecute()
+{
+    // The tool where it is installed, else its download from the maker's site.
+    QString program = IniFile->remoteHelpProgram();
+    if (!program.isEmpty() && QFileInfo(program).isRelative())
+        program = ExePath + program;
+    const QFileInfo tool(program);
+    if (!program.isEmpty() && tool.isFile() && tool.isExecutable()) {
+        if (GF && !GF->startProgram(program))
+            Prompt::current().message(
+                QStringLiteral("Das Programm für den Helpdesk (%1) konnte nicht gestartet werden.").arg(program));
+        return;
+    }
+    const QUrl download = WebLinks::remoteHelpDownload(IniFile->serverBase(ProgramIni::Server::Maker));
+    if (download.isEmpty() && !program.isEmpty()) {
+        Prompt::current().message(
+            QStringLiteral("Das Programm für den Helpdesk (%1) wurde nicht gefunden.").arg(program));
+        return;
+    }
+    openWebLink(ProgramIni::Server::Maker, download);
+}
+
+void TForm1::ActKundenloginExecute()
+{
+    QString email;
+    if (DM2 && DM2->tablesysdat->isActive() && !DM2->tablesysdat->isEmpty())
+        email = DM2->tablesysdat->fieldByName(QStringLiteral("Email"))->asString();
+    openWebLink(ProgramIni::Server::Portal,
+                WebLinks::portal(IniFile->serverBase(ProgramIni::Server::Portal), email.trimmed()));
+}
+
+void TForm1::actVovozIdizadaimInternetExecute()
+{
+    openWebLink(ProgramIni::Server::Homepage, WebLinks::siteRoot(IniFile->serverBase(ProgramIni::Server::Homepage)));
+}
+
+void TForm1::ActTavroImInternetExecute()
+{
+    openWebLink(ProgramIni::Server::Maker, IniFile->serverBase(ProgramIni::Server::Maker));
+}
+
+void TForm1::applyStyle(const QString& style)
+{
+    // Closing the connection must not take a booking or the sender line with it.
+    if (!DataGrid::commitEditsIn(this) || !AdvErfassung->savePendingRow()) {
+        AdvEinstellungen->showStyle(CurrentStyle);
+        return;
+    }
+    if (DM2 && DM2->tablesysdat->state() == DataSet::State::Edit && !showErrors([] { DM2->tablesysdat->post(); })) {
+        AdvEinstellungen->showStyle(CurrentStyle);
+        return;
+    }
+    AdvEinstellungen->storeStyle(style);
+    PageControl1->setCurrentWidget(AdvStart);
+    if (DM2)
+        datenbanktrennen();
+    StyleManager::trySetStyle(style);
+    // The window is not created anew by a style change, so nothing would start again by itself.
+    Timer1Timer();
+}
+
+QString TForm1::movementsReportName() const
+{
+    // The movements page's own selector, once it has one.
+    const auto* selector = AdvBewegungen->findChild<QComboBox*>(QStringLiteral("Berichtsauswahl"));
+    return selector ? selector->currentText() : QStringLiteral("Einzelbewegungen");
 }

@@ -3,13 +3,13 @@
 #include "TForm1Form.h"
 #include "WindowPlacementIni.h"
 #include "data/DatabaseConnector.h"
+#include "services/ProgramIni.h"
 
 #include <QMainWindow>
 #include <memory>
 
 class GridLayoutIni;
 class MainPage;
-class ProgramIni;
 
 // The main window: menu, quick menu, the pages with hidden tabs and the status bar. It keeps what
 // others call by name and the actions; each page does its own work.
@@ -88,6 +88,22 @@ private:
     void showPage(MainPage* page, bool prepare);
 
     void ActduplizierenExecute();
+
+    // The menu "Hilfe"; "Info und Impressum" has no handler.
+    void ActAnleitungPDFExecute();
+    void ActHelpdeskExecute();
+    void ActKundenloginExecute();
+    void actVovozIdizadaimInternetExecute();
+    void ActTavroImInternetExecute();
+    void ActFAQExecute();
+    // Opens an address below a configured base; without the base it says so.
+    void openWebLink(ProgramIni::Server server, const QUrl& url);
+
+    // A style confirmed on the settings page: stored, applied with the connection closed, then the
+    // start-up sequence runs again and ends connected on the entry page.
+    void applyStyle(const QString& style);
+    // The report selector of the movements page, which the data export proposes as file name.
+    QString movementsReportName() const;
 
     // The steps of the start-up after the timer's tick; errors end it.
     void runStartup();

@@ -3,14 +3,17 @@
 
 #include "data/Globals.h"
 #include "platform/Clock.h"
+#include "platform/Prompt.h"
 #include "platform/WebFetch.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "services/WebLinks.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtTest>
 
 namespace {
@@ -162,6 +165,12 @@ private slots:
         QTest::newRow("base with folder and slash") << "http://127.0.0.1:8080/docs/"
                                                     << "A.htm"
                                                     << "http://127.0.0.1:8080/docs/hilfe4/a.htm";
+        QTest::newRow("start page") << "https://help.example"
+                                    << ""
+                                    << "https://help.example/hilfe4/";
+        QTest::newRow("statistics page") << "https://help.example"
+                                         << "sonstigeStatistik.htm"
+                                         << "https://help.example/hilfe4/sonstigestatistik.htm";
     }
 
     void helpAddress()
@@ -178,14 +187,67 @@ private slots:
         QCOMPARE(opened.first().toString(QUrl::FullyEncoded), address);
     }
 
-    void helpWithoutBaseOpensNothing()
+    // Without a help site configured the user is told so, once, and nothing opens.
+    void helpWithoutBaseSaysSo()
     {
+        RecordingPrompt prompt;
+        ScopedPrompt installed(&prompt);
         TGF gf;
         QCOMPARE(gf.objectName(), QStringLiteral("GF"));
         int opened = 0;
         gf.setUrlOpener([&](const QUrl&) { ++opened; });
         gf.hilfeaufruf(QStringLiteral("Bestandsbewertung.htm"));
         QCOMPARE(opened, 0);
+        QCOMPARE(prompt.messages,
+                 QStringList{QStringLiteral("Die Internetadresse für diese Funktion ist nicht eingerichtet.\n"
+                                            "Sie wird in der Datei VOVOZIDIZADA.INI im Abschnitt [Server] unter "
+                                            "\"Help\" eingetragen.")});
+    }
+
+    void portalAddress_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("without e-mail") << "https://portal.example"
+                                        << ""
+                                        << "https://portal.example/kundenportal/index.html"
+                                        << "";
+        QTest::newRow("plain e-mail") << "https://portal.example/"
+                                      << "info@firma.de"
+                                      << "https://portal.example/kundenportal/index.html?Email=info%40firma.de"
+                                      << "info@firma.de";
+        QTest::newRow("plus sign stays a plus") << "https://portal.example"
+                                                << "a+b@x.de"
+                                                << "https://portal.example/kundenportal/index.html?Email=a%2Bb%40x.de"
+                                                << "a+b@x.de";
+        QTest::newRow("ampersand does not cut it")
+            << "https://portal.example"
+            << "x&y=z@x.de"
+            << "https://portal.example/kundenportal/index.html?Email=x%26y%3Dz%40x.de"
+            << "x&y=z@x.de";
+        QTest::newRow("umlaut and blank")
+            << "http://127.0.0.1:8080/p"
+            << "Jürgen M@x.de"
+            << "http://127.0.0.1:8080/p/kundenportal/index.html?Email=J%C3%BCrgen%20M%40x.de"
+            << "Jürgen M@x.de";
+        QTest::newRow("no base") << ""
+                                 << "a@x.de"
+                                 << ""
+                                 << "";
+    }
+    void portalAddress()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, email);
+        QFETCH(QString, address);
+        QFETCH(QString, decoded);
+        const QUrl url = WebLinks::portal(QUrl(base), email);
+        QCOMPARE(url.toString(QUrl::FullyEncoded), address);
+        // What the portal reads; a "+" left in the query would arrive as a blank.
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("Email"), QUrl::FullyDecoded), decoded);
+        QVERIFY(!url.toString(QUrl::FullyEncoded).contains(QLatin1Char('+')));
     }
 
     void publicAddress_data()
