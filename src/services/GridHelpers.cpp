@@ -168,9 +168,7 @@ QString TGF::xlsSheetName(const QString& Dateiname)
     return name.remove(Dateiname.mid(dot));
 }
 
-namespace {
-
-QVariant cellValue(const QVariant& value, FieldType type)
+QVariant TGF::sheetValue(const QVariant& value, FieldType type, const QString& blobText)
 {
     if (value.isNull())
         return {};
@@ -186,15 +184,13 @@ QVariant cellValue(const QVariant& value, FieldType type)
     case FieldType::DateTime:
         return value.toDateTime();
     case FieldType::Blob:
-        return {};
+        return blobText.isEmpty() ? QVariant() : QVariant(blobText);
     case FieldType::String:
     case FieldType::Memo:
         break;
     }
     return value.toString();
 }
-
-} // namespace
 
 bool TGF::writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString& path, const QString& sheetName,
                    QString* error)
@@ -210,7 +206,7 @@ bool TGF::writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString
         xls.setCell(0, column, title);
         qsizetype width = title.size();
         for (int pos = 0; pos < records; ++pos) {
-            xls.setCell(pos + 1, column, cellValue(dataSet->valueAt(pos, field), field->type()));
+            xls.setCell(pos + 1, column, sheetValue(dataSet->valueAt(pos, field), field->type()));
             width = std::max(width, dataSet->displayTextAt(pos, field).size());
         }
         xls.setColumnWidth(column, int(std::min<qsizetype>(width, 80)) + 2);

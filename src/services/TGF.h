@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Field.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -119,6 +121,9 @@ public:
     void wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname);
     // The file and sheet names of an export: the name's extension becomes ".xls", or is dropped.
     static QString xlsFileName(const QString& Dateiname);
+    // A field's value as a spreadsheet cell takes it: numbers, dates and truth values as such,
+    // texts as text; a picture becomes `blobText`.
+    static QVariant sheetValue(const QVariant& value, FieldType type, const QString& blobText = {});
     static QString xlsSheetName(const QString& Dateiname);
     // Column 0 stays empty, row 0 holds the titles; false with the reason on failure.
     static bool writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString& path, const QString& sheetName,

@@ -15,13 +15,7 @@ namespace {
 using FormParts::text;
 using FormParts::toolButton;
 
-struct ColumnDef
-{
-    const char* field;
-    int width;
-    const char* title;
-    bool readOnly;
-};
+using FormParts::ColumnDef;
 
 constexpr ColumnDef StockColumns[] = {
     {"Datum", 18, "Datum", false},         {"Menge", 10, "Menge", false},        {"Betrag", 10, "Betrag", false},
@@ -31,10 +25,7 @@ constexpr ColumnDef StockColumns[] = {
 
 QList<GridColumn> TBestandsbewegungenForm::defaultColumns()
 {
-    QList<GridColumn> columns;
-    for (const ColumnDef& c : StockColumns)
-        columns.append(GridColumn{text(c.field), c.width, text(c.title), c.readOnly, QString()});
-    return columns;
+    return FormParts::gridColumns(StockColumns);
 }
 
 void TBestandsbewegungenForm::setupUi(QDialog* dialog)

@@ -19,13 +19,7 @@ namespace {
 using FormParts::text;
 using FormParts::toolButton;
 
-struct ColumnDef
-{
-    const char* field;
-    int width;
-    const char* title;
-    bool readOnly;
-};
+using FormParts::ColumnDef;
 
 // Eingang first: the quantities are what is typed.
 constexpr ColumnDef PassColumns[] = {
@@ -48,10 +42,7 @@ QLabel* caption(QDialog* dialog, const char* label)
 
 QList<GridColumn> TSchnellerfassungForm::defaultColumns()
 {
-    QList<GridColumn> columns;
-    for (const ColumnDef& c : PassColumns)
-        columns.append(GridColumn{text(c.field), c.width, text(c.title), c.readOnly, QString()});
-    return columns;
+    return FormParts::gridColumns(PassColumns);
 }
 
 void TSchnellerfassungForm::setupUi(QDialog* dialog)

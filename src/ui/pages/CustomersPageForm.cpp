@@ -16,7 +16,7 @@ using FormParts::text;
 using FormParts::toolButton;
 
 // Field and width in characters; the titles are the field names.
-constexpr std::pair<const char*, int> CustomerColumns[] = {
+constexpr FormParts::ColumnDef CustomerColumns[] = {
     {"Kundennummer", 10}, {"Kundenname", 50},  {"Email", 50},       {"ZusatzInfo1", 50},
     {"ZusatzInfo2", 50},  {"ZusatzInfo3", 50}, {"ZusatzInfo4", 50}, {"ZusatzInfo5", 50},
 };
@@ -24,10 +24,7 @@ constexpr std::pair<const char*, int> CustomerColumns[] = {
 
 QList<GridColumn> CustomersPageForm::defaultColumns()
 {
-    QList<GridColumn> columns;
-    for (const auto& [field, width] : CustomerColumns)
-        columns.append(GridColumn{text(field), width, text(field), false, QString()});
-    return columns;
+    return FormParts::gridColumns(CustomerColumns);
 }
 
 void CustomersPageForm::setupUi(QWidget* page)

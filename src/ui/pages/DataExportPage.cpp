@@ -20,31 +20,6 @@
 
 namespace {
 const QString DefaultReport = QStringLiteral("Einzelbewegungen");
-
-// A cell of the sheet as the grid shows it: numbers and dates as values, the rest as text.
-QVariant sheetValue(const QVariant& value, FieldType type)
-{
-    if (value.isNull())
-        return {};
-    switch (type) {
-    case FieldType::Float:
-        return value.toDouble();
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-    case FieldType::AutoInc:
-        return value.toLongLong();
-    case FieldType::Boolean:
-        return value.toBool();
-    case FieldType::DateTime:
-        return value.toDateTime();
-    case FieldType::Blob:
-        return QStringLiteral("(BLOB)");
-    case FieldType::String:
-    case FieldType::Memo:
-        break;
-    }
-    return value.toString();
-}
 } // namespace
 
 const QString DataExportPage::OpenQuestion = QStringLiteral("Erstellte Exportdatei sofort öffnen?");
@@ -126,7 +101,8 @@ SylkWriter DataExportPage::sheet(DataSet* dataSet, const QList<Field*>& columns)
         qsizetype width = field->displayLabel().size();
         // Read by position, so that the cursor and its events stay as they are.
         for (int pos = 0; pos < records; ++pos) {
-            sheet.setCell(pos + 1, column, sheetValue(dataSet->valueAt(pos, field), field->type()));
+            sheet.setCell(pos + 1, column,
+                          TGF::sheetValue(dataSet->valueAt(pos, field), field->type(), QStringLiteral("(BLOB)")));
             width = std::max(width, dataSet->displayTextAt(pos, field).size());
         }
         sheet.setColumnWidth(column, int(std::min<qsizetype>(width, 80)) + 2);

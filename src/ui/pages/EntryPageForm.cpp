@@ -17,13 +17,7 @@ namespace {
 using FormParts::text;
 using FormParts::toolButton;
 
-struct ColumnDef
-{
-    const char* field;
-    int width;
-    const char* title;
-    bool readOnly;
-};
+using FormParts::ColumnDef;
 
 // Field, width in characters, title, read-only.
 constexpr ColumnDef EntryColumns[] = {
@@ -63,10 +57,7 @@ const std::pair<DataNavigator::Button, const char*> NavigatorButtons[] = {
 
 QList<GridColumn> EntryPageForm::defaultColumns()
 {
-    QList<GridColumn> columns;
-    for (const ColumnDef& c : EntryColumns)
-        columns.append(GridColumn{text(c.field), c.width, text(c.title), c.readOnly, QString()});
-    return columns;
+    return FormParts::gridColumns(EntryColumns);
 }
 
 void EntryPageForm::setupUi(QWidget* page)

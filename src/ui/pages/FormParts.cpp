@@ -38,4 +38,12 @@ QDateTimeEdit* datePicker(QWidget* parent, const char* name)
     return picker;
 }
 
+QList<GridColumn> gridColumns(std::span<const ColumnDef> definitions)
+{
+    QList<GridColumn> columns;
+    for (const ColumnDef& c : definitions)
+        columns.append(GridColumn{text(c.field), c.width, *c.title ? text(c.title) : text(c.field), c.readOnly, {}});
+    return columns;
+}
+
 } // namespace FormParts

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/gui/DataGrid.h"
+
+#include <QList>
 #include <QString>
+#include <span>
 
 class QDateTimeEdit;
 class QLabel;
@@ -25,5 +29,16 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, co
 
 // A date picker with a calendar drop-down, day.month.year.
 QDateTimeEdit* datePicker(QWidget* parent, const char* name);
+
+// A grid column as a form defines it: field, width in characters, title (empty: the field's
+// name), read-only.
+struct ColumnDef
+{
+    const char* field;
+    int width;
+    const char* title = "";
+    bool readOnly = false;
+};
+QList<GridColumn> gridColumns(std::span<const ColumnDef> definitions);
 
 } // namespace FormParts

@@ -16,13 +16,7 @@ namespace {
 using FormParts::text;
 using FormParts::toolButton;
 
-struct ColumnDef
-{
-    const char* field;
-    int width;
-    const char* title;
-    bool readOnly;
-};
+using FormParts::ColumnDef;
 
 // Field, width in characters, title, read-only. The stock figures come from the recomputation.
 constexpr ColumnDef KindColumns[] = {
@@ -38,10 +32,7 @@ constexpr ColumnDef KindColumns[] = {
 
 QList<GridColumn> KindsPageForm::defaultColumns()
 {
-    QList<GridColumn> columns;
-    for (const ColumnDef& c : KindColumns)
-        columns.append(GridColumn{text(c.field), c.width, text(c.title), c.readOnly, QString()});
-    return columns;
+    return FormParts::gridColumns(KindColumns);
 }
 
 void KindsPageForm::setupUi(QWidget* page)
