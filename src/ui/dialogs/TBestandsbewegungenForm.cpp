@@ -51,10 +51,7 @@ void TBestandsbewegungenForm::setupUi(QDialog* dialog)
     AdvToolBarButton12 = toolButton(AdvToolBar1, "AdvToolBarButton12", "Schließen", "Fenster schließen");
     layout->addWidget(AdvToolBar1);
 
-    wwDBGrid2 = new DataGrid(dialog);
-    wwDBGrid2->setObjectName(text("wwDBGrid2"));
-    wwDBGrid2->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
-    wwDBGrid2->setDataSource(DM2->sourceBestandsBewegungen);
+    wwDBGrid2 = FormParts::dataGrid(dialog, "wwDBGrid2", DM2->sourceBestandsBewegungen);
     wwDBGrid2->setColumns(defaultColumns());
     wwDBGrid2->setRowKeys(true);
     // The change log is shown whole: wrapped, in rows of three lines.

@@ -123,10 +123,7 @@ void TSchnellerfassungForm::setupUi(QDialog* dialog)
     choice->setColumnStretch(3, 1);
     layout->addLayout(choice);
 
-    wwDBGrid30 = new DataGrid(dialog);
-    wwDBGrid30->setObjectName(text("wwDBGrid30"));
-    wwDBGrid30->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
-    wwDBGrid30->setDataSource(DM2->sourceBewegungenNeu);
+    wwDBGrid30 = FormParts::dataGrid(dialog, "wwDBGrid30", DM2->sourceBewegungenNeu);
     wwDBGrid30->setColumns(defaultColumns());
     // The title menu only chooses the columns.
     wwDBGrid30->setTitleMenuEnabled(true);

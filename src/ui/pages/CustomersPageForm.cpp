@@ -50,10 +50,7 @@ void CustomersPageForm::setupUi(QWidget* page)
     AdvToolBarButton29 = toolButton(AdvToolBar9, "AdvToolBarButton29", "Hilfe", "zur Hilfe zu diesem Formular");
     layout->addWidget(AdvToolBar9);
 
-    wwDBGrid1 = new DataGrid(page);
-    wwDBGrid1->setObjectName(text("wwDBGrid1"));
-    wwDBGrid1->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
-    wwDBGrid1->setDataSource(DM2->sourcekunden);
+    wwDBGrid1 = FormParts::dataGrid(page, "wwDBGrid1", DM2->sourcekunden);
     wwDBGrid1->setColumns(defaultColumns());
     wwDBGrid1->setTitleMenuEnabled(true);
     wwDBGrid1->setFooterVisible(true);

@@ -56,10 +56,7 @@ void DataExportPageForm::setupUi(QWidget* page)
     choice->addStretch();
     layout->addLayout(choice);
 
-    wwDBGrid8 = new DataGrid(page);
-    wwDBGrid8->setObjectName(text("wwDBGrid8"));
-    wwDBGrid8->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
-    wwDBGrid8->setDataSource(wwDataSource4);
+    wwDBGrid8 = FormParts::dataGrid(page, "wwDBGrid8", wwDataSource4);
     wwDBGrid8->setEditTriggers(QAbstractItemView::NoEditTriggers);
     wwDBGrid8->setTitleMenuEnabled(true);
     wwDBGrid8->setWordWrap(false);

@@ -94,11 +94,7 @@ void EntryPageForm::setupUi(QWidget* page)
     AdvToolBarButton20 = toolButton(AdvToolBar2, "AdvToolBarButton20", "Hilfe", "zur Hilfe zu diesem Formular");
     layout->addWidget(AdvToolBar2);
 
-    wwDBGrid3 = new DataGrid(page);
-    wwDBGrid3->setObjectName(text("wwDBGrid3"));
-    wwDBGrid3->cornerButton()->setObjectName(text("wwDBGrid3IButton"));
-    wwDBGrid3->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
-    wwDBGrid3->setDataSource(DM2->sourceBewegungenNeu);
+    wwDBGrid3 = FormParts::dataGrid(page, "wwDBGrid3", DM2->sourceBewegungenNeu);
     wwDBGrid3->setColumns(defaultColumns());
     wwDBGrid3->setTitleMenuEnabled(true);
     wwDBGrid3->setFooterVisible(true);

@@ -38,6 +38,16 @@ QDateTimeEdit* datePicker(QWidget* parent, const char* name)
     return picker;
 }
 
+DataGrid* dataGrid(QWidget* parent, const char* name, DataSource* source)
+{
+    auto* grid = new DataGrid(parent);
+    grid->setObjectName(text(name));
+    grid->cornerButton()->setObjectName(text(name) + QStringLiteral("IButton"));
+    grid->cornerButton()->setToolTip(QStringLiteral("optimale Spaltenbreite"));
+    grid->setDataSource(source);
+    return grid;
+}
+
 QList<GridColumn> gridColumns(std::span<const ColumnDef> definitions)
 {
     QList<GridColumn> columns;

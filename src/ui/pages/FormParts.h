@@ -41,4 +41,8 @@ struct ColumnDef
 };
 QList<GridColumn> gridColumns(std::span<const ColumnDef> definitions);
 
+// A data grid on a source, its corner button named after it ("<name>IButton") with the hint
+// "optimale Spaltenbreite".
+DataGrid* dataGrid(QWidget* parent, const char* name, DataSource* source);
+
 } // namespace FormParts

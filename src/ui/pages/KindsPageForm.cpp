@@ -53,10 +53,7 @@ void KindsPageForm::setupUi(QWidget* page)
     AdvToolBarButton28 = toolButton(AdvToolBar8, "AdvToolBarButton28", "Hilfe", "zur Hilfe zu diesem Formular");
     layout->addWidget(AdvToolBar8);
 
-    wwDBGrid2 = new DataGrid(page);
-    wwDBGrid2->setObjectName(text("wwDBGrid2"));
-    wwDBGrid2->cornerButton()->setToolTip(text("optimale Spaltenbreite"));
-    wwDBGrid2->setDataSource(DM2->sourcePalettenarten);
+    wwDBGrid2 = FormParts::dataGrid(page, "wwDBGrid2", DM2->sourcePalettenarten);
     wwDBGrid2->setColumns(defaultColumns());
     wwDBGrid2->setLinkFields({text("EigenbestandMenge"), text("EigenbestandBetrag")});
     wwDBGrid2->setFooterVisible(true);
