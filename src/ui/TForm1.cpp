@@ -80,6 +80,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setupUi(this);
     bindEvents();
+    bindAdministrationActions();
     FormCreate();
 }
 
