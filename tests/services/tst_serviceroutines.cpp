@@ -136,7 +136,7 @@ private slots:
         if (text.isEmpty())
             return;
         QVERIFY(encoded != text);
-        QVERIFY(TGF::myCoder(encoded, key + 1, true) != text);
+        QVERIFY(TGF::myCoder(encoded, key ^ 1, true) != text);
         // Each character stays of its kind: printable text stays printable, controls and the
         // halves of a surrogate pair stay as they are.
         for (qsizetype i = 0; i < text.size(); ++i) {

@@ -142,6 +142,11 @@ void TestAdministrationMenu::networkSettingsThenStartUp()
         QCOMPARE(d.DBText1->text(), QStringLiteral("Leergut.db"));
         QVERIFY(!d.checkSQLDB->isChecked());
         QVERIFY(!d.DBAdvToolBarButton8->isEnabled());
+        p.gf->setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+        QUrl help;
+        p.gf->setUrlOpener([&help](const QUrl& url) { help = url; });
+        d.AdvToolBarButton2->click();
+        QCOMPARE(help, QUrl(QStringLiteral("http://127.0.0.1:9/hilfe4/netzwerkeinstellungen.htm")));
         d.AdvToolBarButton12->click(); // closed without a change
         QVERIFY(!d.isVisible());
     });

@@ -6,6 +6,7 @@
 #include "data/TDM2.h"
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
+#include "platform/DataSource.h"
 #include "platform/Errors.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
@@ -80,6 +81,8 @@ void TNetzwerkeinstellungen::bindEvents()
     }
     connectGuarded(wwDBComboBox1->lineEdit(), &QLineEdit::textEdited, this, [this] { markChanged(wwDBComboBox1); });
     connectGuarded(wwDBComboBox1, &QComboBox::activated, this, [this] { markChanged(wwDBComboBox1); });
+    // The post button follows the row, also while a message of a handler is open.
+    connectGuarded(m_dm.sourcelocalsysdat, &DataSource::stateChanged, this, [this] { updateButtons(); });
     connectGuarded(checkSQLDB, &QCheckBox::clicked, this, [this](bool checked) {
         beginEdit();
         field(row(), "Internetverbindung")->setValue(checked);
