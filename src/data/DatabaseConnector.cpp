@@ -93,6 +93,13 @@ ConnectionSettings DatabaseConnector::serverSettings(const QString& address, con
     return settings;
 }
 
+QString DatabaseConnector::serverConnString(const QString& provider, const QString& user, const QString& database,
+                                            const QString& address)
+{
+    return QStringLiteral("Provider=%1.1;Persist Security Info=True;User ID=%2;Initial Catalog=%3;Data Source=%4")
+        .arg(provider, user, database, address);
+}
+
 QString DatabaseConnector::folderPart(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -114,7 +121,7 @@ void DatabaseConnector::datenbankverbinden()
     SqlBenutzername = field(row, "Benutzername")->asString();
     SqlProvider = field(row, "FTPBenutzer")->asString();
     if (SqlProvider.isEmpty())
-        SqlProvider = QStringLiteral("SQLOLEDB");
+        SqlProvider = QString::fromLatin1(DefaultProvider);
     SqlPasswort = field(row, "FTPPasswort")->asString();
 
     ConnectionSettings target;
@@ -125,10 +132,7 @@ void DatabaseConnector::datenbankverbinden()
         configured = true;
     }
     if (IsSqlServer) {
-        // Shown and kept for the record only: the driver gets every value on its own.
-        ConnString = QStringLiteral("Provider=%1.1;Persist Security Info=True;User ID=%2;Initial Catalog=%3;"
-                                    "Data Source=%4")
-                         .arg(SqlProvider, SqlBenutzername, SqlDatenbankname, SqlServerAdresse);
+        ConnString = serverConnString(SqlProvider, SqlBenutzername, SqlDatenbankname, SqlServerAdresse);
         target = serverSettings(SqlServerAdresse, SqlDatenbankname, SqlBenutzername, SqlPasswort);
         configured = true;
     }

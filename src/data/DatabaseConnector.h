@@ -40,6 +40,12 @@ public:
     static ConnectionSettings embeddedSettings(const QString& connString, const QString& exePath);
     static ConnectionSettings serverSettings(const QString& address, const QString& database, const QString& user,
                                              const QString& password);
+    // The provider a server connection is described with when the settings row names none.
+    static constexpr const char* DefaultProvider = "SQLOLEDB";
+    // ConnString of a server connection: shown and kept for the record only, without the password,
+    // since the driver gets every value on its own.
+    static QString serverConnString(const QString& provider, const QString& user, const QString& database,
+                                    const QString& address);
     // The path up to and including its last "/"; empty without one.
     static QString folderPart(const QString& path);
 

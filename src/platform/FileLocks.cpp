@@ -1,6 +1,7 @@
 #include "FileLocks.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -65,6 +66,33 @@ bool heldByOtherProgram(const QString& path, qint64* pid, QString* name)
         return true;
     }
     return false;
+}
+
+QList<qint64> openers(const QString& path)
+{
+    struct stat file;
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return {};
+    QList<qint64> pids;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        bool ok = false;
+        const qint64 pid = process.toLongLong(&ok);
+        if (!ok)
+            continue;
+        const QString fdFolder = QStringLiteral("/proc/%1/fd").arg(process);
+        const QStringList descriptors = QDir(fdFolder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& descriptor : descriptors) {
+            // stat follows the link to what the descriptor has open.
+            struct stat open;
+            const QByteArray link = QFile::encodeName(fdFolder + QLatin1Char('/') + descriptor);
+            if (::stat(link.constData(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino) {
+                pids << pid;
+                break;
+            }
+        }
+    }
+    return pids;
 }
 
 } // namespace FileLocks

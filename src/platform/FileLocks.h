@@ -18,4 +18,9 @@ QString programName(qint64 pid);
 // false when every holder is this program or none is known.
 bool heldByOtherProgram(const QString& path, qint64* pid = nullptr, QString* name = nullptr);
 
+// The processes of this machine that have the file at `path` open, this one included, whether or not
+// they hold a lock on it; empty when there are none or the file does not exist. Processes whose open
+// files this one may not see (another user's, without the right to look) do not show.
+QList<qint64> openers(const QString& path);
+
 } // namespace FileLocks

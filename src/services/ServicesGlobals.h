@@ -16,6 +16,12 @@ inline QString OeffentlicheIP;
 // Full path of the day's log file, rebuilt by every log entry.
 inline QString LogFileName;
 
+// The local settings as TGF::databasesettings last read them: the embedded database's path, its
+// password text and its connection text with the password.
+inline QString AccessDatenbankpfad;
+inline QString AccessPasswort;
+inline QString AccessConnString;
+
 class ProgramIni;
 // The program INI "VOVOZIDIZADA.INI", open from the main window's creation to the end of the run.
 inline ProgramIni* IniFile = nullptr;

@@ -20,6 +20,8 @@
 #include "data/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
+#include "platform/Connection.h"
+#include "platform/DataSet.h"
 #include "platform/WebFetch.h"
 
 #include <QDesktopServices>
@@ -68,6 +70,9 @@ TGF::TGF(QObject* parent) : QObject(parent), WebData1(new TWebData(this)), AdvFo
         m_helpBaseUrl = IniFile->serverBase(ProgramIni::Server::Help);
         m_webBaseUrl = IniFile->serverBase(ProgramIni::Server::PublicAddress);
     }
+    localconnect = new Connection(this, QStringLiteral("localconnect"));
+    tablelocalsysdat = new DataSet(localconnect, QStringLiteral("tablelocalsysdat"), this);
+    tablelocalsysdat->setTableName(QStringLiteral("localsysdat"));
 }
 
 void TGF::writelogentry(const QString& entrytext)

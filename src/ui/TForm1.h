@@ -6,10 +6,13 @@
 #include "services/ProgramIni.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class GridLayoutIni;
 class MainPage;
+class ProgramIni;
+class TNetzwerkeinstellungen;
 
 // The main window: menu, quick menu, the pages with hidden tabs and the status bar. It keeps what
 // others call by name and the actions; each page does its own work.
@@ -68,6 +71,20 @@ public:
     // Whether the window has asked the application to end (refused program folder).
     bool endRequested() const { return m_endRequested; }
 
+    // The administration actions (TForm1Administration.cpp): network settings, repair and backup
+    // of the embedded database. Each shows the Start page and closes the main connection; the
+    // start-up sequence connects again afterwards, whatever the outcome.
+    void ActNetzwerkeinstellungenExecute();
+    void ActDatenbankreparaturExecute();
+    void ActDatenbanksicherungExecute();
+    // Shows the network settings dialog; by default modally. Tests replace it.
+    using NetworkDialogHook = std::function<void(TNetzwerkeinstellungen& dialog)>;
+    void setNetworkDialogHook(NetworkDialogHook hook) { m_networkDialogHook = std::move(hook); }
+    // SaveDialog2: the backup's target, proposed as the given path; empty when cancelled. By
+    // default a save dialog that asks before it overwrites. Tests replace it.
+    using BackupFileHook = std::function<QString(const QString& proposedPath)>;
+    void setBackupFileHook(BackupFileHook hook) { m_backupFileHook = std::move(hook); }
+
 signals:
     // A status text (empty: unchanged) and a progress value (-1: unchanged) of the start-up.
     void startupStep(const QString& status, int progress);
@@ -88,6 +105,8 @@ private:
     void showPage(MainPage* page, bool prepare);
 
     void ActduplizierenExecute();
+    void bindAdministrationActions();
+    QString chooseBackupFile(const QString& proposedPath);
 
     // The menu "Hilfe"; "Info und Impressum" has no handler.
     void ActAnleitungPDFExecute();
@@ -121,4 +140,6 @@ private:
     bool m_placementRestored = false;
     bool m_endRequested = false;
     bool m_shuttingDown = false;
+    NetworkDialogHook m_networkDialogHook;
+    BackupFileHook m_backupFileHook;
 };

@@ -1,0 +1,129 @@
+#include "DatabaseAdministration.h"
+
+#include "Globals.h"
+#include "TDM2.h"
+#include "TDatabaseChecker.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Log.h"
+#include "platform/Prompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+DatabaseAdministration::DatabaseAdministration(TDM2& dm, TDatabaseChecker& checker, AdministrationView& view)
+    : m_dm(dm), m_checker(checker), m_view(view)
+{
+}
+
+QString DatabaseAdministration::databaseFile()
+{
+    DataSet& row = *m_dm.tablelocalsysdat;
+    if (!row.isActive())
+        row.open();
+    const QString path = row.fieldByName(QStringLiteral("Datenbankpfad"))->asString().trimmed();
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("In den Datenbankeinstellungen dieses Arbeitsplatzes ist keine Datenbankdatei "
+                                     "angegeben--->Administration/Netzwerkeinstellungen bearbeiten"));
+    return QDir::cleanPath(QDir(ExePath).absoluteFilePath(path));
+}
+
+QString DatabaseAdministration::safetyCopyName(const QTime& time)
+{
+    return QStringLiteral("tavrorep%1.mdb").arg(time.hour() + time.minute());
+}
+
+QString DatabaseAdministration::preRepairName(const QTime& time)
+{
+    return QStringLiteral("VorRep%1%2%3.mdb").arg(time.hour()).arg(time.minute()).arg(time.second());
+}
+
+bool DatabaseAdministration::repair(const QString& databaseFile)
+{
+    m_safetyCopy.clear();
+    m_preRepairFile.clear();
+    m_view.showDatabaseStatus(QStringLiteral("Datenbank wurde getrennt"));
+    // One moment names every file of the run.
+    const QTime time = Clock::now().time();
+
+    QString error;
+    m_safetyCopy = SqliteMaintenance::copyToFreeName(databaseFile, ExePath + safetyCopyName(time), &error);
+    if (!m_safetyCopy.isEmpty())
+        m_view.showDatabaseStatus(QStringLiteral("Sicherungskopie wurde erstellt"));
+    else
+        Log::write(QStringLiteral("Datenbankreparatur ohne Sicherungskopie: ") + error);
+
+    const auto impossible = [&databaseFile](const QString& reason) {
+        Prompt::current().message(
+            QStringLiteral("Die Datenbankreparatur ist leider nicht möglich; die Datenbank \"%1\" "
+                           "ist unverändert.\n\n%2")
+                .arg(databaseFile, reason));
+        return false;
+    };
+    SqliteCompaction compaction(databaseFile);
+    compaction.onStage = onStage;
+    if (!compaction.lock()) {
+        if (compaction.failure() == SqliteCompaction::Failure::NotExclusive) {
+            Prompt::current().message(compaction.error());
+            return false;
+        }
+        return impossible(compaction.error());
+    }
+    m_view.showDatabaseStatus(QStringLiteral("Datenbank wird geprüft und komprimiert"));
+    const QString folder = QFileInfo(databaseFile).absolutePath() + QLatin1Char('/');
+    if (!compaction.compact(databaseFile + QStringLiteral(".reparatur"), folder + preRepairName(time))) {
+        if (compaction.failure() == SqliteCompaction::Failure::NotExclusive) {
+            Prompt::current().message(compaction.error());
+            return false;
+        }
+        return impossible(compaction.error());
+    }
+    m_preRepairFile = compaction.keptAs();
+    m_view.showDatabaseStatus(QStringLiteral("Datenbank wurde geprüft und komprimiert"));
+    m_view.showDatabaseStatus(QStringLiteral("Datenbankreparatur erfolgreich ausgeführt"));
+    if (compaction.originalCheck() != QStringList{QStringLiteral("ok")}) {
+        // Not silent: what could not be read is only in the file kept from before.
+        QStringList found = compaction.originalCheck().mid(0, 5);
+        Prompt::current().message(
+            QStringLiteral(
+                "Die Datenbank \"%1\" war beschädigt. Die reparierte Datenbank enthält alles, was sich "
+                "lesen ließ; der Stand vor der Reparatur ist als \"%2\" erhalten.\n\nBefund der Prüfung:\n%3")
+                .arg(databaseFile, m_preRepairFile, found.join(QLatin1Char('\n'))));
+    }
+
+    m_view.showDatabaseStatus(QStringLiteral("Datenbankcheck wird aufgerufen"));
+    Connection& main = *m_dm.ADOConnection1;
+    main.close();
+    ConnectionSettings settings = main.settings();
+    settings.engine = Engine::Sqlite;
+    settings.file = databaseFile;
+    settings.createFile = false;
+    main.setSettings(settings);
+    main.setShareMode(Connection::ShareMode::DenyNone);
+    main.open();
+    m_checker.datenbankcheck();
+    main.close();
+    m_view.showDatabaseStatus(QStringLiteral("Datenbankcheck komplett abgeschlossen"));
+    return true;
+}
+
+bool DatabaseAdministration::backup(const QString& databaseFile, const QString& target)
+{
+    const QFileInfo source(databaseFile);
+    const QFileInfo copy(target);
+    if (copy.exists() && source.exists() && copy.canonicalFilePath() == source.canonicalFilePath()) {
+        Prompt::current().message(
+            QStringLiteral("Die Datenbank \"%1\" kann nicht auf sich selbst kopiert werden; bitte einen anderen "
+                           "Dateinamen wählen.")
+                .arg(databaseFile));
+        return false;
+    }
+    QString error;
+    if (!SqliteMaintenance::copyDatabase(databaseFile, target, &error)) {
+        Prompt::current().message(
+            QStringLiteral("Die Datenbank konnte nicht nach \"%1\" kopiert werden.\n\n%2").arg(target, error));
+        return false;
+    }
+    Prompt::current().message(QStringLiteral("Die Datei wurde wie folgt kopiert:") + target);
+    return true;
+}

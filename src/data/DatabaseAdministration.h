@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SqliteMaintenance.h"
+
+#include <QString>
+#include <QTime>
+#include <functional>
+
+class TDM2;
+class TDatabaseChecker;
+
+// What the repair and the backup need of the main window.
+class AdministrationView
+{
+public:
+    virtual ~AdministrationView() = default;
+    // A status text in the status bar's database panel, painted before this returns.
+    virtual void showDatabaseStatus(const QString& text) = 0;
+};
+
+// The repair and the backup of the embedded database file, with the main connection closed. The
+// caller asks first, closes the connection, and runs the start-up sequence afterwards, whatever
+// the outcome; these say every outcome but success themselves.
+class DatabaseAdministration
+{
+public:
+    DatabaseAdministration(TDM2& dm, TDatabaseChecker& checker, AdministrationView& view);
+
+    // Datenbankpfad of the settings row as a full path: a relative one is in the program folder.
+    // Throws DbError when the row cannot be read.
+    QString databaseFile();
+
+    // The safety copy in the program folder: "tavrorep" and the sum of hour and minute.
+    static QString safetyCopyName(const QTime& time);
+    // The database as it was before the repair, in its folder: "VorRep", hour, minute and second.
+    static QString preRepairName(const QTime& time);
+
+    // Takes a safety copy into the program folder, then compacts the file in place through SQLite:
+    // the file is replaced only by a copy that has passed its checks, and the original stays beside
+    // it under the pre-repair name. Then the structure script runs on the result. A name that is
+    // taken gets a running number. False when the repair could not be done; it has said why, and
+    // the file is as it was. Throws DbError when the structure script finds no database.
+    bool repair(const QString& databaseFile);
+    // Copies the database to target (replacing a file there only once the copy is complete) and
+    // says where, or what failed.
+    bool backup(const QString& databaseFile, const QString& target);
+
+    // Where the last repair put its files.
+    QString safetyCopy() const { return m_safetyCopy; }
+    QString preRepairFile() const { return m_preRepairFile; }
+
+    // Called at each stage of the compaction; for tests.
+    std::function<void(SqliteCompaction::Stage)> onStage;
+
+private:
+    TDM2& m_dm;
+    TDatabaseChecker& m_checker;
+    AdministrationView& m_view;
+    QString m_safetyCopy;
+    QString m_preRepairFile;
+};
