@@ -19,9 +19,9 @@
 
 #include "data/Globals.h"
 #include "platform/Clock.h"
-#include "platform/Prompt.h"
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
+#include "platform/Prompt.h"
 #include "platform/WebFetch.h"
 
 #include <QDesktopServices>
