@@ -18,9 +18,13 @@
 
 #include "data/Globals.h"
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/DesktopOpen.h"
+#include "platform/Prompt.h"
 #include "platform/WebFetch.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 
 #include <pwd.h>
@@ -82,8 +86,9 @@ void TGF::writelogentry(const QString& entrytext)
         const QString line = now.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
                              now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + entrytext +
                              QStringLiteral("\r\n");
-        // One write, so that entries of several instances do not interleave.
-        file.write(line.toLatin1());
+        // One write, so that entries of several instances do not interleave; in the code page the
+        // log is read in, so that "€", dashes and quotes survive.
+        file.write(Cp1252::encode(line));
     } catch (...) {
     }
 }
@@ -199,6 +204,21 @@ void TGF::translation(QWidget* formname)
     const QList<QWidget*> controls = formname->findChildren<QWidget*>();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         fitControl(*it);
+}
+
+QString TGF::notOpenedMessage(const QString& path)
+{
+    return QStringLiteral("Die Datei wurde gespeichert unter:\n%1\n\nSie konnte nicht geöffnet werden, weil kein "
+                          "Programm für diese Dateiart eingerichtet ist. Öffnen Sie sie bitte von dort aus.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool TGF::openWrittenFile(const QString& path)
+{
+    const bool opened = m_fileOpener ? m_fileOpener(path) : DesktopOpen::openFile(path);
+    if (!opened)
+        Prompt::current().message(notOpenedMessage(path));
+    return opened;
 }
 
 bool TGF::WebConnect1Connected() const
