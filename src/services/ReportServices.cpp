@@ -329,7 +329,7 @@ void TGF::BerichtsExport()
     try {
         loadAndPrepare();
     } catch (...) {
-        Prompt::current().message(FileNotCreated);
+        Prompt::current().error(FileNotCreated);
         return;
     }
     exportDocument(r.document);
@@ -353,18 +353,15 @@ void TGF::exportDocument(const Report::Document& document)
         QString error;
         if (!Report::PdfWriter(options).write(document, written, &error))
             fail(error);
-        if (m_fileOpener)
-            m_fileOpener(written);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(written));
         // The choices of this export are the defaults of the next export and mail.
         if (IniFile)
             IniFile->setPdfOptions(toIni(options));
     } catch (...) {
-        Prompt::current().message(FileNotCreated);
+        Prompt::current().error(FileNotCreated);
         return;
     }
     Prompt::current().message(FileCreated + written);
+    openWrittenFile(written);
 }
 
 void TGF::BerichtsVersand()
@@ -388,7 +385,7 @@ void TGF::BerichtsVersand()
             if (!Report::PdfWriter(options).write(r.document, fullPath, &error))
                 fail(error);
         } catch (...) {
-            Prompt::current().message(FileNotCreated);
+            Prompt::current().error(FileNotCreated);
         }
     }
     r.pdfFileName = fullPath;

@@ -115,9 +115,14 @@ public:
     // Column 0 stays empty, row 0 holds the titles; false with the reason on failure.
     static bool writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString& path, const QString& sheetName,
                          QString* error);
-    // Opens an exported file; by default the desktop's program for it. Tests replace it.
-    using FileOpener = std::function<void(const QString& path)>;
+    // Opens an exported file; by default the desktop's program for it. Tests replace it. False when
+    // no program took the file.
+    using FileOpener = std::function<bool(const QString& path)>;
     void setFileOpener(FileOpener opener) { m_fileOpener = std::move(opener); }
+    // Opens a file the program has just written; when no program opens it, tells the user where it
+    // is. False in that case.
+    bool openWrittenFile(const QString& path);
+    static QString notOpenedMessage(const QString& path);
 
     // The report service (ReportServices.cpp). A caller sets Berichtsname, the slots of
     // BerichtsDatasets (and for a mail MailBetreff, MailEmpfaenger, MailInhalt), then calls one

@@ -143,7 +143,7 @@ class TestReportServices : public QObject
             ++m_exportDialogs;
             return false;
         });
-        m_gf->setFileOpener([](const QString&) {});
+        m_gf->setFileOpener([](const QString&) { return true; });
         QPrinter& printer = m_gf->reportPrinter().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printOutput());
@@ -245,6 +245,7 @@ private slots:
         Mail::setDraftOpener({});
         QFile::remove(m_bin + QStringLiteral("/args"));
         m_prompt.messages.clear();
+        m_prompt.errors.clear();
         m_previews.clear();
         m_captions.clear();
         m_dialogCopies.clear();
@@ -640,7 +641,10 @@ private slots:
             return true;
         });
         QStringList opened;
-        m_gf->setFileOpener([&](const QString& path) { opened << path; });
+        m_gf->setFileOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
         m_gf->BerichtsExport();
 
         QCOMPARE(proposedFile, m_prog + QStringLiteral("Report.pdf"));
@@ -695,12 +699,27 @@ private slots:
             return scenario != QLatin1String("cancelled");
         });
         QStringList opened;
-        m_gf->setFileOpener([&](const QString& path) { opened << path; });
+        m_gf->setFileOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
         m_gf->BerichtsExport();
         QCOMPARE(m_prompt.messages, messages);
+        QCOMPARE(m_prompt.errors, messages); // a failure looks like one
         QCOMPARE(readFile(m_ini->file().fileName()), iniBefore);
         QVERIFY(opened.isEmpty());
         QVERIFY(!QFile::exists(m_prog + QStringLiteral("Report.pdf")));
+    }
+
+    void exportThatNothingOpensSaysWhere()
+    {
+        writeLayout(programLayout(), {});
+        m_gf->setExportDialogHook([](QString&, Report::PdfOptions&) { return true; });
+        m_gf->setFileOpener([](const QString&) { return false; });
+        m_gf->BerichtsExport();
+        const QString written = m_prog + QStringLiteral("Report.pdf");
+        QCOMPARE(m_prompt.messages, (QStringList{Created + written, TGF::notOpenedMessage(written)}));
+        QVERIFY(readFile(written).startsWith("%PDF-"));
     }
 
     void exportFromThePreview()

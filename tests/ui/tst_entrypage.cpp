@@ -325,15 +325,30 @@ private slots:
         QCOMPARE(m_prompt.questions.size(), 4);
     }
 
+    void exportButtonWritesTheList_data()
+    {
+        QTest::addColumn<bool>("programForIt");
+        QTest::newRow("opened") << true;
+        QTest::newRow("no program opens it") << false;
+    }
+
     void exportButtonWritesTheList()
     {
+        QFETCH(bool, programForIt);
         EntryFixture fx(m_dir->path(), 4);
         QString opened;
-        GF->setFileOpener([&](const QString& path) { opened = path; });
+        GF->setFileOpener([&](const QString& path) {
+            opened = path;
+            return programForIt;
+        });
         fx.button("speedbutton4")->click();
-        QCOMPARE(opened, ExePath + QStringLiteral("Erfassungsliste.xls"));
+        const QString path = ExePath + QStringLiteral("Erfassungsliste.xls");
+        QCOMPARE(opened, path);
         QVERIFY(QFileInfo(opened).size() > 0);
-        QVERIFY(m_prompt.messages.isEmpty());
+        // Where nothing opens the file, the user learns where it is.
+        QCOMPARE(m_prompt.messages, programForIt ? QStringList() : QStringList{TGF::notOpenedMessage(path)});
+        if (!programForIt)
+            QVERIFY(m_prompt.messages.first().contains(path));
     }
 
     void voucherPreviewShowsTheList()
