@@ -7,6 +7,7 @@
 #include "platform/IniStore.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataNavigator.h"
+#include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/StyleManager.h"
 #include "ui/TForm1.h"
@@ -24,7 +25,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -74,7 +77,9 @@ private slots:
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
+    void installationInAnotherFolderRunsBeside();
     void secondStartRestoresMinimisedWindow();
+    void qtDialogsSpeakGerman();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -500,40 +505,71 @@ void TestMainWindow::unwritableProgramFolderSaysSoAndCloses()
 
 void TestMainWindow::secondInstanceRefused()
 {
-    const QString key = QStringLiteral("VovozIdizada");
-    auto first = std::make_unique<SingleInstance>(key, m_dir->path());
+    const QString folder = m_dir->path();
+    auto first = std::make_unique<SingleInstance>(folder);
     QVERIFY(first->runOnce());
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(SingleInstance::lockFileName())));
     QSignalSpy raised(first.get(), &SingleInstance::activationRequested);
 
     {
-        SingleInstance second(key, m_dir->path());
+        // The same folder, however it is spelled.
+        SingleInstance second(folder + QStringLiteral("/./"));
         QVERIFY(!second.runOnce());
         QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("Das Programm läuft bereits.")});
         QTRY_COMPARE(raised.count(), 1);
     }
 
-    // Another title is another program.
-    SingleInstance other(QStringLiteral("Anderes"), m_dir->path());
-    QVERIFY(other.tryRun());
-
     first.reset();
-    SingleInstance next(key, m_dir->path());
+    SingleInstance next(folder);
     QVERIFY(next.tryRun());
     QCOMPARE(m_prompt.messages.size(), 1);
 }
 
+void TestMainWindow::installationInAnotherFolderRunsBeside()
+{
+    QTemporaryDir otherFolder;
+    SingleInstance first(m_dir->path());
+    QVERIFY(first.tryRun());
+    QSignalSpy firstRaised(&first, &SingleInstance::activationRequested);
+    QVERIFY(SingleInstance::serverName(m_dir->path()) != SingleInstance::serverName(otherFolder.path()));
+
+    SingleInstance other(otherFolder.path());
+    QVERIFY(other.runOnce());
+    QVERIFY(m_prompt.messages.isEmpty());
+    QSignalSpy otherRaised(&other, &SingleInstance::activationRequested);
+
+    // A second start in either folder reaches only the instance of its own folder.
+    SingleInstance again(otherFolder.path());
+    QVERIFY(!again.tryRun());
+    QVERIFY(again.activateRunning());
+    QTRY_COMPARE(otherRaised.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(firstRaised.count(), 0);
+}
+
 void TestMainWindow::secondStartRestoresMinimisedWindow()
 {
-    SingleInstance running(QStringLiteral("VovozIdizada"), m_dir->path());
+    SingleInstance running(m_dir->path());
     QVERIFY(running.tryRun());
     connect(&running, &SingleInstance::activationRequested, &form(), &TForm1::bringToFront);
     form().showMinimized();
     QVERIFY(form().isMinimized());
 
-    SingleInstance second(QStringLiteral("VovozIdizada"), m_dir->path());
+    SingleInstance second(m_dir->path());
     QVERIFY(second.activateRunning());
     QTRY_VERIFY(!form().isMinimized());
     QVERIFY(form().isVisible());
+}
+
+void TestMainWindow::qtDialogsSpeakGerman()
+{
+    QVERIFY(QtTranslations::installGerman(*QCoreApplication::instance()));
+    // The delete question's buttons and the print dialog, as Qt builds them.
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("Datensatz löschen?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
+    QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Drucken"));
 }
 
 QTEST_MAIN(TestMainWindow)
