@@ -181,14 +181,29 @@ public:
     using DesignerHook = std::function<void(const QString& layoutPath, const QString& saveFolder)>;
     void setDesignerHook(DesignerHook hook);
 
+    // Long report work (preparing, writing a PDF) reports its progress here with a text naming the
+    // page; returning false cancels it. By default a progress window with a cancel button, shown
+    // once the work takes longer than a moment. Tests replace it.
+    using ProgressHook = std::function<bool(const QString& text)>;
+    void setProgressHook(ProgressHook hook);
+
 private:
     struct ReportService;
     static ReportService* newReportService();
     static void deleteReportService(ReportService* service);
     void exportDocument(const Report::Document& document);
+    // The export dialog, then the PDF: of the given pages, or prepared page by page from the loaded
+    // layout when there are none.
+    void exportPdf(const Report::Document* document);
+    // False with an empty error when the user cancelled; no file is left in either case.
+    bool writePdf(const Report::PdfOptions& options, const QString& path, const Report::Document* document,
+                  QString* error);
     void showPreview();
     void showDesigner(const QString& layoutPath, const QString& saveFolder);
-    void loadAndPrepare();
+    void loadLayout();
+    // False when the user cancelled.
+    bool loadAndPrepare();
+    std::function<bool(const QString&)> progress();
     void printPrepared();
 
     QUrl m_helpBaseUrl;

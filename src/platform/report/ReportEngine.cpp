@@ -77,13 +77,20 @@ QString keyText(const QVariant& v)
     }
 }
 
+// Thrown out of a pass when the progress handler asks to stop.
+struct Stopped
+{
+};
+
 } // namespace
 
 // One pass over the layout and the data.
 class ReportRun : public ExpressionContext
 {
 public:
-    ReportRun(ReportEngine& engine, int totalPages) : m_engine(engine), m_layout(engine.m_layout), m_total(totalPages)
+    // sink: takes each finished page instead of the document keeping it; may be empty.
+    ReportRun(ReportEngine& engine, int totalPages, const ReportEngine::PageSink& sink = {})
+        : m_engine(engine), m_layout(engine.m_layout), m_total(totalPages), m_sink(sink)
     {
         m_now = Clock::now();
         m_measure = QImage(8, 8, QImage::Format_RGB32);
@@ -93,7 +100,10 @@ public:
     }
 
     Document run();
+    // Known once compiled: whether a text shows the page total.
     bool usesTotalPages() const { return m_usesTotal; }
+    // Pages are broken as always, but nothing is put on them.
+    void setCountOnly() { m_countOnly = true; }
     QStringList problems() const { return m_problems; }
 
     QVariant fieldValue(const QString& dataSet, const QString& field, const Field** info) const override;
@@ -125,6 +135,7 @@ private:
     ReportEngine& m_engine;
     const ReportLayout& m_layout;
     int m_total;
+    const ReportEngine::PageSink& m_sink;
     QDateTime m_now;
     QImage m_measure;
 
@@ -137,6 +148,8 @@ private:
     QSet<int> m_activeBands; // bands whose aggregates gather rows
 
     Document m_document;
+    mutable QHash<QString, std::pair<DataSet*, const Field*>> m_fieldCache;
+    bool m_countOnly = false;
     int m_pageNumber = 0;
     double m_y = 0;
     bool m_contentOnPage = false;
@@ -272,11 +285,16 @@ QVariant ReportRun::fieldValue(const QString& dataSet, const QString& field, con
 {
     if (info)
         *info = nullptr;
-    DataSet* ds = m_engine.findDataSet(dataSet);
-    if (!ds || !ds->isActive())
-        return {};
-    const Field* f = ds->findField(field);
-    if (!f)
+    // The same few fields are asked for on every row: looked up by name once per pass.
+    const QString key = dataSet + QChar(0) + field;
+    auto found = m_fieldCache.constFind(key);
+    if (found == m_fieldCache.cend()) {
+        DataSet* d = m_engine.findDataSet(dataSet);
+        found = m_fieldCache.insert(key, {d, d ? d->findField(field) : nullptr});
+    }
+    DataSet* ds = found->first;
+    const Field* f = found->second;
+    if (!ds || !ds->isActive() || !f)
         return {};
     if (info)
         *info = f;
@@ -323,6 +341,11 @@ double ReportRun::bottomLimit() const
 
 void ReportRun::startPage()
 {
+    // Only the page being filled is kept where the pages go on as they are done.
+    if (m_sink && !m_document.pages.isEmpty())
+        m_sink(m_document.pages.takeLast());
+    if (m_engine.m_progress && !m_engine.m_progress(m_pageNumber + 1))
+        throw Stopped();
     Page page;
     page.size = m_layout.page.size;
     page.background = m_layout.page.background;
@@ -392,8 +415,11 @@ void ReportRun::print(int band, double reserve, bool content)
 
 void ReportRun::place(const RenderedBand& rendered, double y)
 {
+    if (m_countOnly)
+        return;
     Page& page = m_document.pages.last();
     const QPointF offset(m_layout.page.marginLeft, y);
+    page.items.reserve(page.items.size() + rendered.items.size());
     for (Item item : rendered.items) {
         std::visit(
             [&](auto& i) {
@@ -406,7 +432,7 @@ void ReportRun::place(const RenderedBand& rendered, double y)
                 }
             },
             item);
-        page.items << item;
+        page.items << std::move(item);
     }
 }
 
@@ -658,6 +684,8 @@ Document ReportRun::run()
     for (int s : m_summaries)
         print(s);
     finishPage();
+    if (m_sink && !m_document.pages.isEmpty())
+        m_sink(m_document.pages.takeLast());
     return m_document;
 }
 
@@ -706,19 +734,61 @@ void ReportEngine::setLayout(const ReportLayout& layout, const QString& path)
 
 Document ReportEngine::prepare()
 {
-    ReportRun first(*this, 0);
-    Document document = first.run();
-    m_problems = first.problems();
-    // "Seite N von M" needs M: run again with the count until it holds (a longer page total may
-    // wrap a text onto one more line).
-    for (int pass = 0; pass < 3 && first.usesTotalPages(); ++pass) {
-        const int total = int(document.pages.size());
-        ReportRun again(*this, total);
-        document = again.run();
-        if (document.pages.size() == total)
-            break;
+    m_stopped = false;
+    try {
+        ReportRun first(*this, 0);
+        Document document = first.run();
+        m_problems = first.problems();
+        // "Seite N von M" needs M: run again with the count until it holds (a longer page total may
+        // wrap a text onto one more line).
+        for (int pass = 0; pass < 3 && first.usesTotalPages(); ++pass) {
+            const int total = int(document.pages.size());
+            ReportRun again(*this, total);
+            document = again.run();
+            if (document.pages.size() == total)
+                break;
+        }
+        if (document.title.isEmpty())
+            document.title = title();
+        return document;
+    } catch (const Stopped&) {
+        m_stopped = true;
+        return {};
     }
-    if (document.title.isEmpty())
-        document.title = QFileInfo(m_layoutPath).completeBaseName();
-    return document;
+}
+
+int ReportEngine::prepare(const PageSink& sink)
+{
+    m_stopped = false;
+    try {
+        int written = 0;
+        const PageSink pass = [&written, &sink](Page&& page) {
+            ++written;
+            sink(std::move(page));
+        };
+        ReportRun handing(*this, 0, pass);
+        if (handing.usesTotalPages()) {
+            // "Seite N von M": a first pass counts the pages, drawing nothing.
+            int total = 0;
+            const PageSink count = [&total](Page&&) { ++total; };
+            ReportRun counting(*this, 0, count);
+            counting.setCountOnly();
+            counting.run();
+            ReportRun withTotal(*this, total, pass);
+            withTotal.run();
+            m_problems = withTotal.problems();
+        } else {
+            handing.run();
+            m_problems = handing.problems();
+        }
+        return written;
+    } catch (const Stopped&) {
+        m_stopped = true;
+        return -1;
+    }
+}
+
+QString ReportEngine::title() const
+{
+    return m_layout.title.isEmpty() ? QFileInfo(m_layoutPath).completeBaseName() : m_layout.title;
 }
