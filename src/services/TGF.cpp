@@ -145,10 +145,11 @@ bool TGF::checkinternetconnection()
 
 namespace {
 // Settings of the run for every control of a fitted window, by kind.
-void fitControl(QWidget* control)
+void fitControl(QWidget* control, double ratio)
 {
     if (auto* grid = qobject_cast<QTableView*>(control)) {
-        QFont font(FontName, FontSize);
+        QFont font(FontName);
+        font.setPointSizeF(FontSize * ratio);
         grid->setFont(font);
         grid->horizontalHeader()->setFont(font);
         const bool alternate = AlternatingRowColor != ProgramIni::NoColor;
@@ -185,7 +186,9 @@ void TGF::translation(QWidget* formname)
 {
     if (!formname)
         return;
-    // Fitting works from the size the window was designed with, so fitting again changes nothing.
+    // Fitting works from the size the window was designed with, never from a size an earlier fit
+    // or a stored placement gave it, so fitting again or starting again changes nothing. A window
+    // may name its design size in the property "designSize"; otherwise its size at the first fit.
     QVariant design = formname->property("designSize");
     if (!design.isValid()) {
         design = formname->size();
@@ -193,17 +196,46 @@ void TGF::translation(QWidget* formname)
     }
     const QScreen* screen = formname->screen() ? formname->screen() : QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
+    const bool placedByUser = formname->isMaximized() || formname->isFullScreen();
+    double ratio = 1.0;
     if (const auto fit = fitForm(design.toSize(), ScaleFactor, QSize(WorkareaBreite, WorkareaHoehe))) {
-        formname->move(fit->geometry.topLeft() + origin);
-        formname->resize(fit->geometry.size());
-    } else if (ScaleFactor != 100 && formname->size() != design.toSize()) {
+        ratio = fit->contentScale;
+        if (!placedByUser) {
+            formname->move(fit->geometry.topLeft() + origin);
+            formname->resize(fit->geometry.size());
+        }
+    } else if (ScaleFactor != 100 && formname->size() != design.toSize() && !placedByUser) {
         formname->resize(design.toSize()); // an earlier scale no longer fits
     }
+    formname->setProperty("contentScale", ratio);
 
-    formname->setFont(QFont(FontName, FontSize));
+    // The contents scale with the window: its font and the fonts its controls set for themselves.
+    formname->setFont(scaledFont(formname));
     const QList<QWidget*> controls = formname->findChildren<QWidget*>();
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-        fitControl(*it);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        QWidget* control = *it;
+        if (control->testAttribute(Qt::WA_SetFont) && !qobject_cast<QTableView*>(control)) {
+            QVariant own = control->property("designPointSize");
+            if (!own.isValid()) {
+                own = control->font().pointSizeF();
+                control->setProperty("designPointSize", own);
+            }
+            if (own.toDouble() > 0) {
+                QFont font = control->font();
+                font.setPointSizeF(own.toDouble() * ratio);
+                control->setFont(font);
+            }
+        }
+        fitControl(*it, ratio);
+    }
+}
+
+QFont TGF::scaledFont(const QWidget* window)
+{
+    const QVariant ratio = window ? window->property("contentScale") : QVariant();
+    QFont font(FontName);
+    font.setPointSizeF(FontSize * (ratio.isValid() ? ratio.toDouble() : 1.0));
+    return font;
 }
 
 QString TGF::notOpenedMessage(const QString& path)

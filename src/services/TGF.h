@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -61,8 +62,12 @@ public:
     static QString lowerAZ(const QString& text);
 
     // Fits a window to the user's scale, centred in the work area of its screen, and gives it and
-    // its controls the font, row colour and settings of the run.
+    // its controls the font, row colour and settings of the run, scaled with the window. The fit
+    // starts from the window's design size (property "designSize", else its size at the first
+    // fit); the ratio its contents were scaled by is left in the property "contentScale".
     static void translation(QWidget* formname);
+    // The run's font at the window's content scale.
+    static QFont scaledFont(const QWidget* window);
 
     void hilfeaufruf(const QString& urlpart);
     QUrl helpUrl(const QString& urlpart) const;

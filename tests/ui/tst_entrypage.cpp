@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
+#include "platform/gui/DataNavigator.h"
 #include "platform/gui/FilterDialog.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "platform/report/gui/ReportPreview.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -323,6 +325,40 @@ private slots:
         QTest::keyClick(fx.grid, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 1);
         QCOMPARE(m_prompt.questions.size(), 4);
+    }
+
+    // Every button of the toolbar stays in view: with its caption where the page is wide enough,
+    // as an icon with its hint where it is not; none goes behind the toolbar's "»".
+    void toolbarKeepsEveryButtonInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("captions");
+        QTest::newRow("design size") << 1280 << true;
+        QTest::newRow("smallest window") << 980 << false;
+    }
+    void toolbarKeepsEveryButtonInView()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, captions);
+        EntryFixture fx(m_dir->path(), 0, false);
+        TForm1& form = *fx.program.form;
+        form.resize(width, 800);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Timer1->stop(); // the show arms the start-up again; it ran already
+        QVERIFY(form.showPage(QStringLiteral("AdvErfassung")));
+        QCOMPARE(form.width(), width);
+        QToolBar* bar = fx.page->AdvToolBar2;
+        for (const char* name :
+             {"AdvToolBarButton27", "btnduplizieren", "btnberichtsbearbeitung", "btnberichtsvorschau",
+              "btnberichtdrucken", "btndruckkopie", "speedbutton4", "AdvToolBarButton20"}) {
+            auto* button = bar->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            QTRY_COMPARE(button->toolButtonStyle(), captions ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+            QVERIFY2(button->isVisible() && bar->rect().contains(button->geometry()), name);
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(!button->toolTip().isEmpty());
+        }
     }
 
     void exportButtonWritesTheList_data()

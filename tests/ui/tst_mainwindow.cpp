@@ -74,6 +74,7 @@ private slots:
     void closeWithOpenCompanyEdit();
     void styleRecoloursStatusBarAndToolbars();
     void appearanceFromIniAndSettingsWrittenOnClose();
+    void magnifiedWindowKeepsItsSizeFromRunToRun();
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
@@ -488,6 +489,33 @@ void TestMainWindow::appearanceFromIniAndSettingsWrittenOnClose()
                  placement.readInteger(QStringLiteral("TavroHauptform"), QStringLiteral("Left"), 0),
              form().width() * 96 / dpi);
     QVERIFY(m_prompt.messages.isEmpty());
+}
+
+// At 125 % the window and its contents are scaled from the design size at every start: the size a
+// run saved is not the next run's design size, so the window does not grow from run to run.
+void TestMainWindow::magnifiedWindowKeepsItsSizeFromRunToRun()
+{
+    IniStore(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")))
+        .writeString(QStringLiteral("Skalierung"), QStringLiteral("ScaleFactor"), QStringLiteral("125"));
+    QList<QRect> geometries;
+    for (int run = 0; run < 2; ++run) {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Timer1->stop();
+        // A work area with room to grow: 1280 x 800 at 125 % is 1600 x 1000, and 1600 x 1000 taken
+        // for the design would become 2000 x 1250.
+        WorkareaBreite = 2560;
+        WorkareaHoehe = 1400;
+        window.setfontsize();
+        geometries << window.geometry();
+        QCOMPARE(window.size(), QSize(1600, 1000));
+        // The contents scale with it.
+        QCOMPARE(window.property("contentScale").toDouble(), 1.25);
+        QCOMPARE(window.font().pointSizeF(), FontSize * 1.25);
+        QVERIFY(window.close());
+    }
+    QCOMPARE(geometries[1], geometries[0]);
 }
 
 void TestMainWindow::unwritableProgramFolderSaysSoAndCloses()
