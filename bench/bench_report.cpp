@@ -211,18 +211,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    if (qEnvironmentVariableIsSet("BENCH_PHASES")) {
-        QElapsedTimer q;
-        q.start();
-        const int n = engine.prepare([](Report::Page&&) {});
-        std::printf("one streaming prepare without writing %.3f s (%d pages)\n", q.nsecsElapsed() / 1e9 / 2, n);
-        q.restart();
-        const Report::Document d = engine.prepare();
-        std::printf("in-memory prepare %.3f s\n", q.nsecsElapsed() / 1e9);
-        q.restart();
-        Report::PdfWriter().toPdf(d);
-        std::printf("toPdf %.3f s\n", q.nsecsElapsed() / 1e9);
-    }
     t.restart();
     Report::PdfFile pdf;
     if (!pdf.open(QStringLiteral("bench_report.pdf"))) {

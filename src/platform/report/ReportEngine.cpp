@@ -89,7 +89,7 @@ class ReportRun : public ExpressionContext
 {
 public:
     // sink: takes each finished page instead of the document keeping it; may be empty.
-    ReportRun(ReportEngine& engine, int totalPages, const ReportEngine::PageSink& sink = {})
+    ReportRun(ReportEngine& engine, int totalPages, const ReportEngine::PageSink* sink = nullptr)
         : m_engine(engine), m_layout(engine.m_layout), m_total(totalPages), m_sink(sink)
     {
         m_now = Clock::now();
@@ -135,7 +135,7 @@ private:
     ReportEngine& m_engine;
     const ReportLayout& m_layout;
     int m_total;
-    const ReportEngine::PageSink& m_sink;
+    const ReportEngine::PageSink* m_sink; // not owned; may be null
     QDateTime m_now;
     QImage m_measure;
 
@@ -343,7 +343,7 @@ void ReportRun::startPage()
 {
     // Only the page being filled is kept where the pages go on as they are done.
     if (m_sink && !m_document.pages.isEmpty())
-        m_sink(m_document.pages.takeLast());
+        (*m_sink)(m_document.pages.takeLast());
     if (m_engine.m_progress && !m_engine.m_progress(m_pageNumber + 1))
         throw Stopped();
     Page page;
@@ -685,7 +685,7 @@ Document ReportRun::run()
         print(s);
     finishPage();
     if (m_sink && !m_document.pages.isEmpty())
-        m_sink(m_document.pages.takeLast());
+        (*m_sink)(m_document.pages.takeLast());
     return m_document;
 }
 
@@ -766,15 +766,15 @@ int ReportEngine::prepare(const PageSink& sink)
             ++written;
             sink(std::move(page));
         };
-        ReportRun handing(*this, 0, pass);
+        ReportRun handing(*this, 0, &pass);
         if (handing.usesTotalPages()) {
             // "Seite N von M": a first pass counts the pages, drawing nothing.
             int total = 0;
             const PageSink count = [&total](Page&&) { ++total; };
-            ReportRun counting(*this, 0, count);
+            ReportRun counting(*this, 0, &count);
             counting.setCountOnly();
             counting.run();
-            ReportRun withTotal(*this, total, pass);
+            ReportRun withTotal(*this, total, &pass);
             withTotal.run();
             m_problems = withTotal.problems();
         } else {
