@@ -34,15 +34,20 @@ QByteArray encode(const QString& text)
 {
     QByteArray out;
     out.reserve(text.size());
-    for (const char32_t c : text.toUcs4())
-        out += encode(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A character beyond the 16-bit range is two halves and one '?'.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        out += encode(char32_t(c.unicode()));
+    }
     return out;
 }
 
 bool canEncode(const QString& text)
 {
-    for (const char32_t c : text.toUcs4()) {
-        if (code(c) < 0)
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 && code(c.unicode()) < 0)
             return false;
     }
     return true;

@@ -59,8 +59,11 @@ public:
     double width(const QString& text) const override
     {
         double w = 0;
-        for (const char c : toCp1252(text)) {
-            const auto u = uchar(c);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            const auto u = c == QLatin1Char('\t') ? uchar(' ') : cp1252(char32_t(c.unicode()));
             if (u >= 32)
                 w += HelveticaWidths[m_style % 2][u - 32];
         }
@@ -148,10 +151,8 @@ QByteArray utf16Hex(char32_t c)
 
 QByteArray toCp1252(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4())
-        out += char(cp1252(c == '\t' ? U' ' : c));
+    QByteArray out = Cp1252::encode(text);
+    out.replace('\t', ' ');
     return out;
 }
 

@@ -17,11 +17,19 @@ Objects::Objects(bool compressed, QIODevice* out) : m_compressed(compressed), m_
 
 void Objects::put(const QByteArray& bytes)
 {
-    if (!m_ok)
-        return;
-    m_ok = m_out->write(bytes) == bytes.size();
     m_written += bytes.size();
     m_hash.addData(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64)));
+    // Gathered into large writes: a page is many small pieces.
+    m_pending += bytes;
+    if (m_pending.size() >= FlushSize)
+        flush();
+}
+
+void Objects::flush()
+{
+    if (m_ok && !m_pending.isEmpty())
+        m_ok = m_out->write(m_pending) == m_pending.size();
+    m_pending.resize(0);
 }
 
 int Objects::reserve()
@@ -83,6 +91,7 @@ void Objects::finish(int catalogId, int infoId)
     put("trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root " + QByteArray::number(catalogId) +
         " 0 R /Info " + QByteArray::number(infoId) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" +
         QByteArray::number(xref) + "\n%%EOF\n");
+    flush();
 }
 
 void appendNumber(QByteArray& out, double value)
@@ -181,10 +190,12 @@ QByteArray textString(const QString& text)
 
 QByteArray deflate(const QByteArray& data)
 {
+    // The fastest level: a long report's pages are deflated as they are written, and the higher
+    // levels saved little more than a tenth of the size for several times the time.
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-                  uLong(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                  uLong(data.size()), Z_BEST_SPEED) != Z_OK)
         return {};
     out.resize(qsizetype(size));
     return out;

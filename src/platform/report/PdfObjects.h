@@ -33,11 +33,15 @@ public:
     bool ok() const { return m_ok; }
 
 private:
+    static constexpr qsizetype FlushSize = 256 * 1024;
+
     void put(const QByteArray& bytes);
+    void flush();
 
     bool m_compressed;
     QIODevice* m_out;
     qint64 m_written = 0;
+    QByteArray m_pending; // written, not yet handed to the device
     bool m_ok = true;
     QList<qint64> m_offsets; // index id - 1; -1 until written
     QCryptographicHash m_hash{QCryptographicHash::Md5};

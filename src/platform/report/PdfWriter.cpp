@@ -153,7 +153,8 @@ private:
     QHash<QByteArray, int> m_images; // picture and its size in the file to the object drawn
     double m_pageHeight = 0;
     QByteArray m_content;
-    QMap<QByteArray, int> m_pageFonts, m_pageImages;
+    QMap<QByteArray, int> m_pageImages;
+    unsigned m_pageFonts = 0; // bit per slot of m_fonts used on the page
     QtMeasure m_measure;
     QRgb m_lastRgb = 0;
     bool m_haveLastColor = false;
@@ -195,7 +196,7 @@ void PdfBuilder::addPage(const Page& input)
     const Page& page = input;
     m_pageHeight = size.height() * PtPerMm;
     m_content.resize(0);
-    m_pageFonts.clear();
+    m_pageFonts = 0;
     m_pageImages.clear();
 
     if (m_options.background && visible(page.background))
@@ -213,10 +214,13 @@ void PdfBuilder::addPage(const Page& input)
 
     const int contentId = m_objects.addStream({}, m_content);
     QByteArray resources = "<<";
-    if (!m_pageFonts.isEmpty()) {
+    if (m_pageFonts) {
         resources += " /Font <<";
-        for (auto it = m_pageFonts.cbegin(); it != m_pageFonts.cend(); ++it)
-            resources += " /" + it.key() + ' ' + QByteArray::number(it.value()) + " 0 R";
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_pageFonts & (1u << i))
+                resources +=
+                    " /F" + QByteArray::number(qsizetype(i) + 1) + ' ' + QByteArray::number(m_fonts[i].id) + " 0 R";
+        }
         resources += " >>";
     }
     if (!m_pageImages.isEmpty()) {
@@ -254,12 +258,16 @@ std::pair<PdfBuilder::FontSlot*, int> PdfBuilder::font(const QFont& qfont, const
         if (!slot->id)
             slot->id = m_objects.reserve();
     }
-    m_pageFonts.insert("F" + QByteArray::number(index + 1), slot->id);
+    m_pageFonts |= 1u << index;
     return {slot, index};
 }
 
 QStringList PdfBuilder::breakLines(const TextItem& item, const Pdf::Font& font, double size)
 {
+    // Most texts are one short line.
+    if (!item.text.contains(QLatin1Char('\n')) && !item.text.contains(QLatin1Char('\r')) &&
+        (!item.wordWrap || font.width(item.text) * size / 1000 * 1.3 < item.box.width() * PtPerMm))
+        return {item.text};
     QString plain = item.text;
     if (plain.contains(QLatin1Char('\r')))
         plain.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <deque>
+#include <list>
 
 using namespace Report;
 
@@ -25,6 +28,7 @@ struct CompiledObject
 {
     const LayoutObject* object = nullptr;
     TextTemplate text;
+    QFont font; // of a text, made once per pass rather than once per row
 };
 
 struct AggregateState
@@ -122,7 +126,7 @@ private:
     // Prints the band, on a new page when it does not fit; reserve keeps room for what must
     // follow it on the same page.
     void print(int band, double reserve = 0, bool content = true);
-    void place(const RenderedBand& rendered, double y);
+    void place(RenderedBand&& rendered, double y);
     QList<Item> renderPicture(const LayoutObject& o, const QRectF& box);
 
     void runSection(const Section& section);
@@ -148,7 +152,23 @@ private:
     QSet<int> m_activeBands; // bands whose aggregates gather rows
 
     Document m_document;
-    mutable QHash<QString, std::pair<DataSet*, const Field*>> m_fieldCache;
+    struct FieldRef
+    {
+        QString dataSet, field;
+        DataSet* set;
+        const Field* info;
+    };
+    mutable std::deque<FieldRef> m_fieldCache;
+    std::list<std::pair<QFont, QFontMetricsF>> m_metrics;
+    const QFontMetricsF& metricsOf(const QFont& font)
+    {
+        for (const auto& [f, m] : m_metrics) {
+            if (f == font)
+                return m;
+        }
+        m_metrics.emplace_back(font, QFontMetricsF(font, &m_measure));
+        return m_metrics.back().second;
+    }
     bool m_countOnly = false;
     int m_pageNumber = 0;
     double m_y = 0;
@@ -265,6 +285,7 @@ int ReportRun::compileBand(const Band& band)
         CompiledObject co;
         co.object = &o;
         if (o.type == ObjectType::Text) {
+            co.font = o.font.toFont(m_layout.page.font);
             co.text = TextTemplate::parse(o.text);
             for (const QString& e : co.text.errors())
                 m_problems << QStringLiteral("%1.%2: %3").arg(band.name, o.name, e);
@@ -286,14 +307,20 @@ QVariant ReportRun::fieldValue(const QString& dataSet, const QString& field, con
     if (info)
         *info = nullptr;
     // The same few fields are asked for on every row: looked up by name once per pass.
-    const QString key = dataSet + QChar(0) + field;
-    auto found = m_fieldCache.constFind(key);
-    if (found == m_fieldCache.cend()) {
-        DataSet* d = m_engine.findDataSet(dataSet);
-        found = m_fieldCache.insert(key, {d, d ? d->findField(field) : nullptr});
+    const FieldRef* found = nullptr;
+    for (const FieldRef& ref : m_fieldCache) {
+        if (ref.field == field && ref.dataSet == dataSet) {
+            found = &ref;
+            break;
+        }
     }
-    DataSet* ds = found->first;
-    const Field* f = found->second;
+    if (!found) {
+        DataSet* d = m_engine.findDataSet(dataSet);
+        m_fieldCache.push_back({dataSet, field, d, d ? d->findField(field) : nullptr});
+        found = &m_fieldCache.back();
+    }
+    DataSet* ds = found->set;
+    const Field* f = found->info;
     if (!ds || !ds->isActive() || !f)
         return {};
     if (info)
@@ -386,9 +413,10 @@ void ReportRun::finishPage()
         height += footers.last().height;
     }
     double y = m_layout.page.size.height() - m_layout.page.marginBottom - height;
-    for (const RenderedBand& r : footers) {
-        place(r, y);
-        y += r.height;
+    for (RenderedBand& r : footers) {
+        const double footerHeight = r.height;
+        place(std::move(r), y);
+        y += footerHeight;
     }
     m_finishingPage = false;
 }
@@ -401,26 +429,26 @@ void ReportRun::newPage()
 
 void ReportRun::print(int band, double reserve, bool content)
 {
-    const RenderedBand r = render(m_bands[band]);
+    RenderedBand r = render(m_bands[band]);
     // A band never moves off a page that holds only headers: it would not fit the next either.
     if (m_contentOnPage && m_y + r.height + reserve > bottomLimit() + 1e-9) {
         newPage();
         print(band, reserve, content);
         return;
     }
-    place(r, m_y);
-    m_y += r.height;
+    const double height = r.height;
+    place(std::move(r), m_y);
+    m_y += height;
     m_contentOnPage = m_contentOnPage || content;
 }
 
-void ReportRun::place(const RenderedBand& rendered, double y)
+void ReportRun::place(RenderedBand&& rendered, double y)
 {
     if (m_countOnly)
         return;
     Page& page = m_document.pages.last();
     const QPointF offset(m_layout.page.marginLeft, y);
-    page.items.reserve(page.items.size() + rendered.items.size());
-    for (Item item : rendered.items) {
+    for (Item& item : rendered.items) {
         std::visit(
             [&](auto& i) {
                 using T = std::decay_t<decltype(i)>;
@@ -443,19 +471,40 @@ RenderedBand ReportRun::render(const CompiledBand& band)
     QList<qsizetype> toBand; // items that grow to the band's height
     for (const CompiledObject& co : band.objects) {
         const LayoutObject& o = *co.object;
+        // Counting pages needs only the heights: what does not grow is not drawn.
+        if (m_countOnly && !(o.type == ObjectType::Text && o.stretch == Stretch::Auto)) {
+            out.height = std::max(out.height, o.rect.bottom());
+            continue;
+        }
         switch (o.type) {
         case ObjectType::Text: {
-            auto t = std::get<TextItem>(drawnItem(o, m_layout.page.font, co.text.render(*this, o.format)));
+            TextItem t;
+            t.box = o.rect;
+            t.text = co.text.render(*this, o.format);
+            t.font = co.font;
+            t.color = o.color;
+            t.fill = o.fill;
+            t.alignment = o.alignment;
+            t.wordWrap = o.wordWrap;
+            t.frame = o.frame;
             if (o.stretch == Stretch::Auto && !t.text.isEmpty()) {
-                const QFontMetricsF metrics(t.font, &m_measure);
-                const int flags = int(o.alignment) | (o.wordWrap ? int(Qt::TextWordWrap) : 0);
-                const QRectF need = metrics.boundingRect(QRectF(0, 0, o.rect.width() * DotsPerMm, 1e7), flags, t.text);
-                t.box.setHeight(std::max(o.rect.height(), need.height() / DotsPerMm));
+                const QFontMetricsF& metrics = metricsOf(t.font);
+                const double width = o.rect.width() * DotsPerMm;
+                double need = 0;
+                // One line that fits is one line high; only longer texts are laid out.
+                if (!t.text.contains(QLatin1Char('\n')) && !t.text.contains(QLatin1Char('\r')) &&
+                    metrics.horizontalAdvance(t.text) <= width) {
+                    need = metrics.height();
+                } else {
+                    const int flags = int(o.alignment) | (o.wordWrap ? int(Qt::TextWordWrap) : 0);
+                    need = metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, t.text).height();
+                }
+                t.box.setHeight(std::max(o.rect.height(), need / DotsPerMm));
             }
             out.height = std::max(out.height, t.box.bottom());
             if (o.stretch == Stretch::BandHeight)
                 toBand << out.items.size();
-            out.items << t;
+            out.items << std::move(t);
             break;
         }
         case ObjectType::Line:
