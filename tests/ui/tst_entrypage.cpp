@@ -342,12 +342,14 @@ private slots:
         QFETCH(bool, captions);
         EntryFixture fx(m_dir->path(), 0, false);
         TForm1& form = *fx.program.form;
-        form.resize(width, 800);
+        // Shown wide, then made narrower, as the user drags it.
+        form.resize(1280, 800);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Timer1->stop(); // the show arms the start-up again; it ran already
         QVERIFY(form.showPage(QStringLiteral("AdvErfassung")));
-        QCOMPARE(form.width(), width);
+        form.resize(width, 800);
+        QTRY_COMPARE(form.width(), width);
         QToolBar* bar = fx.page->AdvToolBar2;
         for (const char* name :
              {"AdvToolBarButton27", "btnduplizieren", "btnberichtsbearbeitung", "btnberichtsvorschau",
@@ -355,7 +357,7 @@ private slots:
             auto* button = bar->findChild<QToolButton*>(QString::fromLatin1(name));
             QVERIFY(button);
             QTRY_COMPARE(button->toolButtonStyle(), captions ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
-            QVERIFY2(button->isVisible() && bar->rect().contains(button->geometry()), name);
+            QTRY_VERIFY2(button->isVisible() && bar->rect().contains(button->geometry()), name);
             QVERIFY(!button->icon().isNull());
             QVERIFY(!button->toolTip().isEmpty());
         }

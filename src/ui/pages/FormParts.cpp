@@ -53,24 +53,27 @@ public:
 
     void fit()
     {
-        const QList<QToolButton*> buttons = m_bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
-        // What the bar needs with captions: the others as they are, captions measured.
+        // What the bar needs with captions. By its actions: the bar itself hides what overflows.
         int needed = 2 * m_bar->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, m_bar) +
                      m_bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, m_bar);
         const int spacing = m_bar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, m_bar);
-        for (QWidget* child : m_bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->isHidden() || child->objectName() == QLatin1String("qt_toolbar_ext_button"))
+        QList<QToolButton*> fitting;
+        for (QAction* action : m_bar->actions()) {
+            QWidget* widget = m_bar->widgetForAction(action);
+            if (!action->isVisible() || !widget)
                 continue;
-            auto* button = qobject_cast<QToolButton*>(child);
-            if (button && button->property("fitsToBar").toBool())
+            auto* button = qobject_cast<QToolButton*>(widget);
+            if (button && button->property("fitsToBar").toBool()) {
+                fitting << button;
                 needed += button->fontMetrics().horizontalAdvance(button->text()) + 16;
-            else
-                needed += child->sizeHint().width();
+            } else {
+                needed += widget->sizeHint().width();
+            }
             needed += spacing;
         }
         const Qt::ToolButtonStyle style = needed <= m_bar->width() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly;
-        for (QToolButton* button : buttons) {
-            if (button->property("fitsToBar").toBool() && button->toolButtonStyle() != style)
+        for (QToolButton* button : std::as_const(fitting)) {
+            if (button->toolButtonStyle() != style)
                 button->setToolButtonStyle(style);
         }
     }
