@@ -1,17 +1,26 @@
-// The report "Einzelbewegungen" over a large period: preparing the pages and writing them as PDF,
-// with the data sets opened as the movements page opens them.
-// Usage: bench_report [movements]   Writes bench_report.pdf here. Last line: "pages P seconds S".
+// The report "Einzelbewegungen" over a large period: preparing the pages and writing them as PDF
+// page by page, as the PDF export does, with the data sets opened as the movements page opens them.
+// When LibreOffice is installed, the same rows as a CSV table are converted to PDF by it too.
+// Usage: bench_report [movements]   Writes bench_report.pdf here. Last line:
+// "pages P seconds S libreoffice L ratio R" (R = S / L; "-" for L and R without LibreOffice).
 
 #include "BenchFixture.h"
+#include "platform/DataSet.h"
+#include "platform/Field.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -95,6 +104,58 @@ QString layoutPath()
         .absoluteFilePath(QStringLiteral("../reports/Einzelbewegungen.fr3"));
 }
 
+// The report's rows as a semicolon-separated table.
+QByteArray csvOf(DataSet& movements)
+{
+    const char* fields[] = {"Kundennummer", "Palettenart_Referenz", "Datum", "Belegnummer", "Bemerkung", "geliefert",
+                            "zurück",       "Buchungssaldo"};
+    QByteArray csv = "Kunde;Leergutart;Datum;Beleg-Nr.;Bemerkung;Ausgang;Eingang;Saldo\n";
+    QList<Field*> columns;
+    for (const char* f : fields)
+        columns << movements.fieldByName(QString::fromUtf8(f));
+    for (int row = 0; row < movements.recordCount(); ++row) {
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (c)
+                csv += ';';
+            csv += movements.displayTextAt(row, columns[c]).toUtf8();
+        }
+        csv += '\n';
+    }
+    return csv;
+}
+
+// Seconds LibreOffice takes to turn the rows into a PDF, its start included; 0 without it.
+double libreOfficeSeconds(DataSet& movements)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return 0;
+    QTemporaryDir dir;
+    const auto convert = [&](const QString& name, const QByteArray& csv) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size())
+            return false;
+        file.close();
+        QProcess office;
+        office.start(soffice,
+                     {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1"),
+                      QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(),
+                      file.fileName()});
+        return office.waitForFinished(600000) && office.exitCode() == 0 &&
+               QFileInfo::exists(dir.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".pdf")));
+    };
+    // Its first start sets up a profile, which no later start does again.
+    if (!convert(QStringLiteral("warm.csv"), "a;b\n1;2\n"))
+        return 0;
+    const QByteArray csv = csvOf(movements);
+    QElapsedTimer t;
+    t.start();
+    if (!convert(QStringLiteral("bewegungen.csv"), csv))
+        return 0;
+    return t.nsecsElapsed() / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,19 +212,28 @@ int main(int argc, char** argv)
         return 1;
     }
     t.restart();
-    const Report::Document document = engine.prepare();
-    const double prepared = t.nsecsElapsed() / 1e9;
-    QString writeError;
-    if (!Report::PdfWriter().write(document, QStringLiteral("bench_report.pdf"), &writeError)) {
-        std::fprintf(stderr, "%s\n", qPrintable(writeError));
+    Report::PdfFile pdf;
+    if (!pdf.open(QStringLiteral("bench_report.pdf"))) {
+        std::fprintf(stderr, "%s\n", qPrintable(pdf.errorString()));
+        return 1;
+    }
+    const int pages = engine.prepare([&pdf](Report::Page&& page) { pdf.addPage(page); });
+    if (!pdf.finish(engine.title())) {
+        std::fprintf(stderr, "%s\n", qPrintable(pdf.errorString()));
         return 1;
     }
     const double total = t.nsecsElapsed() / 1e9;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
 
-    std::printf("movements %d (%d in the period)\ndata sets opened %.2f s\nprepared %.2f s\nwritten %.2f s (%lld "
-                "bytes)\n",
-                count, dm.tablebewegungen->recordCount(), opened, prepared, total - prepared,
-                QFileInfo(QStringLiteral("bench_report.pdf")).size());
-    std::printf("pages %d seconds %.2f\n", int(document.pages.size()), total);
+    std::printf("movements %d (%d in the period)\ndata sets opened %.2f s\nprepared and written %.2f s (%lld bytes), "
+                "peak memory %ld MiB\n",
+                count, dm.tablebewegungen->recordCount(), opened, total,
+                QFileInfo(QStringLiteral("bench_report.pdf")).size(), usage.ru_maxrss / 1024);
+    const double office = libreOfficeSeconds(*dm.tablebewegungen);
+    if (office > 0)
+        std::printf("pages %d seconds %.2f libreoffice %.2f ratio %.2f\n", pages, total, office, total / office);
+    else
+        std::printf("pages %d seconds %.2f libreoffice - ratio -\n", pages, total);
     return 0;
 }

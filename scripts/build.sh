@@ -36,7 +36,7 @@ for arg in "$@"; do
 done
 
 packages=(build-essential cmake ccache qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev zlib1g-dev libjpeg-dev
-    libqt6svg6 breeze-icon-theme xvfb xauth sqlite3 fonts-dejavu-core xdg-utils)
+    libqt6svg6 breeze-icon-theme xvfb xauth sqlite3 fonts-dejavu-core xdg-utils qt6-translations-l10n)
 if $with_tests; then
     packages+=(postgresql-15 python3-xlrd qpdf poppler-utils libreoffice-calc-nogui)
 fi

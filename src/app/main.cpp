@@ -12,6 +12,7 @@
 #include "platform/gui/GuardedApplication.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/TForm1.h"
 #include "ui/UiGlobals.h"
@@ -27,11 +28,15 @@ class MessageBoxPrompt : public Prompt
 public:
     void message(const QString& text) override
     {
-        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
+        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    }
+    void error(const QString& text) override
+    {
+        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
     }
     bool confirm(const QString& text) override
     {
-        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationDisplayName(), text,
+        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
 };
@@ -43,17 +48,19 @@ int main(int argc, char** argv)
     // An exception that an event handler lets through is shown and logged there, and the program
     // goes on.
     GuardedApplication app(argc, argv);
+    // No display name: the desktop would append it to every window title the program sets.
     QApplication::setApplicationName(QStringLiteral("VovozIdizada"));
-    QApplication::setApplicationDisplayName(QStringLiteral("VovozIdizada"));
     QApplication::setApplicationVersion(QStringLiteral(VOVOZIDIZADA_PRODUCT_VERSION));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (!QtTranslations::installGerman(app))
+        qWarning("Qt's German translations are missing; Qt's dialogs stay English");
     MessageBoxPrompt prompt;
     ScopedPrompt scopedPrompt(&prompt);
     // Every error shown goes to the daily log too; it needs no services module yet.
     Log::installSink(&TGF::writelogentry);
 
-    // The title is the key: one running program per user.
-    SingleInstance runOnce(QApplication::applicationName());
+    // One running program per program folder; a copy in another folder runs beside it.
+    SingleInstance runOnce(TForm1::programFolder(QCoreApplication::arguments()));
     if (!runOnce.runOnce())
         return 0;
 

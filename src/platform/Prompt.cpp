@@ -10,6 +10,7 @@ class LogPrompt : public Prompt
 {
 public:
     void message(const QString& text) override { qWarning().noquote() << text; }
+    void error(const QString& text) override { qWarning().noquote() << text; }
     bool confirm(const QString& text) override
     {
         qWarning().noquote() << text << "-> No";

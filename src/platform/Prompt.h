@@ -11,6 +11,8 @@ class Prompt
 public:
     virtual ~Prompt() = default;
     virtual void message(const QString& text) = 0;
+    // A failure: shown as an error box. By default a plain message.
+    virtual void error(const QString& text) { message(text); }
     // A Yes/No question; true for Yes.
     virtual bool confirm(const QString& text) = 0;
 
@@ -36,6 +38,12 @@ class RecordingPrompt : public Prompt
 {
 public:
     void message(const QString& text) override { messages << text; }
+    // Errors are messages too, and noted once more as errors.
+    void error(const QString& text) override
+    {
+        messages << text;
+        errors << text;
+    }
     bool confirm(const QString& text) override
     {
         questions << text;
@@ -43,6 +51,7 @@ public:
     }
 
     QStringList messages;
+    QStringList errors;
     QStringList questions;
     QList<bool> answers;
 };

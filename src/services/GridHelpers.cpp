@@ -225,8 +225,5 @@ void TGF::wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname)
     QString error;
     if (!writeXls(tempgrid->dataSet(), columns, path, xlsSheetName(Dateiname), &error))
         throw UserError(error);
-    if (m_fileOpener)
-        m_fileOpener(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWrittenFile(path);
 }

@@ -128,8 +128,13 @@ QByteArray base64Lines(const QByteArray& data)
 void showResult(int code)
 {
     const QString text = Mail::resultMessage(code);
-    if (!text.isEmpty())
+    if (text.isEmpty())
+        return;
+    // Only the hand-off is good news; every other outcome is a failure and looks like one.
+    if (code == Mail::Success)
         Prompt::current().message(text);
+    else
+        Prompt::current().error(text);
 }
 
 // Runs the client without letting the user act on the program meanwhile; -1 when it did not start.
@@ -356,7 +361,7 @@ bool Mail::SendOutlookMail(const QString& pdfPath)
     if (ok)
         ok = s_draftOpener ? s_draftOpener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!ok)
-        Prompt::current().message(draftFailureMessage());
+        Prompt::current().error(draftFailureMessage());
     return ok;
 }
 

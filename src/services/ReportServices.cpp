@@ -19,10 +19,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QUrl>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -105,6 +109,54 @@ void createReportsDir()
         QDir(ExePath).mkdir(QStringLiteral("EigeneBerichte"));
 }
 
+// The progress of long report work: a window with the page and a cancel button, shown only once
+// the work has taken longer than a moment.
+class ProgressWindow
+{
+public:
+    static constexpr int ShowAfterMs = 400;
+
+    ProgressWindow() { m_clock.start(); }
+
+    // False once the user has cancelled.
+    bool step(const QString& text)
+    {
+        if (!m_dialog && m_clock.elapsed() >= ShowAfterMs &&
+            qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            m_dialog = std::make_unique<QProgressDialog>(text, QStringLiteral("Abbrechen"), 0, 0, dialogParent());
+            m_dialog->setObjectName(QStringLiteral("ReportProgress"));
+            m_dialog->setWindowTitle(QStringLiteral("Bericht"));
+            m_dialog->setWindowModality(Qt::ApplicationModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoClose(false);
+            m_dialog->setAutoReset(false);
+            m_dialog->show();
+        }
+        if (!m_dialog)
+            return true;
+        m_dialog->setLabelText(text);
+        // Lets the window paint and the cancel button be pressed; the window is modal, so nothing
+        // else of the program can be reached meanwhile.
+        QCoreApplication::processEvents();
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+QString preparingText(int page)
+{
+    return QStringLiteral("Der Bericht wird aufbereitet: Seite %1").arg(page);
+}
+
+QString writingText(int page, int pages)
+{
+    return pages > 0 ? QStringLiteral("Die PDF-Datei wird geschrieben: Seite %1 von %2").arg(page).arg(pages)
+                     : QStringLiteral("Die PDF-Datei wird geschrieben: Seite %1").arg(page);
+}
+
 } // namespace
 
 struct TGF::ReportService
@@ -123,6 +175,7 @@ struct TGF::ReportService
     PreviewHook previewHook;
     ExportDialogHook exportDialogHook;
     DesignerHook designerHook;
+    ProgressHook progressHook;
 };
 
 TGF::ReportService* TGF::newReportService()
@@ -203,14 +256,69 @@ bool layoutExists(const QString& path)
 
 } // namespace
 
-void TGF::loadAndPrepare()
+std::function<bool(const QString&)> TGF::progress()
+{
+    auto& r = *m_report;
+    if (r.progressHook)
+        return r.progressHook;
+    auto window = std::make_shared<ProgressWindow>();
+    return [window](const QString& text) { return window->step(text); };
+}
+
+void TGF::loadLayout()
 {
     auto& r = *m_report;
     const QString error = r.engine.load(r.layoutPath);
     if (!error.isEmpty())
         fail(error);
+}
+
+bool TGF::loadAndPrepare()
+{
+    auto& r = *m_report;
+    loadLayout();
     r.document = Report::Document();
+    const auto step = progress();
+    r.engine.setProgressHandler([&step](int page) { return step(preparingText(page)); });
+    const auto unset = qScopeGuard([&r] { r.engine.setProgressHandler({}); });
     r.document = r.engine.prepare();
+    return !r.engine.stopped();
+}
+
+bool TGF::writePdf(const Report::PdfOptions& options, const QString& path, const Report::Document* document,
+                   QString* error)
+{
+    auto& r = *m_report;
+    const auto step = progress();
+    Report::PdfFile file(options);
+    if (!file.open(path)) {
+        *error = file.errorString();
+        return false;
+    }
+    bool cancelled = false;
+    if (document) {
+        for (qsizetype i = 0; i < document->pages.size() && !cancelled; ++i) {
+            file.addPage(document->pages[i]);
+            cancelled = !step(writingText(int(i) + 1, int(document->pages.size())));
+        }
+    } else {
+        // Page by page as they are prepared: memory holds one page, however long the report.
+        r.engine.setProgressHandler(
+            [&step, &file](int page) { return step(file.pageCount() ? writingText(page, 0) : preparingText(page)); });
+        const auto unset = qScopeGuard([&r] { r.engine.setProgressHandler({}); });
+        r.engine.prepare([&file](Report::Page&& page) { file.addPage(page); });
+        cancelled = r.engine.stopped();
+    }
+    if (cancelled) {
+        file.cancel(); // nothing half-written stays behind
+        error->clear();
+        return false;
+    }
+    if (!file.finish(document ? document->title : r.engine.title())) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 void TGF::printPrepared()
@@ -244,7 +352,8 @@ void TGF::BerichtsVorschau()
     fastreportsettings();
     if (!layoutExists(r.layoutPath))
         return;
-    loadAndPrepare();
+    if (!loadAndPrepare())
+        return; // cancelled by the user
     showPreview();
 }
 
@@ -289,7 +398,8 @@ void TGF::BerichtsDruck()
     fastreportsettings();
     if (!layoutExists(r.layoutPath))
         return;
-    loadAndPrepare();
+    if (!loadAndPrepare())
+        return;
     r.printer.setShowDialog(r.printDialogForPrints);
     r.printer.setCopies(IniFile ? IniFile->copies(Berichtsname) : 1);
     printPrepared();
@@ -312,7 +422,8 @@ void TGF::BerichtsDruckKopie()
 
     if (!layoutExists(r.layoutPath))
         return;
-    loadAndPrepare();
+    if (!loadAndPrepare())
+        return;
     r.printer.setShowDialog(r.printDialogForCopies);
     r.printer.setCopies(IniFile ? IniFile->copyCopies(Berichtsname) : 1);
     printPrepared();
@@ -327,21 +438,26 @@ void TGF::BerichtsExport()
     if (!layoutExists(r.layoutPath))
         return;
     try {
-        loadAndPrepare();
+        loadLayout();
     } catch (...) {
-        Prompt::current().message(FileNotCreated);
+        Prompt::current().error(FileNotCreated);
         return;
     }
-    exportDocument(r.document);
+    exportPdf(nullptr);
 }
 
 void TGF::exportDocument(const Report::Document& document)
 {
-    auto& r = *m_report;
+    exportPdf(&document);
+}
+
+void TGF::exportPdf(const Report::Document* document)
+{
     QString written;
     try {
         Report::PdfOptions options = storedPdfOptions();
         QString fileName = ExePath + pdfBaseName(Berichtsname) + PdfSuffix;
+        auto& r = *m_report;
         const bool accepted = r.exportDialogHook ? r.exportDialogHook(fileName, options)
                                                  : PdfExportDialog::ask(fileName, options, dialogParent());
         if (!accepted || fileName.trimmed().isEmpty())
@@ -351,20 +467,20 @@ void TGF::exportDocument(const Report::Document& document)
             target.setFile(target.filePath() + PdfSuffix);
         written = target.absoluteFilePath();
         QString error;
-        if (!Report::PdfWriter(options).write(document, written, &error))
+        if (!writePdf(options, written, document, &error)) {
+            if (error.isEmpty())
+                return; // cancelled: no file, nothing to say
             fail(error);
-        if (m_fileOpener)
-            m_fileOpener(written);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(written));
+        }
         // The choices of this export are the defaults of the next export and mail.
         if (IniFile)
             IniFile->setPdfOptions(toIni(options));
     } catch (...) {
-        Prompt::current().message(FileNotCreated);
+        Prompt::current().error(FileNotCreated);
         return;
     }
     Prompt::current().message(FileCreated + written);
+    openWrittenFile(written);
 }
 
 void TGF::BerichtsVersand()
@@ -383,12 +499,15 @@ void TGF::BerichtsVersand()
         try {
             // The mail takes the stored options and never changes them.
             const Report::PdfOptions options = storedPdfOptions();
-            loadAndPrepare();
+            loadLayout();
             QString error;
-            if (!Report::PdfWriter(options).write(r.document, fullPath, &error))
+            if (!writePdf(options, fullPath, nullptr, &error)) {
+                if (error.isEmpty())
+                    return; // cancelled by the user: no PDF, no mail
                 fail(error);
+            }
         } catch (...) {
-            Prompt::current().message(FileNotCreated);
+            Prompt::current().error(FileNotCreated);
         }
     }
     r.pdfFileName = fullPath;
@@ -489,6 +608,11 @@ void TGF::setPreviewHook(PreviewHook hook)
 void TGF::setExportDialogHook(ExportDialogHook hook)
 {
     m_report->exportDialogHook = std::move(hook);
+}
+
+void TGF::setProgressHook(ProgressHook hook)
+{
+    m_report->progressHook = std::move(hook);
 }
 
 void TGF::setDesignerHook(DesignerHook hook)

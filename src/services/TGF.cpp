@@ -20,11 +20,14 @@
 #include "data/Globals.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
+#include "platform/Cp1252.h"
 #include "platform/DataSet.h"
+#include "platform/DesktopOpen.h"
 #include "platform/Prompt.h"
 #include "platform/WebFetch.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -90,8 +93,9 @@ void TGF::writelogentry(const QString& entrytext)
         const QString line = now.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
                              now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + entrytext +
                              QStringLiteral("\r\n");
-        // One write, so that entries of several instances do not interleave.
-        file.write(line.toLatin1());
+        // One write, so that entries of several instances do not interleave; in the code page the
+        // log is read in, so that "€", dashes and quotes survive.
+        file.write(Cp1252::encode(line));
     } catch (...) {
     }
 }
@@ -145,14 +149,6 @@ void TGF::openUrl(const QUrl& url)
         m_urlOpener(url);
 }
 
-void TGF::openFile(const QString& path)
-{
-    if (m_fileOpener)
-        m_fileOpener(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
 bool TGF::startProgram(const QString& program)
 {
     if (m_programStarter)
@@ -171,10 +167,11 @@ bool TGF::checkinternetconnection()
 
 namespace {
 // Settings of the run for every control of a fitted window, by kind.
-void fitControl(QWidget* control)
+void fitControl(QWidget* control, double ratio)
 {
     if (auto* grid = qobject_cast<QTableView*>(control)) {
-        QFont font(FontName, FontSize);
+        QFont font(FontName);
+        font.setPointSizeF(FontSize * ratio);
         grid->setFont(font);
         grid->horizontalHeader()->setFont(font);
         const bool alternate = AlternatingRowColor != ProgramIni::NoColor;
@@ -211,7 +208,9 @@ void TGF::translation(QWidget* formname)
 {
     if (!formname)
         return;
-    // Fitting works from the size the window was designed with, so fitting again changes nothing.
+    // Fitting works from the size the window was designed with, never from a size an earlier fit
+    // or a stored placement gave it, so fitting again or starting again changes nothing. A window
+    // may name its design size in the property "designSize"; otherwise its size at the first fit.
     QVariant design = formname->property("designSize");
     if (!design.isValid()) {
         design = formname->size();
@@ -219,17 +218,61 @@ void TGF::translation(QWidget* formname)
     }
     const QScreen* screen = formname->screen() ? formname->screen() : QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
+    const bool placedByUser = formname->isMaximized() || formname->isFullScreen();
+    double ratio = 1.0;
     if (const auto fit = fitForm(design.toSize(), ScaleFactor, QSize(WorkareaBreite, WorkareaHoehe))) {
-        formname->move(fit->geometry.topLeft() + origin);
-        formname->resize(fit->geometry.size());
-    } else if (ScaleFactor != 100 && formname->size() != design.toSize()) {
+        ratio = fit->contentScale;
+        if (!placedByUser) {
+            formname->move(fit->geometry.topLeft() + origin);
+            formname->resize(fit->geometry.size());
+        }
+    } else if (ScaleFactor != 100 && formname->size() != design.toSize() && !placedByUser) {
         formname->resize(design.toSize()); // an earlier scale no longer fits
     }
+    formname->setProperty("contentScale", ratio);
 
-    formname->setFont(QFont(FontName, FontSize));
+    // The contents scale with the window: its font and the fonts its controls set for themselves.
+    formname->setFont(scaledFont(formname));
     const QList<QWidget*> controls = formname->findChildren<QWidget*>();
-    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
-        fitControl(*it);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        QWidget* control = *it;
+        if (control->testAttribute(Qt::WA_SetFont) && !qobject_cast<QTableView*>(control)) {
+            QVariant own = control->property("designPointSize");
+            if (!own.isValid()) {
+                own = control->font().pointSizeF();
+                control->setProperty("designPointSize", own);
+            }
+            if (own.toDouble() > 0) {
+                QFont font = control->font();
+                font.setPointSizeF(own.toDouble() * ratio);
+                control->setFont(font);
+            }
+        }
+        fitControl(*it, ratio);
+    }
+}
+
+QFont TGF::scaledFont(const QWidget* window)
+{
+    const QVariant ratio = window ? window->property("contentScale") : QVariant();
+    QFont font(FontName);
+    font.setPointSizeF(FontSize * (ratio.isValid() ? ratio.toDouble() : 1.0));
+    return font;
+}
+
+QString TGF::notOpenedMessage(const QString& path)
+{
+    return QStringLiteral("Die Datei wurde gespeichert unter:\n%1\n\nSie konnte nicht geöffnet werden, weil kein "
+                          "Programm für diese Dateiart eingerichtet ist. Öffnen Sie sie bitte von dort aus.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool TGF::openWrittenFile(const QString& path)
+{
+    const bool opened = m_fileOpener ? m_fileOpener(path) : DesktopOpen::openFile(path);
+    if (!opened)
+        Prompt::current().message(notOpenedMessage(path));
+    return opened;
 }
 
 bool TGF::WebConnect1Connected() const

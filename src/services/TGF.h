@@ -2,6 +2,7 @@
 
 #include "platform/Field.h"
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -64,8 +65,12 @@ public:
     static QString lowerAZ(const QString& text);
 
     // Fits a window to the user's scale, centred in the work area of its screen, and gives it and
-    // its controls the font, row colour and settings of the run.
+    // its controls the font, row colour and settings of the run, scaled with the window. The fit
+    // starts from the window's design size (property "designSize", else its size at the first
+    // fit); the ratio its contents were scaled by is left in the property "contentScale".
     static void translation(QWidget* formname);
+    // The run's font at the window's content scale.
+    static QFont scaledFont(const QWidget* window);
 
     // Without a help site configured it says so and opens nothing.
     void hilfeaufruf(const QString& urlpart);
@@ -129,10 +134,14 @@ public:
     // Column 0 stays empty, row 0 holds the titles; false with the reason on failure.
     static bool writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString& path, const QString& sheetName,
                          QString* error);
-    // Opens an exported file; by default the desktop's program for it. Tests replace it.
-    using FileOpener = std::function<void(const QString& path)>;
+    // Opens an exported file; by default the desktop's program for it. Tests replace it. False when
+    // no program took the file.
+    using FileOpener = std::function<bool(const QString& path)>;
     void setFileOpener(FileOpener opener) { m_fileOpener = std::move(opener); }
-    void openFile(const QString& path);
+    // Opens a file the program has just written; when no program opens it, tells the user where it
+    // is. False in that case.
+    bool openWrittenFile(const QString& path);
+    static QString notOpenedMessage(const QString& path);
 
     // The report service (ReportServices.cpp). A caller sets Berichtsname, the slots of
     // BerichtsDatasets (and for a mail MailBetreff, MailEmpfaenger, MailInhalt), then calls one
@@ -237,15 +246,29 @@ public:
     // The module's own connection to the local settings file, for when the program does not hold it.
     Connection* localconnect = nullptr;
     DataSet* tablelocalsysdat = nullptr;
+    // Long report work (preparing, writing a PDF) reports its progress here with a text naming the
+    // page; returning false cancels it. By default a progress window with a cancel button, shown
+    // once the work takes longer than a moment. Tests replace it.
+    using ProgressHook = std::function<bool(const QString& text)>;
+    void setProgressHook(ProgressHook hook);
 
 private:
     struct ReportService;
     static ReportService* newReportService();
     static void deleteReportService(ReportService* service);
     void exportDocument(const Report::Document& document);
+    // The export dialog, then the PDF: of the given pages, or prepared page by page from the loaded
+    // layout when there are none.
+    void exportPdf(const Report::Document* document);
+    // False with an empty error when the user cancelled; no file is left in either case.
+    bool writePdf(const Report::PdfOptions& options, const QString& path, const Report::Document* document,
+                  QString* error);
     void showPreview();
     void showDesigner(const QString& layoutPath, const QString& saveFolder);
-    void loadAndPrepare();
+    void loadLayout();
+    // False when the user cancelled.
+    bool loadAndPrepare();
+    std::function<bool(const QString&)> progress();
     void printPrepared();
 
     QUrl m_helpBaseUrl;

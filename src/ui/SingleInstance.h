@@ -7,19 +7,25 @@
 class QLocalServer;
 class QLockFile;
 
-// One running program per user and title: a lock file in the runtime folder, and a local socket on
-// which a second start asks the running one to come to the front.
+// One running program per program folder: a lock file in the folder, and a local socket named after
+// the folder on which a second start there asks the running one to come to the front. A copy of the
+// program in another folder runs beside it.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // folder: where the lock file and the socket live; empty for the user's runtime folder.
-    explicit SingleInstance(const QString& key, const QString& folder = QString(), QObject* parent = nullptr);
+    explicit SingleInstance(const QString& programFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when no other instance runs; this one then holds the lock until it is destroyed.
+    static QString lockFileName() { return QStringLiteral("vovozidizada.lock"); }
+    // The socket's name: the same for every spelling of one folder, another for every other folder.
+    static QString serverName(const QString& programFolder);
+
+    // True when no other instance runs on the folder; this one then holds the lock until it is
+    // destroyed.
     bool tryRun();
-    // Asks the running instance to come to the front; false when it could not be reached.
+    // Asks the instance running on the folder to come to the front; false when it could not be
+    // reached.
     bool activateRunning(int timeoutMs = 1000);
 
     // tryRun, and for a second start: the running instance to the front and the message that it
@@ -36,7 +42,8 @@ private:
     void onNewConnection();
 
     QString m_lockPath;
-    QString m_serverPath;
+    QString m_fallbackLockPath;
+    QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "pages/CustomersPage.h"
 #include "pages/DataExportPage.h"
 #include "pages/EntryPage.h"
+#include "pages/FormParts.h"
 #include "pages/GroupedBalancesPage.h"
 #include "pages/KindTotalsPage.h"
 #include "pages/KindsPage.h"
@@ -81,7 +82,13 @@ QString statusDate(const QDate& date)
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
+    FormParts::useIconTheme();
     setupUi(this);
+    // Fitting to the user's scale starts from the design size, never from a stored placement.
+    setProperty("designSize", DesignSize);
+    // Without a stored placement the window opens at its design size, as far as the screen has room.
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    resize(s ? DesignSize.boundedTo(s->availableGeometry().size()) : DesignSize);
     bindEvents();
     bindAdministrationActions();
     FormCreate();
@@ -187,7 +194,7 @@ int TForm1::quickMenuWidth(int fontSize, int dpi)
 void TForm1::setfontsize()
 {
     TGF::translation(this);
-    const QFont font(FontName, FontSize);
+    const QFont font = TGF::scaledFont(this);
     setFont(font);
     SplitView1->setFont(QFont());
     ActionMainMenuBar1->setFont(font);

@@ -23,6 +23,9 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Room for the quick menu, the entry page's toolbar with every button and a useful grid.
+    static constexpr QSize DesignSize{1280, 800};
+
     // Keeps the window's place and size in "tavroform.ini".
     std::unique_ptr<WindowPlacementIni> FormSize1;
 

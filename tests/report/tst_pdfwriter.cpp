@@ -3,6 +3,7 @@
 #include "platform/report/PdfWriter.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
@@ -290,8 +291,9 @@ private slots:
         const QString german = QStringLiteral("Grüße: Äpfel, Öl, Übermaß – 1.234,50 €");
         QTest::newRow("standard, Windows-1252") << false << german << german;
         QTest::newRow("embedded, Windows-1252") << true << german << german;
-        // Helvetica with WinAnsi cannot show it; the embedded font can.
-        QTest::newRow("standard, outside the code page") << false << QStringLiteral("Łódź") << QStringLiteral("?ód?");
+        // Helvetica with WinAnsi cannot show it: such a text is set in the embedded font.
+        QTest::newRow("standard, outside the code page")
+            << false << QStringLiteral("Łódź α") << QStringLiteral("Łódź α");
         QTest::newRow("embedded, outside the code page")
             << true << QStringLiteral("Łódź ł") << QStringLiteral("Łódź ł");
         QTest::newRow("standard, brackets") << false << QStringLiteral("(a) \\ [b]") << QStringLiteral("(a) \\ [b]");
@@ -319,15 +321,17 @@ private slots:
     {
         QTest::addColumn<bool>("embedded");
         QTest::addColumn<QStringList>("expected");
+        // Without embedding only the text with "Łódź" needs the font in the file.
         QTest::newRow("standard") << false
-                                  << QStringList{QStringLiteral("Helvetica-Bold Type 1 WinAnsi no no no"),
-                                                 QStringLiteral("Helvetica-Oblique Type 1 WinAnsi no no no"),
-                                                 QStringLiteral("Helvetica-BoldOblique Type 1 WinAnsi no no no")};
+                                  << QStringList{
+                                         QStringLiteral("Helvetica-Bold Type 1 WinAnsi no no no"),
+                                         QStringLiteral("DejaVuSans-Oblique CID TrueType Identity-H yes yes yes"),
+                                         QStringLiteral("Helvetica-BoldOblique Type 1 WinAnsi no no no")};
         QTest::newRow("embedded") << true
                                   << QStringList{
-                                         QStringLiteral("+DejaVuSans-Bold CID TrueType Identity-H yes yes yes"),
-                                         QStringLiteral("+DejaVuSans-Oblique CID TrueType Identity-H yes yes yes"),
-                                         QStringLiteral("+DejaVuSans-BoldOblique CID TrueType Identity-H yes yes yes")};
+                                         QStringLiteral("DejaVuSans-Bold CID TrueType Identity-H yes yes yes"),
+                                         QStringLiteral("DejaVuSans-Oblique CID TrueType Identity-H yes yes yes"),
+                                         QStringLiteral("DejaVuSans-BoldOblique CID TrueType Identity-H yes yes yes")};
     }
     void fonts()
     {
@@ -341,11 +345,9 @@ private slots:
         QStringList lines = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
         QCOMPARE(lines.size(), 3);
         for (QString& line : lines)
-            line = line.simplified().section(QLatin1Char(' '), 0, -3).section(QLatin1Char('+'), embedded ? 1 : 0);
-        for (const QString& e : expected) {
-            const QString wanted = embedded ? e.mid(1) : e;
-            QVERIFY2(lines.contains(wanted), qPrintable(lines.join(QLatin1Char('\n'))));
-        }
+            line = line.simplified().section(QLatin1Char(' '), 0, -3).section(QLatin1Char('+'), -1);
+        for (const QString& e : expected)
+            QVERIFY2(lines.contains(e), qPrintable(lines.join(QLatin1Char('\n'))));
     }
 
     // The subset must still draw: the embedded glyphs leave ink on the page.
@@ -531,7 +533,18 @@ private slots:
         const double tolerance = 1.5, vertical = 2.5;
         if (edge == QLatin1String("left top")) {
             QVERIFY(qAbs(w.left() - b.left()) < tolerance);
-            QVERIFY(qAbs(w.top() - b.top()) < vertical);
+            // The baseline lies where Qt sets it in the preview: the font's ascent below the top.
+            QImage device(8, 8, QImage::Format_RGB32);
+            device.setDotsPerMeterX(10000);
+            device.setDotsPerMeterY(10000);
+            const double baseline =
+                b.top() +
+                QFontMetricsF(doc.pages[0].items.size() ? std::get<TextItem>(doc.pages[0].items[0]).font : QFont(),
+                              &device)
+                        .ascent() *
+                    72 / 254;
+            QVERIFY2(w.top() < baseline && w.bottom() > baseline && w.top() > b.top() - vertical,
+                     qPrintable(QStringLiteral("%1 %2 %3").arg(w.top()).arg(baseline).arg(w.bottom())));
         } else if (edge == QLatin1String("right bottom")) {
             QVERIFY(qAbs(w.right() - b.right()) < tolerance);
             QVERIFY(qAbs(w.bottom() - b.bottom()) < vertical);
@@ -575,6 +588,53 @@ private slots:
         }
         // Too long for one line of 40 mm: the last word is broken too.
         QVERIFY2(wrap ? lines.size() >= 5 : lines.size() == 1, qPrintable(QString::number(lines.size())));
+    }
+
+    // A wrapped text takes as many lines, each as high, as the report engine measured for its band:
+    // in the embedded face too, which is wider than the one measured, no line runs into the next.
+    void wrappedLinesAsMeasured_data()
+    {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("standard") << false;
+        QTest::newRow("embedded") << true;
+    }
+    void wrappedLinesAsMeasured()
+    {
+        REQUIRE_TOOL("pdftotext");
+        QFETCH(bool, embedded);
+        const QRectF box(20, 20, 45, 80);
+        TextItem t = text(box, QStringLiteral("Rückgabe über Fahrer Meier, Europaletten und Gitterboxen "
+                                              "gegen Pfand getauscht, Lieferschein folgt mit der nächsten Tour"));
+        t.wordWrap = true;
+        // The engine's measure: Qt's layout of the font at 10 dots per millimetre.
+        QImage device(8, 8, QImage::Format_RGB32);
+        device.setDotsPerMeterX(10000);
+        device.setDotsPerMeterY(10000);
+        const QFontMetricsF metrics(t.font, &device);
+        const QRectF need =
+            metrics.boundingRect(QRectF(0, 0, box.width() * 10, 1e7), int(t.alignment) | Qt::TextWordWrap, t.text);
+        const int measured = qRound(need.height() / metrics.height());
+        QVERIFY(measured >= 3);
+
+        Document doc;
+        doc.pages.append(Page());
+        doc.pages[0].items.append(t);
+        const Run r =
+            run(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), written(doc, options(true, embedded, true, false)), QStringLiteral("-")});
+        QCOMPARE(r.exitCode, 0);
+        QMap<int, double> tops; // line top to its lowest word bottom
+        const QRectF b(box.topLeft() * PtPerMm, box.size() * PtPerMm);
+        for (const Word& w : words(r.out)) {
+            tops[qRound(w.box.top())] = std::max(tops.value(qRound(w.box.top())), w.box.bottom());
+            QVERIFY2(w.box.right() <= b.right() + 0.5, qPrintable(w.text));
+        }
+        QCOMPARE(int(tops.size()), measured);
+        // The lines stand one Qt line height apart.
+        const QList<int> lineTops = tops.keys();
+        const double step = metrics.height() * 72 / 254;
+        for (qsizetype i = 1; i < lineTops.size(); ++i)
+            QVERIFY2(qAbs(lineTops[i] - lineTops[i - 1] - step) < 1.01, qPrintable(QString::number(step)));
     }
 
     // Qt's own reading of the font is the yardstick for the writer's.

@@ -342,6 +342,44 @@ private slots:
         QCOMPARE(f.bewegungen->state(), DataSet::State::Browse);
     }
 
+    // Page by page: the same pages, "Seite N von M" included, handed on one at a time as each is
+    // done; a progress handler that says stop ends the preparing there.
+    void pagesHandedOnAsTheyAreDone()
+    {
+        Fixture f;
+        ReportEngine engine;
+        engine.setLayout(movementsLayout());
+        engine.setDataSet(0, f.sysdat.get());
+        engine.setDataSet(1, f.bewegungen.get());
+        engine.setDataSet(2, f.kunden.get());
+        const Document whole = engine.prepare();
+        QCOMPARE(whole.pages.size(), 3);
+
+        QList<QStringList> handed;
+        QList<std::pair<int, qsizetype>> begun; // page begun, pages handed on by then
+        engine.setProgressHandler([&](int page) {
+            begun << std::pair{page, handed.size()};
+            return true;
+        });
+        QCOMPARE(engine.prepare([&](Page&& page) { handed << texts(page); }), 3);
+        QVERIFY(!engine.stopped());
+        QCOMPARE(handed.size(), 3);
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(handed[p], texts(whole.pages[p]));
+        // When a page is begun, the one before it has gone: nothing is held back.
+        QCOMPARE(begun.mid(begun.size() - 3), (QList<std::pair<int, qsizetype>>{{1, 0}, {2, 1}, {3, 2}}));
+
+        handed.clear();
+        engine.setProgressHandler([](int page) { return page < 2; });
+        QCOMPARE(engine.prepare([&](Page&& page) { handed << texts(page); }), -1);
+        QVERIFY(engine.stopped());
+        QCOMPARE(engine.prepare().pages.size(), 0);
+        QVERIFY(engine.stopped());
+        engine.setProgressHandler({});
+        QCOMPARE(engine.prepare().pages.size(), 3);
+        QVERIFY(!engine.stopped());
+    }
+
     void groupHeaderOptions_data()
     {
         QTest::addColumn<bool>("startNewPage");

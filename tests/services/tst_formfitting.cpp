@@ -4,6 +4,7 @@
 #include "services/TGF.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -61,6 +62,47 @@ private slots:
         QCOMPARE(window.geometry(), once);
         QCOMPARE(window.size(), QSize(1000, 750));
         ScaleFactor = 100;
+    }
+
+    // The contents of a fitted window scale by the same ratio as the window: its font, the grids'
+    // fonts and the fonts its controls set for themselves; fitting again does not compound.
+    void contentsScaleWithTheWindow()
+    {
+        WorkareaBreite = 1920;
+        WorkareaHoehe = 1040;
+        ScaleFactor = 150;
+        FontName = QStringLiteral("DejaVu Sans");
+        FontSize = 10;
+        QWidget window;
+        window.resize(1000, 600);
+        auto* layout = new QVBoxLayout(&window);
+        auto* title = new QLabel(QStringLiteral("Erfassung"));
+        QFont titleFont = title->font();
+        titleFont.setPointSizeF(14);
+        title->setFont(titleFont);
+        auto* plain = new QLabel(QStringLiteral("Kunde"));
+        auto* grid = new QTableView;
+        layout->addWidget(title);
+        layout->addWidget(plain);
+        layout->addWidget(grid);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int pass = 0; pass < 2; ++pass) {
+            TGF::translation(&window);
+            QCOMPARE(window.size(), QSize(1500, 900));
+            QCOMPARE(window.property("contentScale").toDouble(), 1.5);
+            QCOMPARE(window.font().pointSizeF(), 15.0);
+            QCOMPARE(plain->font().pointSizeF(), 15.0); // follows the window
+            QCOMPARE(title->font().pointSizeF(), 21.0);
+            QCOMPARE(grid->font().pointSizeF(), 15.0);
+            QCOMPARE(grid->horizontalHeader()->font().pointSizeF(), 15.0);
+        }
+        // Back to 100 %: design size kept, contents as designed.
+        ScaleFactor = 100;
+        TGF::translation(&window);
+        QCOMPARE(window.property("contentScale").toDouble(), 1.0);
+        QCOMPARE(title->font().pointSizeF(), 14.0);
+        QCOMPARE(window.font().pointSizeF(), 10.0);
     }
 
     void fontsAndGrids()

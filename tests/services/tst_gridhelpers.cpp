@@ -435,7 +435,10 @@ private slots:
         QCOMPARE(grid.dataColumnCount(), 5);
         TGF gf;
         QStringList opened;
-        gf.setFileOpener([&opened](const QString& p) { opened << p; });
+        gf.setFileOpener([&opened](const QString& p) {
+            opened << p;
+            return true;
+        });
 
         gf.wwgridexcelexport(&grid, QStringLiteral("Bewegungen.xls"));
         QCOMPARE(opened, QStringList{path});
@@ -498,7 +501,10 @@ private slots:
         grid.setDataSource(&source);
         TGF gf;
         bool opened = false;
-        gf.setFileOpener([&opened](const QString&) { opened = true; });
+        gf.setFileOpener([&opened](const QString&) {
+            opened = true;
+            return true;
+        });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, gf.wwgridexcelexport(&grid, QStringLiteral("Bewegungen.xls")));
         QVERIFY(!opened);
     }

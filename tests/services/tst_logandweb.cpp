@@ -87,12 +87,27 @@ private slots:
         QCOMPARE(QDir(LogDir).entryList(QDir::Files).size(), 2);
     }
 
-    void logWritesUmlautsAsOneByte()
+    void logWritesTheWindowsCodePage_data()
     {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("umlauts") << QStringLiteral("Workarea-Höhe: 1080 ÄÖÜäöüß")
+                                 << QByteArray("Workarea-H\xf6he: 1080 \xc4\xd6\xdc\xe4\xf6\xfc\xdf");
+        // Latin-1 has none of these; Windows-1252 has each in one byte.
+        QTest::newRow("euro, dash, quotes") << QStringLiteral("Wert 5 € – „Pfand“ ‚x‘ …")
+                                            << QByteArray("Wert 5 \x80 \x96 \x84Pfand\x93 \x82x\x91 \x85");
+        QTest::newRow("outside the code page") << QStringLiteral("Łódź α")
+                                               << QByteArray("?\xf3"
+                                                             "d? ?");
+    }
+
+    void logWritesTheWindowsCodePage()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, bytes);
         Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(8, 0, 0)));
-        TGF::writelogentry(QStringLiteral("Workarea-Höhe: 1080 ÄÖÜäöüß"));
-        QCOMPARE(readLog(QDate(2024, 3, 7)),
-                 QByteArray("07.03.2024 08:00:00 Workarea-H\xf6he: 1080 \xc4\xd6\xdc\xe4\xf6\xfc\xdf\r\n"));
+        TGF::writelogentry(entry);
+        QCOMPARE(readLog(QDate(2024, 3, 7)), QByteArray("07.03.2024 08:00:00 ") + bytes + "\r\n");
     }
 
     void logFailuresAreSilent()

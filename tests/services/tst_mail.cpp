@@ -152,6 +152,7 @@ private slots:
     void init()
     {
         m_prompt.messages.clear();
+        m_prompt.errors.clear();
         QFile::remove(m_bin + QStringLiteral("/args"));
         QFile::remove(m_bin + QStringLiteral("/sleep"));
         Mail::setMailProgram({});
@@ -222,6 +223,8 @@ private slots:
         QCOMPARE(send(m_pdf), code);
         QVERIFY(clientRan());
         QCOMPARE(m_prompt.messages, QStringList{Mail::resultMessage(code)});
+        // Failures come as error boxes, the hand-off as information.
+        QCOMPARE(m_prompt.errors, code == Mail::Success ? QStringList() : QStringList{Mail::resultMessage(code)});
     }
 
     void clientArguments_data()
@@ -365,14 +368,14 @@ private slots:
         }
         QCOMPARE(send(path), code);
         QVERIFY(!clientRan());
-        QCOMPARE(m_prompt.messages, QStringList{Mail::resultMessage(code)});
+        QCOMPARE(m_prompt.errors, QStringList{Mail::resultMessage(code)});
     }
 
     void clientMissing()
     {
         Mail::setMailProgram(m_dir.filePath(QStringLiteral("nirgends/xdg-email")));
         QCOMPARE(send(m_pdf), int(Mail::UserAbort));
-        QCOMPARE(m_prompt.messages, QStringList{Mail::resultMessage(Mail::UserAbort)});
+        QCOMPARE(m_prompt.errors, QStringList{Mail::resultMessage(Mail::UserAbort)});
     }
 
     void clientKeepingItsWindowCountsAsHandedOver()
@@ -530,7 +533,7 @@ private slots:
             return opens;
         });
         QVERIFY(!Mail::SendOutlookMail(pdf));
-        QCOMPARE(m_prompt.messages, QStringList{Mail::draftFailureMessage()});
+        QCOMPARE(m_prompt.errors, QStringList{Mail::draftFailureMessage()});
         QCOMPARE(m_prompt.messages.first(),
                  QStringLiteral("Tavro kann Ihr Outlook nicht starten, bitte öffnen Sie das Programm manuell und "
                                 "erteilen Sie dann den Befehl zur Emailerstellung erneut"));

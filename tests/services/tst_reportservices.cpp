@@ -60,7 +60,8 @@ Report::LayoutObject text(double top, const QString& content)
 }
 
 // A page header naming where the layout lies, one row per customer and the copy mark.
-void writeLayout(const QString& path, const QString& marker)
+// rowHeight: mm per customer row; 250 puts each of the three on a page of its own.
+void writeLayout(const QString& path, const QString& marker, double rowHeight = 5)
 {
     Report::ReportLayout layout;
     layout.title = QStringLiteral("Report");
@@ -74,7 +75,7 @@ void writeLayout(const QString& path, const QString& marker)
     data.type = Report::BandType::MasterData;
     data.name = QStringLiteral("Daten");
     data.dataSet = QStringLiteral("tablekunden");
-    data.height = 5;
+    data.height = rowHeight;
     data.objects << text(0, QStringLiteral("Kunde [tablekunden.Kundenname]"));
     Report::Band footer;
     footer.type = Report::BandType::PageFooter;
@@ -143,7 +144,7 @@ class TestReportServices : public QObject
             ++m_exportDialogs;
             return false;
         });
-        m_gf->setFileOpener([](const QString&) {});
+        m_gf->setFileOpener([](const QString&) { return true; });
         QPrinter& printer = m_gf->reportPrinter().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printOutput());
@@ -245,6 +246,7 @@ private slots:
         Mail::setDraftOpener({});
         QFile::remove(m_bin + QStringLiteral("/args"));
         m_prompt.messages.clear();
+        m_prompt.errors.clear();
         m_previews.clear();
         m_captions.clear();
         m_dialogCopies.clear();
@@ -640,7 +642,10 @@ private slots:
             return true;
         });
         QStringList opened;
-        m_gf->setFileOpener([&](const QString& path) { opened << path; });
+        m_gf->setFileOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
         m_gf->BerichtsExport();
 
         QCOMPARE(proposedFile, m_prog + QStringLiteral("Report.pdf"));
@@ -695,12 +700,87 @@ private slots:
             return scenario != QLatin1String("cancelled");
         });
         QStringList opened;
-        m_gf->setFileOpener([&](const QString& path) { opened << path; });
+        m_gf->setFileOpener([&](const QString& path) {
+            opened << path;
+            return true;
+        });
         m_gf->BerichtsExport();
         QCOMPARE(m_prompt.messages, messages);
+        QCOMPARE(m_prompt.errors, messages); // a failure looks like one
         QCOMPARE(readFile(m_ini->file().fileName()), iniBefore);
         QVERIFY(opened.isEmpty());
         QVERIFY(!QFile::exists(m_prog + QStringLiteral("Report.pdf")));
+    }
+
+    void exportThatNothingOpensSaysWhere()
+    {
+        writeLayout(programLayout(), {});
+        m_gf->setExportDialogHook([](QString&, Report::PdfOptions&) { return true; });
+        m_gf->setFileOpener([](const QString&) { return false; });
+        m_gf->BerichtsExport();
+        const QString written = m_prog + QStringLiteral("Report.pdf");
+        QCOMPARE(m_prompt.messages, (QStringList{Created + written, TGF::notOpenedMessage(written)}));
+        QVERIFY(readFile(written).startsWith("%PDF-"));
+    }
+
+    // Preparing and writing report the page in progress; a cancel ends the request there and
+    // leaves no file, no preview, no print and no mail behind.
+    void longWorkShowsProgressAndCancels_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<int>("cancelAt"); // the progress report that answers cancel; 0 for none
+        for (const char* routine : {"preview", "print", "export", "mail"}) {
+            QTest::addRow("%s", routine) << QString::fromLatin1(routine) << 0;
+            QTest::addRow("%s cancelled", routine) << QString::fromLatin1(routine) << 2;
+        }
+    }
+    void longWorkShowsProgressAndCancels()
+    {
+        QFETCH(QString, routine);
+        QFETCH(int, cancelAt);
+        writeLayout(programLayout(), {}, 250);
+        const QString pdf = m_prog + QStringLiteral("Report.pdf");
+        QVERIFY(writeFile(pdf, "alt"));
+        QStringList progress;
+        m_gf->setProgressHook([&](const QString& text) {
+            progress << text;
+            return progress.size() != cancelAt;
+        });
+        m_gf->setExportDialogHook([](QString&, Report::PdfOptions&) { return true; });
+        if (routine == QLatin1String("preview"))
+            m_gf->BerichtsVorschau();
+        else if (routine == QLatin1String("print"))
+            m_gf->BerichtsDruck();
+        else if (routine == QLatin1String("export"))
+            m_gf->BerichtsExport();
+        else
+            m_gf->BerichtsVersand();
+
+        if (!cancelAt) {
+            // Every page of the three is reported.
+            for (int page = 1; page <= 3; ++page)
+                QVERIFY2(progress.filter(QStringLiteral("Seite %1").arg(page)).size() > 0,
+                         qPrintable(progress.join(QLatin1Char('|'))));
+            QCOMPARE(m_previews.size(), routine == QLatin1String("preview") ? 1 : 0);
+            if (routine == QLatin1String("preview"))
+                QCOMPARE(m_previews.first().pages.size(), 3);
+            QCOMPARE(QFile::exists(printOutput()), routine == QLatin1String("print"));
+            if (routine == QLatin1String("export") || routine == QLatin1String("mail"))
+                QVERIFY(readFile(pdf).startsWith("%PDF-"));
+            return;
+        }
+        QCOMPARE(progress.size(), cancelAt);
+        QVERIFY(m_previews.isEmpty());
+        QVERIFY(!QFile::exists(printOutput()));
+        QVERIFY(!QFile::exists(m_bin + QStringLiteral("/args"))); // no mail
+        // The export leaves the file as it was; the mail had removed the old one before.
+        if (routine == QLatin1String("mail"))
+            QVERIFY(!QFile::exists(pdf));
+        else
+            QCOMPARE(readFile(pdf), QByteArray("alt"));
+        QCOMPARE(QDir(m_prog).entryList({QStringLiteral("*.pdf*")}, QDir::Files),
+                 routine == QLatin1String("mail") ? QStringList() : QStringList{QStringLiteral("Report.pdf")});
+        QVERIFY(m_prompt.messages.isEmpty());
     }
 
     void exportFromThePreview()

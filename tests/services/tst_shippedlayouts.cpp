@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 
+#include "data/TDM2.h"
 #include "platform/Clock.h"
 #include "platform/DataSet.h"
 #include "platform/Field.h"
@@ -425,6 +426,110 @@ private slots:
             for (const QString& a : std::as_const(absent))
                 QVERIFY2(!joined.contains(a), qPrintable(QStringLiteral("\"%1\" should not be there").arg(a)));
         }
+    }
+
+    // A quantity booked with a fraction prints as booked, in the rows and in the sums.
+    void quantitiesPrintAsBooked_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QStringList>("expected");
+        const auto texts = [](std::initializer_list<const char*> list) {
+            QStringList out;
+            for (const char* t : list)
+                out << QString::fromLatin1(t);
+            return out;
+        };
+        QTest::newRow("Erfassungsbeleg") << QStringLiteral("Erfassungsbeleg")
+                                         << texts({"2,5", "14,5", "46.593,5", "12.712,5"});
+        QTest::newRow("Schnellerfassung") << QStringLiteral("Schnellerfassung") << texts({"2,5", "14,5", "29,5"});
+        QTest::newRow("Einzelbewegungen") << QStringLiteral("Einzelbewegungen") << texts({"2,5", "14,5", "26,5"});
+        QTest::newRow("Einzelbewegungen2") << QStringLiteral("Einzelbewegungen2") << texts({"2,5", "14,5", "26,5"});
+        QTest::newRow("BewegungenSummen") << QStringLiteral("BewegungenSummen") << texts({"26,5", "14,5"});
+    }
+    void quantitiesPrintAsBooked()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QStringList, expected);
+        Book book;
+        // Gasthaus Grüner Baum took back 2.5 Getränkekisten more: 12 becomes 14.5, its balance 9.5.
+        book.data.exec(QStringLiteral("UPDATE LeergutBewegungen SET zurück = 14.5, Buchungssaldo = geliefert - 14.5 "
+                                      "WHERE Kundennummer = 10002 AND Palettenart_Referenz = 3"));
+        book.data.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, "
+                                      "geliefert, zurück, Buchungssaldo, ErstelltAm) VALUES (10002, 3, ?, 2.5, 0, "
+                                      "2.5, ?)"),
+                       {QDateTime(QDate(2025, 3, 31), QTime(0, 0)), QDateTime(QDate(2025, 3, 31), QTime(10, 0))});
+        TDM2& dm = book.data.dm;
+        for (DataSet* ds : {dm.tablebewegungen, dm.tableSummen, dm.querySaldoVortrag}) {
+            ds->close();
+            ds->open();
+        }
+        BoundReport report(book, layout);
+        QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+        QStringList all;
+        for (const Page& page : report.engine.prepare().pages)
+            all << textsOf(page);
+        for (const QString& e : std::as_const(expected))
+            QVERIFY2(all.contains(e),
+                     qPrintable(QStringLiteral("missing \"%1\" in %2").arg(e, all.join(QLatin1Char('|')))));
+    }
+
+    // The build lays a shipped layout into the program folder only where there is none, or where
+    // the one there is still the version shipped before; a layout changed there survives.
+    void buildKeepsChangedLayouts()
+    {
+        QTemporaryDir dir;
+        const QString shipped = dir.filePath(QStringLiteral("reports"));
+        const QString program = dir.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(shipped));
+        const auto ship = [&](const char* name, const QByteArray& content) {
+            QFile f(QDir(shipped).filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        };
+        const auto inProgram = [&](const char* name) {
+            QFile f(QDir(program).filePath(QString::fromLatin1(name)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        };
+        const auto build = [&] {
+            QProcess cmake;
+            cmake.start(QStringLiteral(VOVOZIDIZADA_CMAKE),
+                        {QStringLiteral("-DSOURCE=") + shipped, QStringLiteral("-DTARGET=") + program,
+                         QStringLiteral("-P"), QStringLiteral(VOVOZIDIZADA_LAYOUT_SCRIPT)});
+            QVERIFY(cmake.waitForFinished(60000));
+            QVERIFY2(cmake.exitCode() == 0, cmake.readAllStandardError().constData());
+        };
+
+        ship("Erfassungsbeleg.fr3", "shipped 1");
+        ship("Diverov.fr3", "shipped 1");
+        build();
+        QCOMPARE(inProgram("Erfassungsbeleg.fr3"), QByteArray("shipped 1"));
+        QCOMPARE(inProgram("Diverov.fr3"), QByteArray("shipped 1"));
+
+        // Saved from the designer into the program folder, then a build with nothing new.
+        {
+            QFile f(QDir(program).filePath(QStringLiteral("Erfassungsbeleg.fr3")));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("edited");
+        }
+        build();
+        QCOMPARE(inProgram("Erfassungsbeleg.fr3"), QByteArray("edited"));
+
+        // New versions shipped: the unchanged copy follows, the edited one stays.
+        ship("Erfassungsbeleg.fr3", "shipped 2");
+        ship("Diverov.fr3", "shipped 2");
+        ship("Kundenliste.fr3", "shipped 2");
+        build();
+        QCOMPARE(inProgram("Erfassungsbeleg.fr3"), QByteArray("edited"));
+        QCOMPARE(inProgram("Diverov.fr3"), QByteArray("shipped 2"));
+        QCOMPARE(inProgram("Kundenliste.fr3"), QByteArray("shipped 2"));
+
+        // Deleting the edited copy brings the shipped one back; it follows from then on.
+        QVERIFY(QFile::remove(QDir(program).filePath(QStringLiteral("Erfassungsbeleg.fr3"))));
+        build();
+        QCOMPARE(inProgram("Erfassungsbeleg.fr3"), QByteArray("shipped 2"));
+        ship("Erfassungsbeleg.fr3", "shipped 3");
+        build();
+        QCOMPARE(inProgram("Erfassungsbeleg.fr3"), QByteArray("shipped 3"));
     }
 
     // Print, PDF export and mail leave out the carried-forward query that the preview binds: the

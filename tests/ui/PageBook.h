@@ -25,7 +25,10 @@ public:
         GF = gf.get();
         gf->setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
         gf->setUrlOpener([this](const QUrl& url) { urls << url.toString(); });
-        gf->setFileOpener([this](const QString& path) { files << path; });
+        gf->setFileOpener([this](const QString& path) {
+            files << path;
+            return true;
+        });
     }
     ~PageBook()
     {

@@ -41,7 +41,10 @@ public:
             dialogs << QStringList{dialogFolder, proposed};
             return chosenPath;
         });
-        GF->setFileOpener([this](const QString& path) { opened << path; });
+        GF->setFileOpener([this](const QString& path) {
+            opened << path;
+            return true;
+        });
         GF->setUrlOpener([this](const QUrl& url) { urls << url; });
         program.form->ActDatenExport->trigger();
     }

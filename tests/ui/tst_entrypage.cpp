@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
+#include "platform/gui/DataNavigator.h"
 #include "platform/gui/FilterDialog.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "platform/report/gui/ReportPreview.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -325,15 +327,66 @@ private slots:
         QCOMPARE(m_prompt.questions.size(), 4);
     }
 
+    // Every button of the toolbar stays in view: with its caption where the page is wide enough,
+    // as an icon with its hint where it is not; none goes behind the toolbar's "»".
+    void toolbarKeepsEveryButtonInView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("captions");
+        QTest::newRow("design size") << 1280 << true;
+        QTest::newRow("smallest window") << 980 << false;
+    }
+    void toolbarKeepsEveryButtonInView()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, captions);
+        EntryFixture fx(m_dir->path(), 0, false);
+        TForm1& form = *fx.program.form;
+        // Shown wide, then made narrower, as the user drags it.
+        form.resize(1280, 800);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Timer1->stop(); // the show arms the start-up again; it ran already
+        QVERIFY(form.showPage(QStringLiteral("AdvErfassung")));
+        form.resize(width, 800);
+        QTRY_COMPARE(form.width(), width);
+        QToolBar* bar = fx.page->AdvToolBar2;
+        for (const char* name :
+             {"AdvToolBarButton27", "btnduplizieren", "btnberichtsbearbeitung", "btnberichtsvorschau",
+              "btnberichtdrucken", "btndruckkopie", "speedbutton4", "AdvToolBarButton20"}) {
+            auto* button = bar->findChild<QToolButton*>(QString::fromLatin1(name));
+            QVERIFY(button);
+            QTRY_COMPARE(button->toolButtonStyle(), captions ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+            QTRY_VERIFY2(button->isVisible() && bar->rect().contains(button->geometry()), name);
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(!button->toolTip().isEmpty());
+        }
+    }
+
+    void exportButtonWritesTheList_data()
+    {
+        QTest::addColumn<bool>("programForIt");
+        QTest::newRow("opened") << true;
+        QTest::newRow("no program opens it") << false;
+    }
+
     void exportButtonWritesTheList()
     {
+        QFETCH(bool, programForIt);
         EntryFixture fx(m_dir->path(), 4);
         QString opened;
-        GF->setFileOpener([&](const QString& path) { opened = path; });
+        GF->setFileOpener([&](const QString& path) {
+            opened = path;
+            return programForIt;
+        });
         fx.button("speedbutton4")->click();
-        QCOMPARE(opened, ExePath + QStringLiteral("Erfassungsliste.xls"));
+        const QString path = ExePath + QStringLiteral("Erfassungsliste.xls");
+        QCOMPARE(opened, path);
         QVERIFY(QFileInfo(opened).size() > 0);
-        QVERIFY(m_prompt.messages.isEmpty());
+        // Where nothing opens the file, the user learns where it is.
+        QCOMPARE(m_prompt.messages, programForIt ? QStringList() : QStringList{TGF::notOpenedMessage(path)});
+        if (!programForIt)
+            QVERIFY(m_prompt.messages.first().contains(path));
     }
 
     void voucherPreviewShowsTheList()

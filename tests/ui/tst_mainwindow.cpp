@@ -7,6 +7,7 @@
 #include "platform/IniStore.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataNavigator.h"
+#include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/StyleManager.h"
 #include "ui/TForm1.h"
@@ -24,7 +25,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -71,10 +74,13 @@ private slots:
     void closeWithOpenCompanyEdit();
     void styleRecoloursStatusBarAndToolbars();
     void appearanceFromIniAndSettingsWrittenOnClose();
+    void magnifiedWindowKeepsItsSizeFromRunToRun();
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
+    void installationInAnotherFolderRunsBeside();
     void secondStartRestoresMinimisedWindow();
+    void qtDialogsSpeakGerman();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -485,6 +491,33 @@ void TestMainWindow::appearanceFromIniAndSettingsWrittenOnClose()
     QVERIFY(m_prompt.messages.isEmpty());
 }
 
+// At 125 % the window and its contents are scaled from the design size at every start: the size a
+// run saved is not the next run's design size, so the window does not grow from run to run.
+void TestMainWindow::magnifiedWindowKeepsItsSizeFromRunToRun()
+{
+    IniStore(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")))
+        .writeString(QStringLiteral("Skalierung"), QStringLiteral("ScaleFactor"), QStringLiteral("125"));
+    QList<QRect> geometries;
+    for (int run = 0; run < 2; ++run) {
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Timer1->stop();
+        // A work area with room to grow: 1280 x 800 at 125 % is 1600 x 1000, and 1600 x 1000 taken
+        // for the design would become 2000 x 1250.
+        WorkareaBreite = 2560;
+        WorkareaHoehe = 1400;
+        window.setfontsize();
+        geometries << window.geometry();
+        QCOMPARE(window.size(), QSize(1600, 1000));
+        // The contents scale with it.
+        QCOMPARE(window.property("contentScale").toDouble(), 1.25);
+        QCOMPARE(window.font().pointSizeF(), FontSize * 1.25);
+        QVERIFY(window.close());
+    }
+    QCOMPARE(geometries[1], geometries[0]);
+}
+
 void TestMainWindow::unwritableProgramFolderSaysSoAndCloses()
 {
     // Folders where the files should be: every write fails, as in a read-only program folder.
@@ -500,40 +533,71 @@ void TestMainWindow::unwritableProgramFolderSaysSoAndCloses()
 
 void TestMainWindow::secondInstanceRefused()
 {
-    const QString key = QStringLiteral("VovozIdizada");
-    auto first = std::make_unique<SingleInstance>(key, m_dir->path());
+    const QString folder = m_dir->path();
+    auto first = std::make_unique<SingleInstance>(folder);
     QVERIFY(first->runOnce());
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(SingleInstance::lockFileName())));
     QSignalSpy raised(first.get(), &SingleInstance::activationRequested);
 
     {
-        SingleInstance second(key, m_dir->path());
+        // The same folder, however it is spelled.
+        SingleInstance second(folder + QStringLiteral("/./"));
         QVERIFY(!second.runOnce());
         QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("Das Programm läuft bereits.")});
         QTRY_COMPARE(raised.count(), 1);
     }
 
-    // Another title is another program.
-    SingleInstance other(QStringLiteral("Anderes"), m_dir->path());
-    QVERIFY(other.tryRun());
-
     first.reset();
-    SingleInstance next(key, m_dir->path());
+    SingleInstance next(folder);
     QVERIFY(next.tryRun());
     QCOMPARE(m_prompt.messages.size(), 1);
 }
 
+void TestMainWindow::installationInAnotherFolderRunsBeside()
+{
+    QTemporaryDir otherFolder;
+    SingleInstance first(m_dir->path());
+    QVERIFY(first.tryRun());
+    QSignalSpy firstRaised(&first, &SingleInstance::activationRequested);
+    QVERIFY(SingleInstance::serverName(m_dir->path()) != SingleInstance::serverName(otherFolder.path()));
+
+    SingleInstance other(otherFolder.path());
+    QVERIFY(other.runOnce());
+    QVERIFY(m_prompt.messages.isEmpty());
+    QSignalSpy otherRaised(&other, &SingleInstance::activationRequested);
+
+    // A second start in either folder reaches only the instance of its own folder.
+    SingleInstance again(otherFolder.path());
+    QVERIFY(!again.tryRun());
+    QVERIFY(again.activateRunning());
+    QTRY_COMPARE(otherRaised.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(firstRaised.count(), 0);
+}
+
 void TestMainWindow::secondStartRestoresMinimisedWindow()
 {
-    SingleInstance running(QStringLiteral("VovozIdizada"), m_dir->path());
+    SingleInstance running(m_dir->path());
     QVERIFY(running.tryRun());
     connect(&running, &SingleInstance::activationRequested, &form(), &TForm1::bringToFront);
     form().showMinimized();
     QVERIFY(form().isMinimized());
 
-    SingleInstance second(QStringLiteral("VovozIdizada"), m_dir->path());
+    SingleInstance second(m_dir->path());
     QVERIFY(second.activateRunning());
     QTRY_VERIFY(!form().isMinimized());
     QVERIFY(form().isVisible());
+}
+
+void TestMainWindow::qtDialogsSpeakGerman()
+{
+    QVERIFY(QtTranslations::installGerman(*QCoreApplication::instance()));
+    // The delete question's buttons and the print dialog, as Qt builds them.
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("Datensatz löschen?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Ja"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QStringLiteral("&Nein"));
+    QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Drucken"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -528,8 +530,12 @@ QString formatNumber(double value, const QString& format)
         pattern = sections[1];
         sign = false;
     }
-    const qsizetype start = pattern.indexOf(QRegularExpression(QStringLiteral("[#0]")));
-    if (start < 0)
+    // Plain scans: this runs once per value printed, and a pattern compiled each time cost more
+    // than the rest of a report together.
+    qsizetype start = 0;
+    while (start < pattern.size() && pattern[start] != QLatin1Char('#') && pattern[start] != QLatin1Char('0'))
+        ++start;
+    if (start == pattern.size())
         return pattern;
     qsizetype end = start;
     while (end < pattern.size() && QStringLiteral("#0,.").contains(pattern[end]))
@@ -559,7 +565,8 @@ QString formatNumber(double value, const QString& format)
         s.remove(0, 1); // "#.##": no leading zero
     if (!intPart.contains(QLatin1Char('0')) && s == QLatin1String("0"))
         s.clear();
-    const bool zero = QString(s).remove(QRegularExpression(QStringLiteral("[^1-9]"))).isEmpty();
+    const bool zero =
+        std::none_of(s.cbegin(), s.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
     if (sign && !zero)
         s.prepend(QLatin1Char('-'));
     return pattern.left(start) + s + pattern.mid(end);

@@ -1,5 +1,7 @@
 #include "PdfFont.h"
 
+#include "platform/Cp1252.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -44,20 +46,9 @@ constexpr short HelveticaWidths[2][224] = {
     },
 };
 
-constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 uchar cp1252(char32_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return uchar(c);
-    for (int i = 0; i < 32; ++i) {
-        if (Cp1252High[i] && Cp1252High[i] == c)
-            return uchar(0x80 + i);
-    }
-    return '?';
+    return uchar(Cp1252::encode(c));
 }
 
 class StandardFont : public Font
@@ -68,8 +59,11 @@ public:
     double width(const QString& text) const override
     {
         double w = 0;
-        for (const char c : toCp1252(text)) {
-            const auto u = uchar(c);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                ++i;
+            const auto u = c == QLatin1Char('\t') ? uchar(' ') : cp1252(char32_t(c.unicode()));
             if (u >= 32)
                 w += HelveticaWidths[m_style % 2][u - 32];
         }
@@ -157,10 +151,8 @@ QByteArray utf16Hex(char32_t c)
 
 QByteArray toCp1252(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4())
-        out += char(cp1252(c == '\t' ? U' ' : c));
+    QByteArray out = Cp1252::encode(text);
+    out.replace('\t', ' ');
     return out;
 }
 

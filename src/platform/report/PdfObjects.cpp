@@ -4,17 +4,44 @@
 #include <QDateTime>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Report::Pdf {
+
+Objects::Objects(bool compressed, QIODevice* out) : m_compressed(compressed), m_out(out)
+{
+    // The binary comment line tells transfer programs that the file is not text.
+    put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+}
+
+void Objects::put(const QByteArray& bytes)
+{
+    m_written += bytes.size();
+    m_hash.addData(QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), 64)));
+    // Gathered into large writes: a page is many small pieces.
+    m_pending += bytes;
+    if (m_pending.size() >= FlushSize)
+        flush();
+}
+
+void Objects::flush()
+{
+    if (m_ok && !m_pending.isEmpty())
+        m_ok = m_out->write(m_pending) == m_pending.size();
+    m_pending.resize(0);
+}
 
 int Objects::reserve()
 {
-    m_bodies.append(QByteArray());
-    return int(m_bodies.size());
+    m_offsets.append(-1);
+    return int(m_offsets.size());
 }
 
 void Objects::set(int id, const QByteArray& body)
 {
-    m_bodies[id - 1] = body;
+    m_offsets[id - 1] = m_written;
+    put(QByteArray::number(id) + " 0 obj\n" + body + "\nendobj\n");
 }
 
 int Objects::add(const QByteArray& body)
@@ -34,7 +61,11 @@ void Objects::setStream(int id, QByteArray entries, QByteArray data, bool deflat
             entries += " /Filter /FlateDecode";
         }
     }
-    set(id, "<<" + entries + " /Length " + QByteArray::number(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    m_offsets[id - 1] = m_written;
+    put(QByteArray::number(id) + " 0 obj\n<<" + entries + " /Length " + QByteArray::number(data.size()) +
+        " >>\nstream\n");
+    put(data);
+    put("\nendstream\nendobj\n");
 }
 
 int Objects::addStream(const QByteArray& entries, const QByteArray& data, bool deflate)
@@ -44,42 +75,71 @@ int Objects::addStream(const QByteArray& entries, const QByteArray& data, bool d
     return id;
 }
 
-QByteArray Objects::file(int catalogId, int infoId) const
+void Objects::finish(int catalogId, int infoId)
 {
-    // The binary comment line tells transfer programs that the file is not text.
-    QByteArray out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-    QList<qsizetype> offsets;
-    offsets.reserve(m_bodies.size());
-    for (qsizetype i = 0; i < m_bodies.size(); ++i) {
-        offsets.append(out.size());
-        out += QByteArray::number(i + 1) + " 0 obj\n" + m_bodies[i] + "\nendobj\n";
+    const qint64 xref = m_written;
+    QByteArray table = "xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qint64 offset : std::as_const(m_offsets)) {
+        // An object never set would make the file unreadable; say so rather than write it.
+        if (offset < 0)
+            m_ok = false;
+        table += QByteArray::number(std::max<qint64>(offset, 0)).rightJustified(10, '0') + " 00000 n \n";
     }
-    const qsizetype xref = out.size();
-    out += "xref\n0 " + QByteArray::number(m_bodies.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    put(table);
+    m_hash.addData(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8());
+    const QByteArray id = m_hash.result().toHex();
+    put("trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root " + QByteArray::number(catalogId) +
+        " 0 R /Info " + QByteArray::number(infoId) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" +
+        QByteArray::number(xref) + "\n%%EOF\n");
+    flush();
+}
 
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(out);
-    hash.addData(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8());
-    const QByteArray id = hash.result().toHex();
-
-    out += "trailer\n<< /Size " + QByteArray::number(m_bodies.size() + 1) + " /Root " + QByteArray::number(catalogId) +
-           " 0 R /Info " + QByteArray::number(infoId) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return out;
+void appendNumber(QByteArray& out, double value)
+{
+    // Thousandths, written by hand: this runs for every coordinate of every page.
+    const double scaled = std::round(value * 1000);
+    if (!(std::fabs(scaled) < 9e15)) {
+        out += QByteArray::number(value, 'f', 3);
+        return;
+    }
+    auto thousandths = qint64(scaled);
+    if (thousandths == 0) {
+        out += '0';
+        return;
+    }
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    const bool negative = thousandths < 0;
+    quint64 rest = negative ? quint64(-thousandths) : quint64(thousandths);
+    int fraction = int(rest % 1000);
+    rest /= 1000;
+    if (fraction) {
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (negative)
+        *--p = '-';
+    out.append(p, end - p);
 }
 
 QByteArray number(double value)
 {
-    if (qAbs(value) < 0.0005)
-        return "0";
-    QByteArray text = QByteArray::number(value, 'f', 3);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
+    QByteArray out;
+    appendNumber(out, value);
+    return out;
 }
 
 QByteArray name(const QByteArray& value)
@@ -130,10 +190,12 @@ QByteArray textString(const QString& text)
 
 QByteArray deflate(const QByteArray& data)
 {
+    // The fastest level: a long report's pages are deflated as they are written, and the higher
+    // levels saved little more than a tenth of the size for several times the time.
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-                  uLong(data.size()), Z_BEST_COMPRESSION) != Z_OK)
+                  uLong(data.size()), Z_BEST_SPEED) != Z_OK)
         return {};
     out.resize(qsizetype(size));
     return out;

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
 namespace Report::Pdf {
 
-// The numbered objects of one PDF file, written out with their cross-reference table at the end.
-// Ids are handed out before the bodies are known, so objects can point at each other freely.
+// The numbered objects of one PDF file, each written to the file as soon as its body is known, and
+// the cross-reference table at the end. Ids are handed out before the bodies are known, so objects
+// can point at each other freely; only the offsets are kept.
 class Objects
 {
 public:
-    explicit Objects(bool compressed) : m_compressed(compressed) {}
+    // Writes the file's header to out at once.
+    Objects(bool compressed, QIODevice* out);
 
     bool compressed() const { return m_compressed; }
 
@@ -23,14 +27,29 @@ public:
     void setStream(int id, QByteArray entries, QByteArray data, bool deflate = true);
     int addStream(const QByteArray& entries, const QByteArray& data, bool deflate = true);
 
-    QByteArray file(int catalogId, int infoId) const;
+    // The cross-reference table and the trailer; every reserved object must have been set.
+    void finish(int catalogId, int infoId);
+    // Whether every write went through.
+    bool ok() const { return m_ok; }
 
 private:
+    static constexpr qsizetype FlushSize = 256 * 1024;
+
+    void put(const QByteArray& bytes);
+    void flush();
+
     bool m_compressed;
-    QList<QByteArray> m_bodies; // index id - 1
+    QIODevice* m_out;
+    qint64 m_written = 0;
+    QByteArray m_pending; // written, not yet handed to the device
+    bool m_ok = true;
+    QList<qint64> m_offsets; // index id - 1; -1 until written
+    QCryptographicHash m_hash{QCryptographicHash::Md5};
 };
 
 QByteArray number(double value);
+// The same, appended to out.
+void appendNumber(QByteArray& out, double value);
 QByteArray name(const QByteArray& value);
 // A text string for the document information: plain ASCII as it is, anything else as UTF-16BE.
 QByteArray textString(const QString& text);

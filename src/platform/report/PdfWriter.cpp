@@ -3,27 +3,33 @@
 #include "PdfImage.h"
 #include "PdfObjects.h"
 
+#include "platform/Cp1252.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QTimeZone>
 #include <array>
 #include <cmath>
+#include <list>
 #include <memory>
 
 namespace Report {
 
-namespace {
-
 using Pdf::number;
+
+namespace {
 
 constexpr double PtPerMm = 72.0 / 25.4;
 constexpr double ReducedDpi = 150;
 constexpr int ReducedQuality = 75;
 constexpr int FullQuality = 95;
 
-QByteArray color(const QColor& c)
+QByteArray colorOperands(const QColor& c)
 {
     const QColor rgb = c.toRgb();
     return number(rgb.redF()) + ' ' + number(rgb.greenF()) + ' ' + number(rgb.blueF());
@@ -45,17 +51,48 @@ QByteArray creationDate()
     return "(D:" + now.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + zone + ')';
 }
 
-struct PageResources
-{
-    QByteArray fonts, images;
-};
-
-class Builder
+// Qt's measure of a font, as the report engine takes it: on a device of 10 dots per millimetre.
+class QtMeasure
 {
 public:
-    Builder(const PdfOptions& options) : m_options(options), m_objects(options.compressed) {}
+    static constexpr double DotsPerMm = 10;
 
-    QByteArray build(const Document& document);
+    QtMeasure()
+    {
+        m_device = QImage(8, 8, QImage::Format_RGB32);
+        m_device.setDotsPerMeterX(int(DotsPerMm * 1000));
+        m_device.setDotsPerMeterY(int(DotsPerMm * 1000));
+    }
+
+    const QFontMetricsF& metrics(const QFont& font)
+    {
+        for (auto& [f, m] : m_cache) {
+            if (f == font)
+                return m;
+        }
+        if (m_cache.size() > 16)
+            m_cache.pop_front();
+        m_cache.emplace_back(font, QFontMetricsF(font, &m_device));
+        return m_cache.back().second;
+    }
+    QPaintDevice* device() { return &m_device; }
+
+private:
+    QImage m_device;
+    std::list<std::pair<QFont, QFontMetricsF>> m_cache;
+};
+
+} // namespace
+
+class PdfBuilder
+{
+public:
+    PdfBuilder(const PdfOptions& options, QIODevice* out);
+
+    void addPage(const Page& page);
+    int pageCount() const { return m_pageCount; }
+    // The objects that need every page first, and the end of the file; false when a write failed.
+    bool finish(const QString& title);
 
 private:
     struct FontSlot
@@ -64,7 +101,6 @@ private:
         int id = 0;
     };
 
-    int pageObject(const Page& page, int parentId);
     void drawText(const TextItem& item);
     void drawLine(const LineItem& item);
     void drawRect(const RectItem& item);
@@ -72,10 +108,13 @@ private:
     void fillRect(const QRectF& box, const QColor& fill);
     void drawFrame(const QRectF& box, const Frame& frame);
     void strokeLine(QPointF from, QPointF to, double widthMm, const QColor& c);
+    QStringList breakLines(const TextItem& item, const Pdf::Font& font, double size);
 
-    FontSlot& font(const QFont& font);
+    // The font for a text: the standard face where it can show the text, else the embedded one.
+    std::pair<FontSlot*, int> font(const QFont& font, const QString& text);
     QByteArray imageName(const ImageItem& item, const QSizeF& placedMm);
     int imageObject(const ImageItem& item, const QSizeF& placedMm);
+    const QByteArray& color(const QColor& c);
 
     // Page coordinates: millimetres from the top left to points from the bottom left.
     double x(double mm) const { return mm * PtPerMm; }
@@ -83,59 +122,85 @@ private:
     QByteArray point(QPointF mm) const { return number(x(mm.x())) + ' ' + number(y(mm.y())); }
     QByteArray rect(const QRectF& mm) const
     {
-        return number(x(mm.left())) + ' ' + number(y(mm.bottom())) + ' ' + number(mm.width() * PtPerMm) + ' ' +
-               number(mm.height() * PtPerMm) + " re";
+        QByteArray out;
+        appendRect(out, mm);
+        return out;
+    }
+    void appendRect(QByteArray& out, const QRectF& mm) const
+    {
+        appendNumbers(out, {x(mm.left()), y(mm.bottom()), mm.width() * PtPerMm, mm.height() * PtPerMm});
+        out += " re";
+    }
+    // Numbers separated by blanks, with a blank after the last.
+    static void appendNumbers(QByteArray& out, std::initializer_list<double> values)
+    {
+        bool first = true;
+        for (const double v : values) {
+            if (!first)
+                out += ' ';
+            first = false;
+            Pdf::appendNumber(out, v);
+        }
     }
 
     PdfOptions m_options;
     Pdf::Objects m_objects;
-    std::array<FontSlot, 4> m_fonts;
+    int m_catalogId = 0, m_pagesId = 0, m_infoId = 0;
+    int m_pageCount = 0;
+    QByteArray m_kids;
+    // Standard faces 0 to 3, embedded ones 4 to 7 (by style: regular, bold, italic, bold italic).
+    std::array<FontSlot, 8> m_fonts;
     QHash<QByteArray, int> m_images; // picture and its size in the file to the object drawn
     double m_pageHeight = 0;
     QByteArray m_content;
-    QMap<QByteArray, int> m_pageFonts, m_pageImages;
+    QMap<QByteArray, int> m_pageImages;
+    unsigned m_pageFonts = 0; // bit per slot of m_fonts used on the page
+    QtMeasure m_measure;
+    QRgb m_lastRgb = 0;
+    bool m_haveLastColor = false;
+    QByteArray m_lastColor;
 };
 
-QByteArray Builder::build(const Document& document)
+PdfBuilder::PdfBuilder(const PdfOptions& options, QIODevice* out)
+    : m_options(options), m_objects(options.compressed, out)
 {
-    const int catalogId = m_objects.reserve();
-    const int pagesId = m_objects.reserve();
-    const int infoId = m_objects.reserve();
+    m_catalogId = m_objects.reserve();
+    m_pagesId = m_objects.reserve();
+    m_infoId = m_objects.reserve();
+}
 
-    QList<Page> pages = document.pages;
-    if (pages.isEmpty())
-        pages.append(Page()); // a file without pages is no PDF a viewer opens
-
-    QByteArray kids;
-    for (const Page& page : pages)
-        kids += QByteArray::number(pageObject(page, pagesId)) + " 0 R ";
+bool PdfBuilder::finish(const QString& title)
+{
+    if (m_pageCount == 0)
+        addPage(Page()); // a file without pages is no PDF a viewer opens
     for (const FontSlot& slot : m_fonts) {
         if (slot.font)
             slot.font->write(m_objects, slot.id);
     }
-
-    m_objects.set(pagesId,
-                  "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
-    m_objects.set(catalogId, "<< /Type /Catalog /Pages " + QByteArray::number(pagesId) + " 0 R >>");
+    m_objects.set(m_pagesId,
+                  "<< /Type /Pages /Kids [" + m_kids.trimmed() + "] /Count " + QByteArray::number(m_pageCount) + " >>");
+    m_objects.set(m_catalogId, "<< /Type /Catalog /Pages " + QByteArray::number(m_pagesId) + " 0 R >>");
     QByteArray info = "<< /Producer " + Pdf::literalString(PdfWriter::Producer) + " /CreationDate " + creationDate();
-    if (!document.title.isEmpty())
-        info += " /Title " + Pdf::textString(document.title);
-    m_objects.set(infoId, info + " >>");
-    return m_objects.file(catalogId, infoId);
+    if (!title.isEmpty())
+        info += " /Title " + Pdf::textString(title);
+    m_objects.set(m_infoId, info + " >>");
+    m_objects.finish(m_catalogId, m_infoId);
+    return m_objects.ok();
 }
 
-int Builder::pageObject(const Page& input, int parentId)
+void PdfBuilder::addPage(const Page& input)
 {
-    Page page = input;
-    if (page.size.isEmpty())
-        page.size = Page().size;
-    m_pageHeight = page.size.height() * PtPerMm;
-    m_content.clear();
-    m_pageFonts.clear();
+    const int parentId = m_pagesId;
+    // A page without a size is A4.
+    const QSizeF size = input.size.isEmpty() ? Page().size : input.size;
+    const Page& page = input;
+    m_pageHeight = size.height() * PtPerMm;
+    m_content.resize(0);
+    m_pageFonts = 0;
     m_pageImages.clear();
 
     if (m_options.background && visible(page.background))
-        fillRect(QRectF(QPointF(0, 0), page.size), page.background);
+        fillRect(QRectF(QPointF(0, 0), size), page.background);
     for (const Item& item : page.items) {
         if (const auto* text = std::get_if<TextItem>(&item))
             drawText(*text);
@@ -149,10 +214,13 @@ int Builder::pageObject(const Page& input, int parentId)
 
     const int contentId = m_objects.addStream({}, m_content);
     QByteArray resources = "<<";
-    if (!m_pageFonts.isEmpty()) {
+    if (m_pageFonts) {
         resources += " /Font <<";
-        for (auto it = m_pageFonts.cbegin(); it != m_pageFonts.cend(); ++it)
-            resources += " /" + it.key() + ' ' + QByteArray::number(it.value()) + " 0 R";
+        for (size_t i = 0; i < m_fonts.size(); ++i) {
+            if (m_pageFonts & (1u << i))
+                resources +=
+                    " /F" + QByteArray::number(qsizetype(i) + 1) + ' ' + QByteArray::number(m_fonts[i].id) + " 0 R";
+        }
         resources += " >>";
     }
     if (!m_pageImages.isEmpty()) {
@@ -162,77 +230,102 @@ int Builder::pageObject(const Page& input, int parentId)
         resources += " >>";
     }
     resources += " >>";
-    return m_objects.add("<< /Type /Page /Parent " + QByteArray::number(parentId) + " 0 R /MediaBox [0 0 " +
-                         number(page.size.width() * PtPerMm) + ' ' + number(m_pageHeight) + "] /Resources " +
-                         resources + " /Contents " + QByteArray::number(contentId) + " 0 R >>");
+    const int id = m_objects.add("<< /Type /Page /Parent " + QByteArray::number(parentId) + " 0 R /MediaBox [0 0 " +
+                                 number(size.width() * PtPerMm) + ' ' + number(m_pageHeight) + "] /Resources " +
+                                 resources + " /Contents " + QByteArray::number(contentId) + " 0 R >>");
+    m_kids += QByteArray::number(id) + " 0 R ";
+    ++m_pageCount;
+    m_content.resize(0);
 }
 
-Builder::FontSlot& Builder::font(const QFont& qfont)
+std::pair<PdfBuilder::FontSlot*, int> PdfBuilder::font(const QFont& qfont, const QString& text)
 {
     const int style = (qfont.bold() ? 1 : 0) | (qfont.italic() ? 2 : 0);
-    FontSlot& slot = m_fonts[style];
-    if (!slot.font) {
-        if (m_options.embeddedFonts)
-            slot.font = Pdf::Font::embedded(style);
+    // Helvetica shows Windows-1252 only; any other character needs a face in the file.
+    const bool embed = m_options.embeddedFonts || !Cp1252::canEncode(text);
+    int index = style + (embed ? 4 : 0);
+    FontSlot* slot = &m_fonts[size_t(index)];
+    if (!slot->font) {
+        if (embed)
+            slot->font = Pdf::Font::embedded(style);
         // Without the font file the text still has to come out, in a face every viewer has.
-        if (!slot.font)
-            slot.font = Pdf::Font::standard(style);
-        slot.id = m_objects.reserve();
+        if (!slot->font) {
+            index = style;
+            slot = &m_fonts[size_t(index)];
+            if (!slot->font)
+                slot->font = Pdf::Font::standard(style);
+        }
+        if (!slot->id)
+            slot->id = m_objects.reserve();
     }
-    m_pageFonts.insert("F" + QByteArray::number(style + 1), slot.id);
-    return slot;
+    m_pageFonts |= 1u << index;
+    return {slot, index};
 }
 
-// Greedy breaking at blanks; a word wider than the box is broken where it has to be.
-QStringList breakLines(const QString& text, const Pdf::Font& font, double size, double width, bool wrap)
+QStringList PdfBuilder::breakLines(const TextItem& item, const Pdf::Font& font, double size)
 {
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList paragraphs = plain.split(QLatin1Char('\n'));
-    if (!wrap)
+    // Most texts are one short line.
+    if (!item.text.contains(QLatin1Char('\n')) && !item.text.contains(QLatin1Char('\r')) &&
+        (!item.wordWrap || font.width(item.text) * size / 1000 * 1.3 < item.box.width() * PtPerMm))
+        return {item.text};
+    QString plain = item.text;
+    if (plain.contains(QLatin1Char('\r')))
+        plain.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList paragraphs = plain.split(QLatin1Char('\n'));
+    if (!item.wordWrap)
         return paragraphs;
-    const double limit = width * 1000 / size + 1e-6;
+    const double width = item.box.width() * QtMeasure::DotsPerMm;
+    const double widthPt = item.box.width() * PtPerMm;
     QStringList lines;
-    for (const QString& paragraph : paragraphs) {
-        QString line;
-        for (QString word : paragraph.split(QLatin1Char(' '))) {
-            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (font.width(candidate) <= limit || (line.isEmpty() && word.isEmpty())) {
-                line = candidate;
-                continue;
-            }
-            if (!line.isEmpty())
-                lines.append(line);
-            line.clear();
-            while (font.width(word) > limit && word.size() > 1) {
-                qsizetype n = 1;
-                while (n < word.size() && font.width(word.left(n + 1)) <= limit)
-                    ++n;
-                if (n < word.size() && word[n - 1].isHighSurrogate())
-                    ++n;
-                lines.append(word.left(n));
-                word = word.mid(n);
-            }
-            line = word;
+    for (const QString& paragraph : std::as_const(paragraphs)) {
+        // Far inside the box in the PDF face is inside it in any face: no need to measure.
+        if (font.width(paragraph) * size / 1000 * 1.3 < widthPt) {
+            lines << paragraph;
+            continue;
         }
-        lines.append(line);
+        // Where the engine measured the text: Qt's layout of the same font, so the lines break
+        // where they broke when the band's height was set. A word longer than the line is broken
+        // too, as the box cuts what does not fit.
+        const QFontMetricsF& metrics = m_measure.metrics(item.font);
+        if (metrics.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, item.font, m_measure.device());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString text = paragraph.mid(line.textStart(), line.textLength());
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            lines << text;
+        }
+        layout.endLayout();
     }
     return lines;
 }
 
-void Builder::drawText(const TextItem& item)
+void PdfBuilder::drawText(const TextItem& item)
 {
     fillRect(item.box, item.fill);
     if (!item.text.isEmpty() && visible(item.color) && item.box.width() > 0) {
-        FontSlot& slot = font(item.font);
-        Pdf::Font& f = *slot.font;
+        const auto [slot, index] = font(item.font, item.text);
+        Pdf::Font& f = *slot->font;
         double size = item.font.pointSizeF();
         if (size <= 0)
             size = item.font.pixelSize() > 0 ? item.font.pixelSize() * 0.75 : 10;
         const QRectF box(x(item.box.left()), m_pageHeight - y(item.box.top()), item.box.width() * PtPerMm,
                          item.box.height() * PtPerMm); // points, from the top
-        const QStringList lines = breakLines(item.text, f, size, box.width(), item.wordWrap);
-        const double ascent = f.ascent() * size / 1000, lineHeight = (f.ascent() + f.descent()) * size / 1000;
+        const QStringList lines = breakLines(item, f, size);
+        // Line height and baseline as Qt sets the font, so that the lines stand where the
+        // preview has them and take the height the engine gave the band.
+        const QFontMetricsF& metrics = m_measure.metrics(item.font);
+        const double ptPerDot = PtPerMm / QtMeasure::DotsPerMm;
+        const double ascent = metrics.ascent() * ptPerDot;
+        const double lineHeight = metrics.height() * ptPerDot;
         const double total = lineHeight * double(lines.size());
         double top = box.top();
         if (item.alignment & Qt::AlignBottom)
@@ -240,19 +333,41 @@ void Builder::drawText(const TextItem& item)
         else if (item.alignment & Qt::AlignVCenter)
             top = box.top() + (box.height() - total) / 2;
 
-        m_content += "q " + rect(item.box) + " W n BT /F" + QByteArray::number(&slot - m_fonts.data() + 1) + ' ' +
-                     number(size) + " Tf " + color(item.color) + " rg\n";
+        m_content += "q ";
+        appendRect(m_content, item.box);
+        m_content += " W n BT /F";
+        m_content += QByteArray::number(index + 1);
+        m_content += ' ';
+        Pdf::appendNumber(m_content, size);
+        m_content += " Tf ";
+        m_content += color(item.color);
+        m_content += " rg\n";
         QByteArray decoration;
+        bool narrowed = false;
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const double width = f.width(lines[i]) * size / 1000;
+            double width = f.width(lines[i]) * size / 1000;
+            // A face wider than the one measured would push the line out of its box.
+            const bool narrow = width > box.width() + 0.01 && width > 0;
+            if (narrow || narrowed) {
+                Pdf::appendNumber(m_content, narrow ? box.width() / width * 100 : 100);
+                m_content += " Tz ";
+            }
+            narrowed = narrow;
+            if (narrow)
+                width = box.width();
             double left = box.left();
             if (item.alignment & Qt::AlignRight)
                 left = box.right() - width;
             else if (item.alignment & Qt::AlignHCenter)
                 left = box.left() + (box.width() - width) / 2;
             const double baseline = m_pageHeight - (top + ascent + lineHeight * double(i));
-            if (!lines[i].isEmpty())
-                m_content += "1 0 0 1 " + number(left) + ' ' + number(baseline) + " Tm " + f.encode(lines[i]) + " Tj\n";
+            if (!lines[i].isEmpty()) {
+                m_content += "1 0 0 1 ";
+                appendNumbers(m_content, {left, baseline});
+                m_content += " Tm ";
+                m_content += f.encode(lines[i]);
+                m_content += " Tj\n";
+            }
             const double thickness = size / 16;
             auto rule = [&](double lift) {
                 decoration += number(left) + ' ' + number(baseline + lift) + ' ' + number(width) + ' ' +
@@ -271,21 +386,44 @@ void Builder::drawText(const TextItem& item)
     drawFrame(item.box, item.frame);
 }
 
-void Builder::fillRect(const QRectF& box, const QColor& fill)
+const QByteArray& PdfBuilder::color(const QColor& c)
 {
-    if (visible(fill))
-        m_content += color(fill) + " rg " + rect(box) + " f\n";
+    // Most items of a page share one colour.
+    const QRgb rgb = c.rgba();
+    if (!m_haveLastColor || rgb != m_lastRgb) {
+        m_lastColor = colorOperands(c);
+        m_lastRgb = rgb;
+        m_haveLastColor = true;
+    }
+    return m_lastColor;
 }
 
-void Builder::strokeLine(QPointF from, QPointF to, double widthMm, const QColor& c)
+void PdfBuilder::fillRect(const QRectF& box, const QColor& fill)
+{
+    if (visible(fill)) {
+        m_content += color(fill);
+        m_content += " rg ";
+        appendRect(m_content, box);
+        m_content += " f\n";
+    }
+}
+
+void PdfBuilder::strokeLine(QPointF from, QPointF to, double widthMm, const QColor& c)
 {
     if (!visible(c) || widthMm < 0)
         return;
     // Square ends, as the preview draws them, so that frame sides meet at the corners.
-    m_content += number(widthMm * PtPerMm) + " w 2 J " + color(c) + " RG " + point(from) + " m " + point(to) + " l S\n";
+    Pdf::appendNumber(m_content, widthMm * PtPerMm);
+    m_content += " w 2 J ";
+    m_content += color(c);
+    m_content += " RG ";
+    appendNumbers(m_content, {x(from.x()), y(from.y())});
+    m_content += " m ";
+    appendNumbers(m_content, {x(to.x()), y(to.y())});
+    m_content += " l S\n";
 }
 
-void Builder::drawFrame(const QRectF& box, const Frame& frame)
+void PdfBuilder::drawFrame(const QRectF& box, const Frame& frame)
 {
     if (frame.top)
         strokeLine(box.topLeft(), box.topRight(), frame.width, frame.color);
@@ -297,18 +435,18 @@ void Builder::drawFrame(const QRectF& box, const Frame& frame)
         strokeLine(box.topLeft(), box.bottomLeft(), frame.width, frame.color);
 }
 
-void Builder::drawLine(const LineItem& item)
+void PdfBuilder::drawLine(const LineItem& item)
 {
     strokeLine(item.from, item.to, item.width, item.color);
 }
 
-void Builder::drawRect(const RectItem& item)
+void PdfBuilder::drawRect(const RectItem& item)
 {
     fillRect(item.box, item.fill);
     drawFrame(item.box, item.frame);
 }
 
-QSize pictureSize(const ImageItem& item)
+static QSize pictureSize(const ImageItem& item)
 {
     Pdf::JpegInfo info;
     if (Pdf::readJpegInfo(item.jpegData, &info))
@@ -316,7 +454,7 @@ QSize pictureSize(const ImageItem& item)
     return item.image.size();
 }
 
-void Builder::drawImage(const ImageItem& item)
+void PdfBuilder::drawImage(const ImageItem& item)
 {
     if (item.background && !m_options.background)
         return;
@@ -336,7 +474,7 @@ void Builder::drawImage(const ImageItem& item)
                  number(x(target.left())) + ' ' + number(y(target.bottom())) + " cm /" + name + " Do Q\n";
 }
 
-QByteArray Builder::imageName(const ImageItem& item, const QSizeF& placedMm)
+QByteArray PdfBuilder::imageName(const ImageItem& item, const QSizeF& placedMm)
 {
     const int id = imageObject(item, placedMm);
     if (!id)
@@ -346,13 +484,13 @@ QByteArray Builder::imageName(const ImageItem& item, const QSizeF& placedMm)
     return name;
 }
 
-QByteArray imageDictionary(int width, int height, const QByteArray& colorSpace)
+static QByteArray imageDictionary(int width, int height, const QByteArray& colorSpace)
 {
     return " /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height " +
            QByteArray::number(height) + " /ColorSpace " + colorSpace + " /BitsPerComponent 8";
 }
 
-int Builder::imageObject(const ImageItem& item, const QSizeF& placedMm)
+int PdfBuilder::imageObject(const ImageItem& item, const QSizeF& placedMm)
 {
     Pdf::JpegInfo jpeg;
     const bool isJpeg = Pdf::readJpegInfo(item.jpegData, &jpeg);
@@ -430,24 +568,100 @@ int Builder::imageObject(const ImageItem& item, const QSizeF& placedMm)
     return id;
 }
 
-} // namespace
+PdfFile::PdfFile(const PdfOptions& options) : m_options(options) {}
+
+PdfFile::~PdfFile()
+{
+    cancel();
+}
+
+bool PdfFile::open(const QString& path)
+{
+    cancel();
+    m_path = path;
+    m_error.clear();
+    m_file = std::make_unique<QSaveFile>(path);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_error =
+            QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, m_file->errorString());
+        m_file.reset();
+        return false;
+    }
+    m_builder = std::make_unique<PdfBuilder>(m_options, m_file.get());
+    return true;
+}
+
+void PdfFile::open(QIODevice* device)
+{
+    cancel();
+    m_builder = std::make_unique<PdfBuilder>(m_options, device);
+}
+
+void PdfFile::addPage(const Page& page)
+{
+    if (m_builder)
+        m_builder->addPage(page);
+}
+
+int PdfFile::pageCount() const
+{
+    return m_builder ? m_builder->pageCount() : 0;
+}
+
+bool PdfFile::finish(const QString& title)
+{
+    if (!m_builder)
+        return false;
+    bool ok = m_builder->finish(title);
+    m_builder.reset();
+    if (m_file) {
+        ok = ok && m_file->commit();
+        if (!ok)
+            m_error = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
+                          .arg(m_path, m_file->errorString());
+        m_file.reset();
+    }
+    return ok;
+}
+
+void PdfFile::cancel()
+{
+    m_builder.reset();
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+}
+
+QString PdfFile::errorString() const
+{
+    return m_error;
+}
 
 QByteArray PdfWriter::toPdf(const Document& document) const
 {
-    return Builder(m_options).build(document);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    PdfFile file(m_options);
+    file.open(&buffer);
+    for (const Page& page : document.pages)
+        file.addPage(page);
+    file.finish(document.title);
+    return buffer.data();
 }
 
 bool PdfWriter::write(const Document& document, const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        const QByteArray pdf = toPdf(document);
-        if (file.write(pdf) == pdf.size() && file.commit())
-            return true;
+    PdfFile file(m_options);
+    bool ok = file.open(path);
+    if (ok) {
+        for (const Page& page : document.pages)
+            file.addPage(page);
+        ok = file.finish(document.title);
     }
-    if (error)
-        *error = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2").arg(path, file.errorString());
-    return false;
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
 }
 
 } // namespace Report

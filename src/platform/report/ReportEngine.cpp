@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <deque>
+#include <list>
 
 using namespace Report;
 
@@ -25,6 +28,7 @@ struct CompiledObject
 {
     const LayoutObject* object = nullptr;
     TextTemplate text;
+    QFont font; // of a text, made once per pass rather than once per row
 };
 
 struct AggregateState
@@ -77,13 +81,20 @@ QString keyText(const QVariant& v)
     }
 }
 
+// Thrown out of a pass when the progress handler asks to stop.
+struct Stopped
+{
+};
+
 } // namespace
 
 // One pass over the layout and the data.
 class ReportRun : public ExpressionContext
 {
 public:
-    ReportRun(ReportEngine& engine, int totalPages) : m_engine(engine), m_layout(engine.m_layout), m_total(totalPages)
+    // sink: takes each finished page instead of the document keeping it; may be empty.
+    ReportRun(ReportEngine& engine, int totalPages, const ReportEngine::PageSink* sink = nullptr)
+        : m_engine(engine), m_layout(engine.m_layout), m_total(totalPages), m_sink(sink)
     {
         m_now = Clock::now();
         m_measure = QImage(8, 8, QImage::Format_RGB32);
@@ -93,7 +104,10 @@ public:
     }
 
     Document run();
+    // Known once compiled: whether a text shows the page total.
     bool usesTotalPages() const { return m_usesTotal; }
+    // Pages are broken as always, but nothing is put on them.
+    void setCountOnly() { m_countOnly = true; }
     QStringList problems() const { return m_problems; }
 
     QVariant fieldValue(const QString& dataSet, const QString& field, const Field** info) const override;
@@ -112,7 +126,7 @@ private:
     // Prints the band, on a new page when it does not fit; reserve keeps room for what must
     // follow it on the same page.
     void print(int band, double reserve = 0, bool content = true);
-    void place(const RenderedBand& rendered, double y);
+    void place(RenderedBand&& rendered, double y);
     QList<Item> renderPicture(const LayoutObject& o, const QRectF& box);
 
     void runSection(const Section& section);
@@ -125,6 +139,7 @@ private:
     ReportEngine& m_engine;
     const ReportLayout& m_layout;
     int m_total;
+    const ReportEngine::PageSink* m_sink; // not owned; may be null
     QDateTime m_now;
     QImage m_measure;
 
@@ -137,6 +152,24 @@ private:
     QSet<int> m_activeBands; // bands whose aggregates gather rows
 
     Document m_document;
+    struct FieldRef
+    {
+        QString dataSet, field;
+        DataSet* set;
+        const Field* info;
+    };
+    mutable std::deque<FieldRef> m_fieldCache;
+    std::list<std::pair<QFont, QFontMetricsF>> m_metrics;
+    const QFontMetricsF& metricsOf(const QFont& font)
+    {
+        for (const auto& [f, m] : m_metrics) {
+            if (f == font)
+                return m;
+        }
+        m_metrics.emplace_back(font, QFontMetricsF(font, &m_measure));
+        return m_metrics.back().second;
+    }
+    bool m_countOnly = false;
     int m_pageNumber = 0;
     double m_y = 0;
     bool m_contentOnPage = false;
@@ -252,6 +285,7 @@ int ReportRun::compileBand(const Band& band)
         CompiledObject co;
         co.object = &o;
         if (o.type == ObjectType::Text) {
+            co.font = o.font.toFont(m_layout.page.font);
             co.text = TextTemplate::parse(o.text);
             for (const QString& e : co.text.errors())
                 m_problems << QStringLiteral("%1.%2: %3").arg(band.name, o.name, e);
@@ -272,11 +306,22 @@ QVariant ReportRun::fieldValue(const QString& dataSet, const QString& field, con
 {
     if (info)
         *info = nullptr;
-    DataSet* ds = m_engine.findDataSet(dataSet);
-    if (!ds || !ds->isActive())
-        return {};
-    const Field* f = ds->findField(field);
-    if (!f)
+    // The same few fields are asked for on every row: looked up by name once per pass.
+    const FieldRef* found = nullptr;
+    for (const FieldRef& ref : m_fieldCache) {
+        if (ref.field == field && ref.dataSet == dataSet) {
+            found = &ref;
+            break;
+        }
+    }
+    if (!found) {
+        DataSet* d = m_engine.findDataSet(dataSet);
+        m_fieldCache.push_back({dataSet, field, d, d ? d->findField(field) : nullptr});
+        found = &m_fieldCache.back();
+    }
+    DataSet* ds = found->set;
+    const Field* f = found->info;
+    if (!ds || !ds->isActive() || !f)
         return {};
     if (info)
         *info = f;
@@ -323,6 +368,11 @@ double ReportRun::bottomLimit() const
 
 void ReportRun::startPage()
 {
+    // Only the page being filled is kept where the pages go on as they are done.
+    if (m_sink && !m_document.pages.isEmpty())
+        (*m_sink)(m_document.pages.takeLast());
+    if (m_engine.m_progress && !m_engine.m_progress(m_pageNumber + 1))
+        throw Stopped();
     Page page;
     page.size = m_layout.page.size;
     page.background = m_layout.page.background;
@@ -363,9 +413,10 @@ void ReportRun::finishPage()
         height += footers.last().height;
     }
     double y = m_layout.page.size.height() - m_layout.page.marginBottom - height;
-    for (const RenderedBand& r : footers) {
-        place(r, y);
-        y += r.height;
+    for (RenderedBand& r : footers) {
+        const double footerHeight = r.height;
+        place(std::move(r), y);
+        y += footerHeight;
     }
     m_finishingPage = false;
 }
@@ -378,23 +429,26 @@ void ReportRun::newPage()
 
 void ReportRun::print(int band, double reserve, bool content)
 {
-    const RenderedBand r = render(m_bands[band]);
+    RenderedBand r = render(m_bands[band]);
     // A band never moves off a page that holds only headers: it would not fit the next either.
     if (m_contentOnPage && m_y + r.height + reserve > bottomLimit() + 1e-9) {
         newPage();
         print(band, reserve, content);
         return;
     }
-    place(r, m_y);
-    m_y += r.height;
+    const double height = r.height;
+    place(std::move(r), m_y);
+    m_y += height;
     m_contentOnPage = m_contentOnPage || content;
 }
 
-void ReportRun::place(const RenderedBand& rendered, double y)
+void ReportRun::place(RenderedBand&& rendered, double y)
 {
+    if (m_countOnly)
+        return;
     Page& page = m_document.pages.last();
     const QPointF offset(m_layout.page.marginLeft, y);
-    for (Item item : rendered.items) {
+    for (Item& item : rendered.items) {
         std::visit(
             [&](auto& i) {
                 using T = std::decay_t<decltype(i)>;
@@ -406,7 +460,7 @@ void ReportRun::place(const RenderedBand& rendered, double y)
                 }
             },
             item);
-        page.items << item;
+        page.items << std::move(item);
     }
 }
 
@@ -417,19 +471,40 @@ RenderedBand ReportRun::render(const CompiledBand& band)
     QList<qsizetype> toBand; // items that grow to the band's height
     for (const CompiledObject& co : band.objects) {
         const LayoutObject& o = *co.object;
+        // Counting pages needs only the heights: what does not grow is not drawn.
+        if (m_countOnly && !(o.type == ObjectType::Text && o.stretch == Stretch::Auto)) {
+            out.height = std::max(out.height, o.rect.bottom());
+            continue;
+        }
         switch (o.type) {
         case ObjectType::Text: {
-            auto t = std::get<TextItem>(drawnItem(o, m_layout.page.font, co.text.render(*this, o.format)));
+            TextItem t;
+            t.box = o.rect;
+            t.text = co.text.render(*this, o.format);
+            t.font = co.font;
+            t.color = o.color;
+            t.fill = o.fill;
+            t.alignment = o.alignment;
+            t.wordWrap = o.wordWrap;
+            t.frame = o.frame;
             if (o.stretch == Stretch::Auto && !t.text.isEmpty()) {
-                const QFontMetricsF metrics(t.font, &m_measure);
-                const int flags = int(o.alignment) | (o.wordWrap ? int(Qt::TextWordWrap) : 0);
-                const QRectF need = metrics.boundingRect(QRectF(0, 0, o.rect.width() * DotsPerMm, 1e7), flags, t.text);
-                t.box.setHeight(std::max(o.rect.height(), need.height() / DotsPerMm));
+                const QFontMetricsF& metrics = metricsOf(t.font);
+                const double width = o.rect.width() * DotsPerMm;
+                double need = 0;
+                // One line that fits is one line high; only longer texts are laid out.
+                if (!t.text.contains(QLatin1Char('\n')) && !t.text.contains(QLatin1Char('\r')) &&
+                    metrics.horizontalAdvance(t.text) <= width) {
+                    need = metrics.height();
+                } else {
+                    const int flags = int(o.alignment) | (o.wordWrap ? int(Qt::TextWordWrap) : 0);
+                    need = metrics.boundingRect(QRectF(0, 0, width, 1e7), flags, t.text).height();
+                }
+                t.box.setHeight(std::max(o.rect.height(), need / DotsPerMm));
             }
             out.height = std::max(out.height, t.box.bottom());
             if (o.stretch == Stretch::BandHeight)
                 toBand << out.items.size();
-            out.items << t;
+            out.items << std::move(t);
             break;
         }
         case ObjectType::Line:
@@ -658,6 +733,8 @@ Document ReportRun::run()
     for (int s : m_summaries)
         print(s);
     finishPage();
+    if (m_sink && !m_document.pages.isEmpty())
+        (*m_sink)(m_document.pages.takeLast());
     return m_document;
 }
 
@@ -706,19 +783,61 @@ void ReportEngine::setLayout(const ReportLayout& layout, const QString& path)
 
 Document ReportEngine::prepare()
 {
-    ReportRun first(*this, 0);
-    Document document = first.run();
-    m_problems = first.problems();
-    // "Seite N von M" needs M: run again with the count until it holds (a longer page total may
-    // wrap a text onto one more line).
-    for (int pass = 0; pass < 3 && first.usesTotalPages(); ++pass) {
-        const int total = int(document.pages.size());
-        ReportRun again(*this, total);
-        document = again.run();
-        if (document.pages.size() == total)
-            break;
+    m_stopped = false;
+    try {
+        ReportRun first(*this, 0);
+        Document document = first.run();
+        m_problems = first.problems();
+        // "Seite N von M" needs M: run again with the count until it holds (a longer page total may
+        // wrap a text onto one more line).
+        for (int pass = 0; pass < 3 && first.usesTotalPages(); ++pass) {
+            const int total = int(document.pages.size());
+            ReportRun again(*this, total);
+            document = again.run();
+            if (document.pages.size() == total)
+                break;
+        }
+        if (document.title.isEmpty())
+            document.title = title();
+        return document;
+    } catch (const Stopped&) {
+        m_stopped = true;
+        return {};
     }
-    if (document.title.isEmpty())
-        document.title = QFileInfo(m_layoutPath).completeBaseName();
-    return document;
+}
+
+int ReportEngine::prepare(const PageSink& sink)
+{
+    m_stopped = false;
+    try {
+        int written = 0;
+        const PageSink pass = [&written, &sink](Page&& page) {
+            ++written;
+            sink(std::move(page));
+        };
+        ReportRun handing(*this, 0, &pass);
+        if (handing.usesTotalPages()) {
+            // "Seite N von M": a first pass counts the pages, drawing nothing.
+            int total = 0;
+            const PageSink count = [&total](Page&&) { ++total; };
+            ReportRun counting(*this, 0, &count);
+            counting.setCountOnly();
+            counting.run();
+            ReportRun withTotal(*this, total, &pass);
+            withTotal.run();
+            m_problems = withTotal.problems();
+        } else {
+            handing.run();
+            m_problems = handing.problems();
+        }
+        return written;
+    } catch (const Stopped&) {
+        m_stopped = true;
+        return -1;
+    }
+}
+
+QString ReportEngine::title() const
+{
+    return m_layout.title.isEmpty() ? QFileInfo(m_layoutPath).completeBaseName() : m_layout.title;
 }

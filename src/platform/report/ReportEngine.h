@@ -46,9 +46,23 @@ public:
     QString layoutPath() const { return m_layoutPath; }
 
     // Runs the layout over the data. Problems that do not stop it (an expression that does not
-    // parse) are listed by problems() afterwards.
+    // parse) are listed by problems() afterwards. Empty when the progress handler stopped it.
     Report::Document prepare();
     QStringList problems() const { return m_problems; }
+
+    // Prepares without keeping the pages: each finished page goes to the sink as soon as it is
+    // done, so memory holds one page however long the report. The number of pages, -1 when the
+    // progress handler stopped it.
+    using PageSink = std::function<void(Report::Page&& page)>;
+    int prepare(const PageSink& sink);
+    // The document's title: the layout's, else the layout file's name.
+    QString title() const;
+
+    // Told the number of each page as it is begun, in every pass; returns false to stop.
+    using ProgressHandler = std::function<bool(int page)>;
+    void setProgressHandler(ProgressHandler handler) { m_progress = std::move(handler); }
+    // Whether the last prepare was stopped by the progress handler.
+    bool stopped() const { return m_stopped; }
 
 private:
     Report::ReportLayout m_layout;
@@ -57,6 +71,8 @@ private:
     VariableHandler m_variables;
     QString m_programFolder;
     QStringList m_problems;
+    ProgressHandler m_progress;
+    bool m_stopped = false;
 
     friend class ReportRun;
 };

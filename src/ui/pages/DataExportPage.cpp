@@ -134,7 +134,7 @@ void DataExportPage::AdvToolBarButton1Click()
                 "%1 Steuerzeichen in Texten kann die Exportdatei nicht darstellen; sie stehen dort als \"?\".")
                 .arg(replaced));
     if (Prompt::current().confirm(OpenQuestion) && GF)
-        GF->openFile(path);
+        GF->openWrittenFile(path);
 }
 
 void DataExportPage::AdvToolBarButton2Click()

@@ -1,11 +1,109 @@
 #include "FormParts.h"
 
 #include <QDateTimeEdit>
+#include <QEvent>
+#include <QIcon>
 #include <QLabel>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
+namespace {
+
+// Icons for the page buttons, by their hint: the same hint is the same command on every page.
+const std::pair<const char*, const char*> HintIcons[] = {
+    {"Einträge filtern mit Filterdialog", "view-filter"},
+    {"Dateneintrag duplizieren", "edit-copy"},
+    {"Berichtslayout im FastReport anpassen", "document-edit"},
+    {"Berichtsvorschau öffnen", "document-print-preview"},
+    {"Bericht drucken", "document-print"},
+    {"Bericht mit Kopievermerk drucken", "document-multiple"},
+    {"Bericht in Excel exportieren", "x-office-spreadsheet"},
+    {"Daten in Excel exportieren", "x-office-spreadsheet"},
+    {"Bericht als PDF aufbereiten", "application-pdf"},
+    {"Bericht per Email versenden", "mail-send"},
+    {"zur Hilfe zu diesem Formular", "help-contents"},
+};
+
+QIcon iconForHint(const QString& hint)
+{
+    FormParts::useIconTheme();
+    for (const auto& [h, icon] : HintIcons) {
+        if (hint == FormParts::text(h))
+            return QIcon::fromTheme(QString::fromLatin1(icon));
+    }
+    return {};
+}
+
+// Keeps every button of a page toolbar in view: captions while they fit, icons with their hints
+// (as tooltips) once the page is too narrow for them, rather than hiding buttons behind the
+// toolbar's "»".
+class ToolBarFitter : public QObject
+{
+public:
+    explicit ToolBarFitter(QToolBar* bar) : QObject(bar), m_bar(bar) { bar->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_bar &&
+            (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::FontChange))
+            fit();
+        return false;
+    }
+
+    void fit()
+    {
+        // What the bar needs with captions. By its actions: the bar itself hides what overflows.
+        int needed = 2 * m_bar->style()->pixelMetric(QStyle::PM_ToolBarItemMargin, nullptr, m_bar) +
+                     m_bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, nullptr, m_bar);
+        const int spacing = m_bar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, m_bar);
+        QList<QToolButton*> fitting;
+        for (QAction* action : m_bar->actions()) {
+            QWidget* widget = m_bar->widgetForAction(action);
+            if (!action->isVisible() || !widget)
+                continue;
+            auto* button = qobject_cast<QToolButton*>(widget);
+            if (button && button->property("fitsToBar").toBool()) {
+                fitting << button;
+                needed += button->fontMetrics().horizontalAdvance(button->text()) + 16;
+            } else {
+                needed += widget->sizeHint().width();
+            }
+            needed += spacing;
+        }
+        const Qt::ToolButtonStyle style = needed <= m_bar->width() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly;
+        for (QToolButton* button : std::as_const(fitting)) {
+            if (button->toolButtonStyle() != style)
+                button->setToolButtonStyle(style);
+        }
+    }
+
+private:
+    QToolBar* m_bar;
+};
+
+} // namespace
+
 namespace FormParts {
+
+void useIconTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Qt remembers the icons it did not find: this has to come before the first icon is asked for.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QString system = QStringLiteral("/usr/share/icons");
+    if (!paths.contains(system)) {
+        paths.prepend(system);
+        QIcon::setThemeSearchPaths(paths);
+    }
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    // Where the desktop's theme lacks an icon, the theme the program's build installs.
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+}
 
 QLabel* pageTitle(QWidget* page, const char* name, const char* title)
 {
@@ -25,6 +123,16 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, co
     button->setText(text(caption));
     button->setToolTip(text(hint));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const QIcon icon = iconForHint(button->toolTip());
+    if (!icon.isNull()) {
+        button->setIcon(icon);
+        // A button with an icon may give up its caption when the page is narrow.
+        button->setProperty("fitsToBar", true);
+        if (!bar->property("fitsButtons").toBool()) {
+            bar->setProperty("fitsButtons", true);
+            new ToolBarFitter(bar);
+        }
+    }
     bar->addWidget(button);
     return button;
 }

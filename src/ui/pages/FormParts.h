@@ -21,10 +21,16 @@ inline QString text(const char* s)
     return QString::fromUtf8(s);
 }
 
+// Icons from the desktop's theme, and from the theme the build installs (Breeze) where it has
+// none; once, before the first icon of the program is looked up.
+void useIconTheme();
+
 // The page's bold title at its top.
 QLabel* pageTitle(QWidget* page, const char* name, const char* title);
 
-// A text button appended to a toolbar; the hint is its tooltip.
+// A text button appended to a toolbar; the hint is its tooltip. The page commands known by their
+// hint (report, export, filter, help) get an icon too, and show only it while the page is too
+// narrow for every caption.
 QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, const char* hint);
 
 // A date picker with a calendar drop-down, day.month.year.
