@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace {
@@ -39,17 +41,33 @@ int compareValues(const QVariant& a, const QVariant& b, const QCollator& collato
     return collator.compare(a.toString(), b.toString());
 }
 
-// Text key of a value for the lookup index; numbers of any type give the same key.
+// The key of a number: the double's bits, exact and without formatting it (grids look up every
+// row); 0 and -0 are one key.
+QString numberKey(double value)
+{
+    const double d = value + 0.0;
+    char16_t bits[1 + sizeof(double) / sizeof(char16_t)] = {u'\x03'};
+    std::memcpy(bits + 1, &d, sizeof d);
+    return QString(reinterpret_cast<const QChar*>(bits), qsizetype(std::size(bits)));
+}
+
+// Text key of a value for the lookup index; numbers of any type give the same key, and so does a
+// text that is the number written out in full.
 QString keyText(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("\x01");
     const int t = v.metaType().id();
     if (isNumberType(t))
-        return QString::number(v.toDouble(), 'g', 17);
+        return numberKey(v.toDouble());
     if (t == QMetaType::QDateTime)
         return SqlDialect::dateTimeText(v.toDateTime());
-    return v.toString();
+    const QString text = v.toString();
+    bool number = false;
+    const double d = text.toDouble(&number);
+    if (number && QString::number(d, 'g', 17) == text)
+        return numberKey(d);
+    return text;
 }
 
 FieldType fieldTypeOf(const QSqlField& f, const char* declType)
@@ -131,6 +149,7 @@ struct DataSet::Private
 
     // Lookup index: key text -> storage row, for one list of key fields.
     QString indexFields;
+    QStringList indexKeyFields;
     quint64 indexGeneration = 0;
     QHash<QString, int> index;
 
@@ -1220,7 +1239,11 @@ QVariant DataSet::lookupValue(const Field* field) const
 
 int DataSet::lookupRow(const QStringList& keyFields, const QVariantList& keys) const
 {
-    const QString signature = keyFields.join(QLatin1Char(';')).toLower();
+    // The key fields as last asked for, spelt the same, need no signature built.
+    const bool sameFields = keyFields == d->indexKeyFields;
+    const QString signature = sameFields ? d->indexFields : keyFields.join(QLatin1Char(';')).toLower();
+    if (!sameFields)
+        d->indexKeyFields = keyFields;
     if (d->indexFields != signature || d->indexGeneration != d->generation) {
         d->index.clear();
         d->indexFields = signature;
