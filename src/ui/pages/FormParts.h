@@ -1,9 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "platform/gui/DataGrid.h"
 
+#include <QString>
+#include <span>
+
+class DataNavigator;
+class DataSource;
 class QDateTimeEdit;
 class QLabel;
+class QPushButton;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -25,5 +31,27 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, co
 
 // A date picker with a calendar drop-down, day.month.year.
 QDateTimeEdit* datePicker(QWidget* parent, const char* name);
+
+// A button with a caption; the hint is its tooltip.
+QPushButton* pushButton(QWidget* parent, const char* name, const char* caption, const char* hint = "");
+
+// A label; unnamed where it only captions another control.
+QLabel* label(QWidget* parent, const char* caption, const char* name = "");
+
+// A grid column of a form: field, width in characters, title, read-only.
+struct ColumnDef
+{
+    const char* field;
+    int width;
+    const char* title;
+    bool readOnly;
+};
+QList<GridColumn> gridColumns(std::span<const ColumnDef> columns);
+
+// A page's grid over a data source, with its corner button and title menu.
+DataGrid* pageGrid(QWidget* page, const char* name, DataSource* source, const QList<GridColumn>& columns);
+
+// The data-set buttons first, prior, next and last over a data source.
+DataNavigator* browseNavigator(QWidget* page, const char* name, DataSource* source);
 
 } // namespace FormParts
