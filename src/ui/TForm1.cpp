@@ -111,6 +111,7 @@ void TForm1::bindEvents()
     connectGuarded(Actduplizieren, &QAction::triggered, this, [this] { ActduplizierenExecute(); });
     connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connectGuarded(StatusClock, &QTimer::timeout, this, [this] { updateClockPanels(); });
+    bindPageJumps();
 }
 
 QString TForm1::programFolder(const QStringList& arguments)
@@ -451,6 +452,16 @@ void TForm1::PageControl1Change()
 {
     if (!DM2)
         return;
+    // A filter set on another page is not to hide customers or kinds from this one's lists.
+    try {
+        for (DataSet* list : {DM2->tablekunden, DM2->tablePalettenarten}) {
+            if (list->isFiltered())
+                list->clearRowFilter();
+        }
+    } catch (const std::exception&) {
+        // nothing shown: the page's own data follow
+    }
+    AdvEinstellungen->showRowColor(AlternatingRowColor);
     if (DM2->tablesysdat->state() == DataSet::State::Edit) {
         try {
             DM2->tablesysdat->post();
@@ -458,10 +469,22 @@ void TForm1::PageControl1Change()
             // the edit stays open; the close says so if it still cannot be saved
         }
     }
-    AdvEinstellungen->showRowColor(AlternatingRowColor);
     auto* page = qobject_cast<MainPage*>(PageControl1->currentWidget());
     if (page && page->dataAttached())
         showErrors([page] { page->prepare(); });
+}
+
+void TForm1::bindPageJumps()
+{
+    // Into another page only through that page's own operations.
+    connectGuarded(AdvBewegungen, &MovementsPage::newMovementRequested, this, [this] {
+        showPage(AdvErfassung, false);
+        AdvErfassung->insertRow();
+    });
+    connectGuarded(AdvBewegungSummen, &GroupedBalancesPage::detailsRequested, this, [this](const BalancePair& pair) {
+        showPage(AdvBewegungen, false);
+        AdvBewegungen->showDetails(pair);
+    });
 }
 
 void TForm1::bringToFront()

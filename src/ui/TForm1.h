@@ -76,6 +76,9 @@ private:
     // Builds what needs the data module into the pages, once it exists.
     void attachPages();
     void bindEvents();
+    // The jumps from one page into another: a new movement from the movements page, the details
+    // of a grouped balance.
+    void bindPageJumps();
     void requestEnd();
     void updateClockPanels();
     // Work area and pixels per inch into the globals and the log.
