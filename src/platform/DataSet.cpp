@@ -154,6 +154,19 @@ struct DataSet::Private
     QHash<QString, int> index;
 
     QList<Field*> autoFields; // fields taken from the result
+    // Bumped whenever fields come or go, so that what was found by name is found again.
+    quint64 fieldsEpoch = 1;
+
+    // The fields a lookup field reads, found once instead of by name for every row.
+    struct LookupPlan
+    {
+        std::vector<Field*> keys; // of this data set
+        Field* result = nullptr;  // of the lookup data set
+        quint64 ownEpoch = 0;
+        quint64 targetEpoch = 0;
+        bool complete = false;
+    };
+    QHash<const Field*, LookupPlan> lookupPlans;
 
     // Storage rows deleted since the rows were read; the store keeps them until then.
     std::vector<bool> removed;
@@ -239,6 +252,7 @@ Field* DataSet::addField(const QString& name, FieldType type, int size)
     auto* f = new Field(this, name, type, size, FieldKind::Data);
     m_fields.append(f);
     m_declared = true;
+    ++d->fieldsEpoch;
     return f;
 }
 
@@ -248,6 +262,7 @@ Field* DataSet::addLookupField(const QString& name, FieldType type, int size, co
     auto* f = new Field(this, name, type, size, FieldKind::Lookup);
     f->setLookup(keyFields, lookupDataSet, lookupKeyFields, resultField);
     m_fields.append(f);
+    ++d->fieldsEpoch;
     return f;
 }
 
@@ -255,6 +270,7 @@ Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size
 {
     auto* f = new Field(this, name, type, size, FieldKind::Calculated);
     m_fields.append(f);
+    ++d->fieldsEpoch;
     return f;
 }
 
@@ -348,6 +364,7 @@ void DataSet::readRows()
         for (int i = int(created.size()) - 1; i >= 0; --i)
             m_fields.prepend(created[i]);
         d->autoFields = created;
+        ++d->fieldsEpoch;
     }
 
     // Map the data fields to the columns of the result.
@@ -1220,11 +1237,24 @@ QVariant DataSet::lookupValue(const Field* field) const
     DataSet* target = field->lookupDataSet();
     if (!target || !target->isActive())
         return QVariant();
+    Private::LookupPlan& plan = d->lookupPlans[field];
+    if (plan.ownEpoch != d->fieldsEpoch || plan.targetEpoch != target->d->fieldsEpoch) {
+        plan = Private::LookupPlan{};
+        plan.ownEpoch = d->fieldsEpoch;
+        plan.targetEpoch = target->d->fieldsEpoch;
+        plan.complete = true;
+        for (const QString& k : field->keyFields()) {
+            Field* f = findField(k);
+            plan.complete = plan.complete && f;
+            plan.keys.push_back(f);
+        }
+        plan.result = target->findField(field->lookupResultField());
+    }
+    if (!plan.complete)
+        return QVariant();
     QVariantList keys;
-    for (const QString& k : field->keyFields()) {
-        Field* f = findField(k);
-        if (!f)
-            return QVariant();
+    keys.reserve(qsizetype(plan.keys.size()));
+    for (const Field* f : plan.keys) {
         const QVariant v = fieldValue(f);
         if (v.isNull())
             return QVariant();
@@ -1233,8 +1263,7 @@ QVariant DataSet::lookupValue(const Field* field) const
     const int row = target->lookupRow(field->lookupKeyFields(), keys);
     if (row < 0)
         return QVariant();
-    Field* result = target->findField(field->lookupResultField());
-    return result ? target->storedValue(row, result) : QVariant();
+    return plan.result ? target->storedValue(row, plan.result) : QVariant();
 }
 
 int DataSet::lookupRow(const QStringList& keyFields, const QVariantList& keys) const
