@@ -214,13 +214,16 @@ void TDM2::tablesysdatBeforeClose(DataSet& dataSet)
 // and kind dated on or before the row's date, in the whole table.
 void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
 {
-    const QVariant customer = field(dataSet, "Kundennummer")->value();
-    const QVariant kind = field(dataSet, "Palettenart_Referenz")->value();
+    if (m_running.dataSet != &dataSet)
+        m_running = {&dataSet, field(dataSet, "Kundennummer"), field(dataSet, "Palettenart_Referenz"),
+                     field(dataSet, "Datum"), field(dataSet, "LaufenderSaldo")};
+    const QVariant customer = m_running.customer->value();
+    const QVariant kind = m_running.kind->value();
     if (customer.isNull() || kind.isNull())
         return;
     const double customerKey = customer.toDouble();
     const double kindKey = kind.toDouble();
-    const QDateTime datum = field(dataSet, "Datum")->asDateTime();
+    const QDateTime datum = m_running.datum->asDateTime();
     const QDateTime day = datum.isValid() ? datum : QDateTime(EmptyDate, QTime(0, 0));
 
     // A row edited to a customer, kind or date that the last load left out.
@@ -248,7 +251,7 @@ void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
                                             [](qint64 m, const BalanceStep& step) { return m < step.moment; });
         balance = after != steps.begin() ? std::prev(after)->balance : pair->before;
     }
-    field(dataSet, "LaufenderSaldo")->setValue(balance);
+    m_running.balance->setValue(balance);
 }
 
 void TDM2::tablebewegungenAfterOpen(DataSet& dataSet)
@@ -289,10 +292,46 @@ void TDM2::tablebewegungenBeforeDelete(DataSet&)
     m_balanceCache = BalanceCache::Stale;
 }
 
-// Two statements for every balance of the list: per customer and kind the sum before the list's
-// first date, and per customer, kind and date the sums from there to its last date, which add up
-// to the balance of each date. Movements without a date count on no date, as in the comparison
-// "Datum <= date".
+// The movements of the list within the loaded span, per customer and kind: how many, their sum
+// and each one's date and balance.
+struct TDM2::ListedMovements
+{
+    qint64 count = 0;
+    double sum = 0;
+    std::vector<BalanceStep> movements; // moment and Buchungssaldo, in the list's order
+};
+
+QHash<std::pair<double, double>, TDM2::ListedMovements> TDM2::listedMovements(const QDateTime& from,
+                                                                              const QDateTime& to) const
+{
+    QHash<std::pair<double, double>, ListedMovements> listed;
+    DataSet& list = *tablebewegungen;
+    const Field* customer = list.findField(QStringLiteral("Kundennummer"));
+    const Field* kind = list.findField(QStringLiteral("Palettenart_Referenz"));
+    const Field* datum = list.findField(QStringLiteral("Datum"));
+    const Field* saldo = list.findField(QStringLiteral("Buchungssaldo"));
+    if (!list.isActive() || !customer || !kind || !datum || !saldo)
+        return listed;
+    for (int pos = 0; pos < list.recordCount(); ++pos) {
+        const QVariant c = list.valueAt(pos, customer);
+        const QVariant k = list.valueAt(pos, kind);
+        const QDateTime d = list.valueAt(pos, datum).toDateTime();
+        if (c.isNull() || k.isNull() || !d.isValid() || d < from || d >= to)
+            continue;
+        ListedMovements& pair = listed[{c.toDouble(), k.toDouble()}];
+        const double value = list.valueAt(pos, saldo).toDouble(); // an empty balance counts as 0
+        ++pair.count;
+        pair.sum += value;
+        pair.movements.push_back({momentOf(d), value});
+    }
+    return listed;
+}
+
+// One statement gives per customer and kind the sum before the list's first date and the count
+// and sum of the movements from there to its last date. Where the list holds exactly those
+// movements, as the movements page's list of a period does, the balance of each date follows from
+// its own rows; otherwise a second statement sums them per date. Movements without a date count on
+// no date, as in the comparison "Datum <= date".
 void TDM2::loadRunningBalances()
 {
     m_balances.clear();
@@ -314,12 +353,15 @@ void TDM2::loadRunningBalances()
         for (double k : std::as_const(m_balanceKinds))
             keys << k;
     }
-    // The stored form counts whole seconds; both statements take the same bounds, so that no
+    const SqlDialect dialect = ADOConnection1->dialect();
+    // The stored form counts whole seconds; the statements take the same bounds, so that no
     // movement falls between them.
     const QDateTime from = m_balanceFrom.addMSecs(-m_balanceFrom.time().msec());
     const QDateTime to = m_balanceTo.addMSecs(-m_balanceTo.time().msec()).addSecs(1);
-    const QString sumsBefore =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, SUM(Buchungssaldo) FROM LeergutBewegungen "
+    const QString sums =
+        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, SUM(CASE WHEN Datum < ? THEN Buchungssaldo END), "
+                       "COUNT(CASE WHEN Datum >= ? THEN 1 END), SUM(CASE WHEN Datum >= ? THEN Buchungssaldo END) "
+                       "FROM LeergutBewegungen "
                        "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum < ?%1 "
                        "GROUP BY Kundennummer, Palettenart_Referenz")
             .arg(filter);
@@ -331,7 +373,6 @@ void TDM2::loadRunningBalances()
                        "ORDER BY Kundennummer, Palettenart_Referenz, Datum")
             .arg(filter);
 
-    const SqlDialect dialect = ADOConnection1->dialect();
     const auto run = [&](QSqlQuery& q, const QString& sql, const QVariantList& bounds) {
         q.setForwardOnly(true);
         if (!q.prepare(sql))
@@ -343,12 +384,45 @@ void TDM2::loadRunningBalances()
         qWarning("tablebewegungen: running balances: %s", qPrintable(q.lastError().text()));
         return false;
     };
-    QSqlQuery before(ADOConnection1->database());
-    if (!run(before, sumsBefore, {from}))
+    QSqlQuery totals(ADOConnection1->database());
+    if (!run(totals, sums, {from, from, from, to}))
         return;
-    // An empty sum (every balance empty) counts as 0.
-    while (before.next())
-        m_balances[{before.value(0).toDouble(), before.value(1).toDouble()}].before = before.value(2).toDouble();
+    QHash<std::pair<double, double>, ListedMovements> listed = listedMovements(from, to);
+    bool listComplete = true;
+    while (totals.next()) {
+        const std::pair<double, double> pair{totals.value(0).toDouble(), totals.value(1).toDouble()};
+        // An empty sum (every balance empty) counts as 0.
+        m_balances[pair].before = totals.value(2).toDouble();
+        const qint64 count = totals.value(3).toLongLong();
+        const auto it = listed.constFind(pair);
+        const qint64 countListed = it == listed.constEnd() ? 0 : it->count;
+        const double sumListed = it == listed.constEnd() ? 0 : it->sum;
+        listComplete = listComplete && count == countListed &&
+                       std::abs(totals.value(4).toDouble() - sumListed) <= 1e-6 * (1 + std::abs(sumListed));
+    }
+    // A pair the list shows that the database has nothing of in the span.
+    for (auto it = listed.cbegin(); listComplete && it != listed.cend(); ++it)
+        listComplete = m_balances.contains(it.key());
+
+    if (listComplete) {
+        for (auto it = listed.begin(); it != listed.end(); ++it) {
+            std::vector<BalanceStep>& movements = it->movements;
+            std::stable_sort(movements.begin(), movements.end(),
+                             [](const BalanceStep& a, const BalanceStep& b) { return a.moment < b.moment; });
+            BalanceSteps& steps = m_balances[it.key()];
+            double balance = steps.before;
+            for (const BalanceStep& movement : movements) {
+                balance += movement.balance;
+                if (!steps.steps.empty() && steps.steps.back().moment == movement.moment)
+                    steps.steps.back().balance = balance;
+                else
+                    steps.steps.push_back({movement.moment, balance});
+            }
+        }
+        m_balanceCache = BalanceCache::Loaded;
+        return;
+    }
+
     QSqlQuery byDate(ADOConnection1->database());
     if (!run(byDate, sumsByDate, {from, to}))
         return;

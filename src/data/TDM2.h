@@ -114,6 +114,8 @@ private:
         std::vector<BalanceStep> steps;
     };
     QHash<std::pair<double, double>, BalanceSteps> m_balances;
+    struct ListedMovements;
+    QHash<std::pair<double, double>, ListedMovements> listedMovements(const QDateTime& from, const QDateTime& to) const;
     // The customers and kinds that were loaded; m_balanceAll: every one.
     QSet<double> m_balanceCustomers;
     QSet<double> m_balanceKinds;
@@ -128,5 +130,15 @@ private:
         Failed // the statement failed: the balances stay empty until the next open or post
     };
     BalanceCache m_balanceCache = BalanceCache::Stale;
+    // The fields the running balance reads and writes, found once rather than for every row.
+    struct RunningFields
+    {
+        const DataSet* dataSet = nullptr;
+        Field* customer = nullptr;
+        Field* kind = nullptr;
+        Field* datum = nullptr;
+        Field* balance = nullptr;
+    };
+    RunningFields m_running;
     bool m_endRequested = false;
 };

@@ -57,7 +57,7 @@ private slots:
     void movementsOfAPeriod();
     void carriedForwardCoversEveryoneBeforeThePeriod_data() { TestDatabase::addEngineRows(); }
     void carriedForwardCoversEveryoneBeforeThePeriod();
-    void runningBalanceEqualsTheSumUpToItsDate_data() { TestDatabase::addEngineRows(); }
+    void runningBalanceEqualsTheSumUpToItsDate_data();
     void runningBalanceEqualsTheSumUpToItsDate();
     void groupedBalances_data();
     void groupedBalances();
@@ -213,12 +213,24 @@ void tst_PageStatements::carriedForwardCoversEveryoneBeforeThePeriod()
     QCOMPARE(list->recordCount(), 0);
 }
 
+void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("everyMovement");
+    for (Engine engine : TestDatabase::engines()) {
+        QTest::addRow("%s period", TestDatabase::engineName(engine)) << engine << true;
+        // A list that leaves out movements of its period: their balances count all the same.
+        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << false;
+    }
+}
+
 // On a randomised book, the running balance of every listed movement is the sum of every movement
 // of its customer and kind dated on or before it, and the balance carried forward that of every
 // one before the period, asked for row by row.
 void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
 {
     QFETCH(Engine, engine);
+    QFETCH(bool, everyMovement);
     TEST_DATABASE(db, engine);
     DataModuleFixture m(db);
     for (int c = 1; c <= 3; ++c)
@@ -242,13 +254,17 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
     replaceStatement(m.dm.querySaldoVortrag, BalanceSql::carriedForward(from));
     m.dm.querySaldoVortrag->open();
     DataSet* list = m.dm.tablebewegungen;
-    replaceStatement(list, BalanceSql::movements({from, to, QVariant(), QVariant()}));
+    SqlStatement statement = BalanceSql::movements({from, to, QVariant(), QVariant()});
+    const QString part = everyMovement ? QString() : QStringLiteral(" AND geliefert >= 10");
+    statement.lines.insert(statement.lines.size() - 1, part);
+    replaceStatement(list, statement);
     list->open();
-    const QList<QVariantList> expectedRows = rowsOf(
-        *m.dm.ADOConnection1, QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Datum >= ? AND Datum < ?"),
-        {at(2024, 1, 1), at(2024, 4, 1)});
+    const QList<QVariantList> expectedRows =
+        rowsOf(*m.dm.ADOConnection1,
+               QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Datum >= ? AND Datum < ?") + part,
+               {at(2024, 1, 1), at(2024, 4, 1)});
     QCOMPARE(list->recordCount(), expectedRows.first().first().toInt());
-    QVERIFY(list->recordCount() > 50);
+    QVERIFY(list->recordCount() > 30);
 
     const QString upTo = QStringLiteral("SELECT Sum(Buchungssaldo) FROM LeergutBewegungen WHERE Kundennummer = ? AND "
                                         "Palettenart_Referenz = ? AND Datum %1 ?");
