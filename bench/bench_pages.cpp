@@ -1,7 +1,7 @@
 // The pages' work on a large book, each step timed through the program's own code against a bare
 // reference statement doing the same work on the same database.
 //
-// Usage: bench_pages [N] [--book FILE] [--engine postgres]
+// Usage: bench_pages [N] [--book FILE] [--engine postgres] [--year YYYY]
 //   N                  movements of the book built for the run (default 1 000 000): about 300
 //                      customers, 10 kinds, the years 2010 to 2024, and some own stock per kind
 //   --book FILE        an existing embedded book instead, copied first; the structure script runs
@@ -9,13 +9,15 @@
 //   --engine postgres  the book on the server of the test environment (VOVOZIDIZADA_PGHOST,
 //                      VOVOZIDIZADA_PGPORT, VOVOZIDIZADA_PGUSER, VOVOZIDIZADA_PGPASSWORD), in a
 //                      database of its own that is dropped again
+//   --year YYYY        the year the movements step shows (default 2024)
 //
 // Output: one line per step "STEP seconds S reference R ratio Q rows N written W", the best of
-// three runs each, and last "worst ratio Q".
+// three runs each, then the peak memory and last "worst ratio Q".
 //
 // A step is one function in the table at the end; it gets the book and says what it did.
 
 #include "BenchFixture.h"
+#include "PageSteps.h"
 #include "data/QuickEntrySql.h"
 #include "platform/Errors.h"
 #include "platform/gui/LookupCombo.h"
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <sys/resource.h>
 
 namespace {
 
@@ -249,10 +252,34 @@ Measure quickentry(Book& book)
     return m;
 }
 
-// The steps in the order they run. The balance pages add theirs here.
+// The period the balance pages' steps show.
+PageSteps::Book g_period;
+
+// A step of the balance pages, run on the data module of the book.
+Step balanceStep(PageSteps::Result (*step)(TDM2&, const PageSteps::Book&))
+{
+    return [step](Book& book) {
+        const PageSteps::Result r = step(book.dm, g_period);
+        return Measure{r.seconds, r.reference, r.rows, r.written};
+    };
+}
+
+long peakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// The steps in the order they run.
 const std::pair<const char*, Step> Steps[] = {
     {"stock", stock},
     {"quickentry", quickentry},
+    {"movements", balanceStep(PageSteps::movements)},
+    {"grouped", balanceStep(PageSteps::grouped)},
+    {"totals", balanceStep(PageSteps::totals)},
+    {"statistics", balanceStep(PageSteps::statistics)},
+    {"switch", balanceStep(PageSteps::pageSwitch)},
 };
 
 ConnectionSettings serverSettings(const QString& database)
@@ -292,6 +319,8 @@ int run(const QStringList& args)
             bookFile = args[++i];
         else if (args[i] == QLatin1String("--engine") && i + 1 < args.size())
             server = args[++i] == QLatin1String("postgres");
+        else if (args[i] == QLatin1String("--year") && i + 1 < args.size())
+            g_period.year = args[++i].toInt();
         else
             count = args[i].toInt();
     }
@@ -331,6 +360,8 @@ int run(const QStringList& args)
                                              "NULL GROUP BY Kundennummer ORDER BY count(DISTINCT "
                                              "Palettenart_Referenz) DESC, Kundennummer LIMIT 1"))
                         .toDouble();
+    // The switch is measured on a book whose balances are in order.
+    dm.recomputeBuchungssaldo();
     dm.tablekunden->open();
     dm.tablePalettenarten->open();
     std::printf("engine %s movements %lld\n", server ? "postgres" : "sqlite", book.movements);
@@ -351,6 +382,7 @@ int run(const QStringList& args)
                     best.reference, ratio, best.rows, best.written);
         std::fflush(stdout);
     }
+    std::printf("peak memory %ld MiB\n", peakMemoryMiB());
     std::printf("worst ratio %.2f\n", worst);
 
     c.close();

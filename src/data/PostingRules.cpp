@@ -214,17 +214,27 @@ void TDM2::tablesysdatBeforeClose(DataSet& dataSet)
 // and kind dated on or before the row's date, in the whole table.
 void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
 {
-    const QVariant customer = field(dataSet, "Kundennummer")->value();
-    const QVariant kind = field(dataSet, "Palettenart_Referenz")->value();
+    if (m_running.dataSet != &dataSet)
+        m_running = {&dataSet, field(dataSet, "Kundennummer"), field(dataSet, "Palettenart_Referenz"),
+                     field(dataSet, "Datum"), field(dataSet, "LaufenderSaldo")};
+    const QVariant customer = m_running.customer->value();
+    const QVariant kind = m_running.kind->value();
     if (customer.isNull() || kind.isNull())
         return;
     const double customerKey = customer.toDouble();
     const double kindKey = kind.toDouble();
+    const QDateTime datum = m_running.datum->asDateTime();
+    const QDateTime day = datum.isValid() ? datum : QDateTime(EmptyDate, QTime(0, 0));
 
-    // A row edited to a customer or kind that the last load left out.
+    // A row edited to a customer, kind or date that the last load left out.
     if (!m_balanceAll && (!m_balanceCustomers.contains(customerKey) || !m_balanceKinds.contains(kindKey))) {
         m_balanceCustomers.insert(customerKey);
         m_balanceKinds.insert(kindKey);
+        m_balanceCache = BalanceCache::Stale;
+    }
+    if (!m_balanceFrom.isValid() || day < m_balanceFrom || day > m_balanceTo) {
+        m_balanceFrom = m_balanceFrom.isValid() ? std::min(m_balanceFrom, day) : day;
+        m_balanceTo = m_balanceTo.isValid() ? std::max(m_balanceTo, day) : day;
         m_balanceCache = BalanceCache::Stale;
     }
     if (m_balanceCache == BalanceCache::Stale)
@@ -233,34 +243,40 @@ void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
         return;
 
     double balance = 0;
-    const auto steps = m_balances.constFind({customerKey, kindKey});
-    if (steps != m_balances.constEnd()) {
-        const QDateTime datum = field(dataSet, "Datum")->asDateTime();
-        const qint64 moment = momentOf(datum.isValid() ? datum : QDateTime(EmptyDate, QTime(0, 0)));
-        // The last date at or before the row's; a row whose date has none of its own (being edited)
-        // gets the balance of the date before.
-        const auto after = std::upper_bound(steps->begin(), steps->end(), moment,
+    const auto pair = m_balances.constFind({customerKey, kindKey});
+    if (pair != m_balances.constEnd()) {
+        // The last date at or before the row's; before the first one, the sum before the span.
+        const std::vector<BalanceStep>& steps = pair->steps;
+        const auto after = std::upper_bound(steps.begin(), steps.end(), momentOf(day),
                                             [](qint64 m, const BalanceStep& step) { return m < step.moment; });
-        if (after != steps->begin())
-            balance = std::prev(after)->balance;
+        balance = after != steps.begin() ? std::prev(after)->balance : pair->before;
     }
-    field(dataSet, "LaufenderSaldo")->setValue(balance);
+    m_running.balance->setValue(balance);
 }
 
 void TDM2::tablebewegungenAfterOpen(DataSet& dataSet)
 {
-    // Only the customers and kinds that the (often filtered) list shows.
+    // Only the customers, kinds and dates that the (often filtered) list shows.
     m_balanceCustomers.clear();
     m_balanceKinds.clear();
+    m_balanceFrom = QDateTime();
+    m_balanceTo = QDateTime();
     const Field* customer = dataSet.findField(QStringLiteral("Kundennummer"));
     const Field* kind = dataSet.findField(QStringLiteral("Palettenart_Referenz"));
-    for (int pos = 0; customer && kind && pos < dataSet.recordCount(); ++pos) {
+    const Field* datum = dataSet.findField(QStringLiteral("Datum"));
+    for (int pos = 0; customer && kind && datum && pos < dataSet.recordCount(); ++pos) {
         const QVariant c = dataSet.valueAt(pos, customer);
         const QVariant k = dataSet.valueAt(pos, kind);
-        if (!c.isNull() && !k.isNull()) {
-            m_balanceCustomers.insert(c.toDouble());
-            m_balanceKinds.insert(k.toDouble());
-        }
+        if (c.isNull() || k.isNull())
+            continue;
+        m_balanceCustomers.insert(c.toDouble());
+        m_balanceKinds.insert(k.toDouble());
+        const QDateTime d = dataSet.valueAt(pos, datum).toDateTime();
+        const QDateTime day = d.isValid() ? d : QDateTime(EmptyDate, QTime(0, 0));
+        if (!m_balanceFrom.isValid() || day < m_balanceFrom)
+            m_balanceFrom = day;
+        if (!m_balanceTo.isValid() || day > m_balanceTo)
+            m_balanceTo = day;
     }
     m_balanceAll = m_balanceCustomers.size() > MaxBalanceFilter || m_balanceKinds.size() > MaxBalanceFilter;
     loadRunningBalances();
@@ -276,58 +292,158 @@ void TDM2::tablebewegungenBeforeDelete(DataSet&)
     m_balanceCache = BalanceCache::Stale;
 }
 
-// One statement for every balance of the list: per customer, kind and date the sum up to that
-// date. Movements without a date count on no date, as in the comparison "Datum <= date".
+// The movements of the list within the loaded span, per customer and kind: how many, their sum
+// and each one's date and balance.
+struct TDM2::ListedMovements
+{
+    qint64 count = 0;
+    double sum = 0;
+    std::vector<BalanceStep> movements; // moment and Buchungssaldo, in the list's order
+};
+
+QHash<std::pair<double, double>, TDM2::ListedMovements> TDM2::listedMovements(const QDateTime& from,
+                                                                              const QDateTime& to) const
+{
+    QHash<std::pair<double, double>, ListedMovements> listed;
+    DataSet& list = *tablebewegungen;
+    const Field* customer = list.findField(QStringLiteral("Kundennummer"));
+    const Field* kind = list.findField(QStringLiteral("Palettenart_Referenz"));
+    const Field* datum = list.findField(QStringLiteral("Datum"));
+    const Field* saldo = list.findField(QStringLiteral("Buchungssaldo"));
+    if (!list.isActive() || !customer || !kind || !datum || !saldo)
+        return listed;
+    for (int pos = 0; pos < list.recordCount(); ++pos) {
+        const QVariant c = list.valueAt(pos, customer);
+        const QVariant k = list.valueAt(pos, kind);
+        const QDateTime d = list.valueAt(pos, datum).toDateTime();
+        if (c.isNull() || k.isNull() || !d.isValid() || d < from || d >= to)
+            continue;
+        ListedMovements& pair = listed[{c.toDouble(), k.toDouble()}];
+        const double value = list.valueAt(pos, saldo).toDouble(); // an empty balance counts as 0
+        ++pair.count;
+        pair.sum += value;
+        pair.movements.push_back({momentOf(d), value});
+    }
+    return listed;
+}
+
+// One statement gives per customer and kind the sum before the list's first date and the count
+// and sum of the movements from there to its last date. Where the list holds exactly those
+// movements, as the movements page's list of a period does, the balance of each date follows from
+// its own rows; otherwise a second statement sums them per date. Movements without a date count on
+// no date, as in the comparison "Datum <= date".
 void TDM2::loadRunningBalances()
 {
     m_balances.clear();
     m_balanceCache = BalanceCache::Failed;
     if (!ADOConnection1->isOpen())
         return;
+    if (!m_balanceFrom.isValid() || (!m_balanceAll && (m_balanceCustomers.isEmpty() || m_balanceKinds.isEmpty()))) {
+        m_balanceCache = BalanceCache::Loaded;
+        return;
+    }
 
     QString filter;
-    QVariantList params;
+    QVariantList keys;
     if (!m_balanceAll) {
-        if (m_balanceCustomers.isEmpty() || m_balanceKinds.isEmpty()) {
-            m_balanceCache = BalanceCache::Loaded;
-            return;
-        }
         filter = QStringLiteral(" AND Kundennummer IN (%1) AND Palettenart_Referenz IN (%2)")
                      .arg(placeholders(m_balanceCustomers.size()), placeholders(m_balanceKinds.size()));
         for (double c : std::as_const(m_balanceCustomers))
-            params << c;
+            keys << c;
         for (double k : std::as_const(m_balanceKinds))
-            params << k;
+            keys << k;
     }
-    const QString sql =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, Datum, SUM(SUM(Buchungssaldo)) OVER "
-                       "(PARTITION BY Kundennummer, Palettenart_Referenz ORDER BY Datum) AS lfd "
+    const SqlDialect dialect = ADOConnection1->dialect();
+    // The stored form counts whole seconds; the statements take the same bounds, so that no
+    // movement falls between them.
+    const QDateTime from = m_balanceFrom.addMSecs(-m_balanceFrom.time().msec());
+    const QDateTime to = m_balanceTo.addMSecs(-m_balanceTo.time().msec()).addSecs(1);
+    const QString sums =
+        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, SUM(CASE WHEN Datum < ? THEN Buchungssaldo END), "
+                       "COUNT(CASE WHEN Datum >= ? THEN 1 END), SUM(CASE WHEN Datum >= ? THEN Buchungssaldo END) "
                        "FROM LeergutBewegungen "
-                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum IS NOT NULL%1 "
+                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum < ?%1 "
+                       "GROUP BY Kundennummer, Palettenart_Referenz")
+            .arg(filter);
+    const QString sumsByDate =
+        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, Datum, SUM(Buchungssaldo) FROM LeergutBewegungen "
+                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum >= ? AND "
+                       "Datum < ?%1 "
                        "GROUP BY Kundennummer, Palettenart_Referenz, Datum "
                        "ORDER BY Kundennummer, Palettenart_Referenz, Datum")
             .arg(filter);
 
-    QSqlQuery q(ADOConnection1->database());
-    q.setForwardOnly(true);
-    const SqlDialect dialect = ADOConnection1->dialect();
-    if (!q.prepare(sql))
-        return;
-    for (const QVariant& p : std::as_const(params))
-        q.addBindValue(dialect.bindValue(p));
-    if (!q.exec()) {
+    const auto run = [&](QSqlQuery& q, const QString& sql, const QVariantList& bounds) {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            return false;
+        for (const QVariant& p : bounds + keys)
+            q.addBindValue(dialect.bindValue(p));
+        if (q.exec())
+            return true;
         qWarning("tablebewegungen: running balances: %s", qPrintable(q.lastError().text()));
+        return false;
+    };
+    QSqlQuery totals(ADOConnection1->database());
+    if (!run(totals, sums, {from, from, from, to}))
+        return;
+    QHash<std::pair<double, double>, ListedMovements> listed = listedMovements(from, to);
+    bool listComplete = true;
+    while (totals.next()) {
+        const std::pair<double, double> pair{totals.value(0).toDouble(), totals.value(1).toDouble()};
+        // An empty sum (every balance empty) counts as 0.
+        m_balances[pair].before = totals.value(2).toDouble();
+        const qint64 count = totals.value(3).toLongLong();
+        const auto it = listed.constFind(pair);
+        const qint64 countListed = it == listed.constEnd() ? 0 : it->count;
+        const double sumListed = it == listed.constEnd() ? 0 : it->sum;
+        listComplete = listComplete && count == countListed &&
+                       std::abs(totals.value(4).toDouble() - sumListed) <= 1e-6 * (1 + std::abs(sumListed));
+    }
+    // A pair the list shows that the database has nothing of in the span.
+    for (auto it = listed.cbegin(); listComplete && it != listed.cend(); ++it)
+        listComplete = m_balances.contains(it.key());
+
+    if (listComplete) {
+        for (auto it = listed.begin(); it != listed.end(); ++it) {
+            std::vector<BalanceStep>& movements = it->movements;
+            std::stable_sort(movements.begin(), movements.end(),
+                             [](const BalanceStep& a, const BalanceStep& b) { return a.moment < b.moment; });
+            BalanceSteps& steps = m_balances[it.key()];
+            double balance = steps.before;
+            for (const BalanceStep& movement : movements) {
+                balance += movement.balance;
+                if (!steps.steps.empty() && steps.steps.back().moment == movement.moment)
+                    steps.steps.back().balance = balance;
+                else
+                    steps.steps.push_back({movement.moment, balance});
+            }
+        }
+        m_balanceCache = BalanceCache::Loaded;
         return;
     }
-    while (q.next()) {
-        const QVariant datum = q.value(2);
+
+    QSqlQuery byDate(ADOConnection1->database());
+    if (!run(byDate, sumsByDate, {from, to}))
+        return;
+    BalanceSteps* steps = nullptr;
+    std::pair<double, double> current;
+    double balance = 0;
+    while (byDate.next()) {
+        const std::pair<double, double> pair{byDate.value(0).toDouble(), byDate.value(1).toDouble()};
+        if (!steps || pair != current) {
+            current = pair;
+            steps = &m_balances[pair];
+            balance = steps->before;
+        }
+        const QVariant datum = byDate.value(2);
         const QDateTime moment = datum.metaType().id() == QMetaType::QString
                                      ? SqlDialect::parseDateTimeText(datum.toString())
                                      : datum.toDateTime();
         if (!moment.isValid())
             continue;
-        // An empty sum (every balance of the day empty) counts as 0.
-        m_balances[{q.value(0).toDouble(), q.value(1).toDouble()}].push_back({momentOf(moment), q.value(3).toDouble()});
+        balance += byDate.value(3).toDouble();
+        steps->steps.push_back({momentOf(moment), balance});
     }
     m_balanceCache = BalanceCache::Loaded;
 }

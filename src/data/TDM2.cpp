@@ -1,9 +1,13 @@
 #include "TDM2.h"
 
 #include "DatabaseConnector.h"
+#include "platform/DriverError.h"
 #include "platform/Errors.h"
 #include "platform/FileLocks.h"
 #include "platform/Prompt.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 TDM2::TDM2(QObject* parent) : QObject(parent)
 {
@@ -56,9 +60,18 @@ int TDM2::recomputeBuchungssaldo()
     // page switch, and rewriting a book in order would hold the write lock against every other
     // workstation for nothing.
     const QString balance = QStringLiteral("geliefert - zurück");
+    const QString drifted = ADOConnection1->dialect().isDistinctFrom(QStringLiteral("Buchungssaldo"), balance);
+    // A book in order, as it nearly always is, is only read: the embedded engine would hold its
+    // write lock for the whole scan of an UPDATE that changes nothing, and the server reads faster.
+    const QString check = QStringLiteral("SELECT 1 FROM LeergutBewegungen WHERE %1 LIMIT 1").arg(drifted);
+    QSqlQuery q(ADOConnection1->database());
+    q.setForwardOnly(true);
+    if (!q.exec(check))
+        throw driverError(q.lastError(), ADOConnection1->settings(), check);
+    if (!q.next())
+        return 0;
     return ADOConnection1->execute(
-        QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = %1 WHERE %2")
-            .arg(balance, ADOConnection1->dialect().isDistinctFrom(QStringLiteral("Buchungssaldo"), balance)));
+        QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = %1 WHERE %2").arg(balance, drifted));
 }
 
 void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber)

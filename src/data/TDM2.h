@@ -5,6 +5,7 @@
 #include "platform/DataSource.h"
 #include "platform/IconCollection.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -99,18 +100,29 @@ private:
 
     void loadRunningBalances();
 
-    // Per customer and kind, the dates that have movements in ascending order, each with the sum
-    // of Buchungssaldo up to and including that date.
+    // Per customer and kind, the dates of the loaded span that have movements in ascending order,
+    // each with the sum of Buchungssaldo up to and including that date, and the sum before the
+    // span.
     struct BalanceStep
     {
         qint64 moment; // milliseconds counted from a fixed day, free of time zones
         double balance;
     };
-    QHash<std::pair<double, double>, std::vector<BalanceStep>> m_balances;
+    struct BalanceSteps
+    {
+        double before = 0;
+        std::vector<BalanceStep> steps;
+    };
+    QHash<std::pair<double, double>, BalanceSteps> m_balances;
+    struct ListedMovements;
+    QHash<std::pair<double, double>, ListedMovements> listedMovements(const QDateTime& from, const QDateTime& to) const;
     // The customers and kinds that were loaded; m_balanceAll: every one.
     QSet<double> m_balanceCustomers;
     QSet<double> m_balanceKinds;
     bool m_balanceAll = true;
+    // The span of dates loaded one by one, as the list's rows have them; earlier ones are summed.
+    QDateTime m_balanceFrom;
+    QDateTime m_balanceTo;
     enum class BalanceCache
     {
         Stale,
@@ -118,5 +130,15 @@ private:
         Failed // the statement failed: the balances stay empty until the next open or post
     };
     BalanceCache m_balanceCache = BalanceCache::Stale;
+    // The fields the running balance reads and writes, found once rather than for every row.
+    struct RunningFields
+    {
+        const DataSet* dataSet = nullptr;
+        Field* customer = nullptr;
+        Field* kind = nullptr;
+        Field* datum = nullptr;
+        Field* balance = nullptr;
+    };
+    RunningFields m_running;
     bool m_endRequested = false;
 };

@@ -332,6 +332,10 @@ constexpr const char* indexes[] = {
     "CREATE INDEX IF NOT EXISTS LeergutBewegungen_Datum_ID ON LeergutBewegungen (Datum, ID)",
     "CREATE INDEX IF NOT EXISTS LeergutBewegungen_Art_Datum ON LeergutBewegungen (Palettenart_Referenz, Datum)",
     "CREATE INDEX IF NOT EXISTS LeergutEigenbestand_Art ON LeergutEigenbestand (Palettenart_Referenz)",
+    // Holds everything the balance pages sum, in the order they group it: their queries read it
+    // instead of the table.
+    "CREATE INDEX IF NOT EXISTS LeergutBewegungen_Salden ON LeergutBewegungen "
+    "(Kundennummer, Palettenart_Referenz, Datum, geliefert, zurück, Buchungssaldo)",
 };
 
 QString text(const char* s)

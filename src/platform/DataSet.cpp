@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace {
@@ -39,17 +41,33 @@ int compareValues(const QVariant& a, const QVariant& b, const QCollator& collato
     return collator.compare(a.toString(), b.toString());
 }
 
-// Text key of a value for the lookup index; numbers of any type give the same key.
+// The key of a number: the double's bits, exact and without formatting it (grids look up every
+// row); 0 and -0 are one key.
+QString numberKey(double value)
+{
+    const double d = value + 0.0;
+    char16_t bits[1 + sizeof(double) / sizeof(char16_t)] = {u'\x03'};
+    std::memcpy(bits + 1, &d, sizeof d);
+    return QString(reinterpret_cast<const QChar*>(bits), qsizetype(std::size(bits)));
+}
+
+// Text key of a value for the lookup index; numbers of any type give the same key, and so does a
+// text that is the number written out in full.
 QString keyText(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("\x01");
     const int t = v.metaType().id();
     if (isNumberType(t))
-        return QString::number(v.toDouble(), 'g', 17);
+        return numberKey(v.toDouble());
     if (t == QMetaType::QDateTime)
         return SqlDialect::dateTimeText(v.toDateTime());
-    return v.toString();
+    const QString text = v.toString();
+    bool number = false;
+    const double d = text.toDouble(&number);
+    if (number && QString::number(d, 'g', 17) == text)
+        return numberKey(d);
+    return text;
 }
 
 FieldType fieldTypeOf(const QSqlField& f, const char* declType)
@@ -131,10 +149,24 @@ struct DataSet::Private
 
     // Lookup index: key text -> storage row, for one list of key fields.
     QString indexFields;
+    QStringList indexKeyFields;
     quint64 indexGeneration = 0;
     QHash<QString, int> index;
 
     QList<Field*> autoFields; // fields taken from the result
+    // Bumped whenever fields come or go, so that what was found by name is found again.
+    quint64 fieldsEpoch = 1;
+
+    // The fields a lookup field reads, found once instead of by name for every row.
+    struct LookupPlan
+    {
+        std::vector<Field*> keys; // of this data set
+        Field* result = nullptr;  // of the lookup data set
+        quint64 ownEpoch = 0;
+        quint64 targetEpoch = 0;
+        bool complete = false;
+    };
+    QHash<const Field*, LookupPlan> lookupPlans;
 
     // Storage rows deleted since the rows were read; the store keeps them until then.
     std::vector<bool> removed;
@@ -220,6 +252,7 @@ Field* DataSet::addField(const QString& name, FieldType type, int size)
     auto* f = new Field(this, name, type, size, FieldKind::Data);
     m_fields.append(f);
     m_declared = true;
+    ++d->fieldsEpoch;
     return f;
 }
 
@@ -229,6 +262,7 @@ Field* DataSet::addLookupField(const QString& name, FieldType type, int size, co
     auto* f = new Field(this, name, type, size, FieldKind::Lookup);
     f->setLookup(keyFields, lookupDataSet, lookupKeyFields, resultField);
     m_fields.append(f);
+    ++d->fieldsEpoch;
     return f;
 }
 
@@ -236,6 +270,7 @@ Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size
 {
     auto* f = new Field(this, name, type, size, FieldKind::Calculated);
     m_fields.append(f);
+    ++d->fieldsEpoch;
     return f;
 }
 
@@ -329,6 +364,7 @@ void DataSet::readRows()
         for (int i = int(created.size()) - 1; i >= 0; --i)
             m_fields.prepend(created[i]);
         d->autoFields = created;
+        ++d->fieldsEpoch;
     }
 
     // Map the data fields to the columns of the result.
@@ -1201,11 +1237,24 @@ QVariant DataSet::lookupValue(const Field* field) const
     DataSet* target = field->lookupDataSet();
     if (!target || !target->isActive())
         return QVariant();
+    Private::LookupPlan& plan = d->lookupPlans[field];
+    if (plan.ownEpoch != d->fieldsEpoch || plan.targetEpoch != target->d->fieldsEpoch) {
+        plan = Private::LookupPlan{};
+        plan.ownEpoch = d->fieldsEpoch;
+        plan.targetEpoch = target->d->fieldsEpoch;
+        plan.complete = true;
+        for (const QString& k : field->keyFields()) {
+            Field* f = findField(k);
+            plan.complete = plan.complete && f;
+            plan.keys.push_back(f);
+        }
+        plan.result = target->findField(field->lookupResultField());
+    }
+    if (!plan.complete)
+        return QVariant();
     QVariantList keys;
-    for (const QString& k : field->keyFields()) {
-        Field* f = findField(k);
-        if (!f)
-            return QVariant();
+    keys.reserve(qsizetype(plan.keys.size()));
+    for (const Field* f : plan.keys) {
         const QVariant v = fieldValue(f);
         if (v.isNull())
             return QVariant();
@@ -1214,13 +1263,16 @@ QVariant DataSet::lookupValue(const Field* field) const
     const int row = target->lookupRow(field->lookupKeyFields(), keys);
     if (row < 0)
         return QVariant();
-    Field* result = target->findField(field->lookupResultField());
-    return result ? target->storedValue(row, result) : QVariant();
+    return plan.result ? target->storedValue(row, plan.result) : QVariant();
 }
 
 int DataSet::lookupRow(const QStringList& keyFields, const QVariantList& keys) const
 {
-    const QString signature = keyFields.join(QLatin1Char(';')).toLower();
+    // The key fields as last asked for, spelt the same, need no signature built.
+    const bool sameFields = keyFields == d->indexKeyFields;
+    const QString signature = sameFields ? d->indexFields : keyFields.join(QLatin1Char(';')).toLower();
+    if (!sameFields)
+        d->indexKeyFields = keyFields;
     if (d->indexFields != signature || d->indexGeneration != d->generation) {
         d->index.clear();
         d->indexFields = signature;

@@ -5,8 +5,8 @@
 #include "SqlDialect.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -262,29 +262,70 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
     case FieldType::SmallInt:
     case FieldType::AutoInc: {
         const double d = value.toDouble();
+        // Whole numbers, nearly every value of a book, go without the general number formatting,
+        // which grids would otherwise pay for in every cell.
+        const bool whole = std::abs(d) < 1e15 && d == std::trunc(d);
         if (displayFormat.isEmpty()) {
             if (type != FieldType::Float)
                 return QString::number(value.toLongLong());
+            if (whole)
+                return QString::number(qint64(d));
             QString s = locale.toString(d, 'g', 15);
             return s.remove(locale.groupSeparator());
         }
-        // "#,##0", "#,##0.00": grouped, with as many decimals as zeros after the point.
+        // "#,##0", "#,##0.00": grouped, with as many decimals as zeros after the point; each "#"
+        // after the point is a further decimal shown only when it is not a trailing zero
+        // ("#,##0.##": 1.234,5 and 7).
         const qsizetype point = displayFormat.indexOf(QLatin1Char('.'));
-        const int decimals = point < 0 ? 0 : int(displayFormat.size() - point - 1);
+        const QStringView fraction = point < 0 ? QStringView() : QStringView(displayFormat).mid(point + 1);
+        const int decimals = int(fraction.size());
+        const int required = int(fraction.count(QLatin1Char('0')));
+        const bool grouped = displayFormat.contains(QLatin1Char(','));
+        if (whole) {
+            QString s = grouped ? locale.toString(qint64(d)) : QString::number(qint64(d));
+            if (required > 0)
+                s += locale.decimalPoint() + QString(required, QLatin1Char('0'));
+            return s;
+        }
         QString s = locale.toString(d, 'f', decimals);
-        if (!displayFormat.contains(QLatin1Char(',')))
+        if (required < decimals) {
+            const qsizetype decimalPoint = s.lastIndexOf(locale.decimalPoint());
+            qsizetype end = s.size();
+            while (end > decimalPoint + 1 + required && s.at(end - 1) == QLatin1Char('0'))
+                --end;
+            if (end == decimalPoint + 1)
+                end = decimalPoint;
+            s.truncate(end);
+        }
+        if (!grouped)
             s.remove(locale.groupSeparator());
-        if (s.startsWith(QLatin1Char('-')) && QString(s).remove(QRegularExpression(QStringLiteral("[-0.,]"))).isEmpty())
-            s.remove(0, 1); // no "-0"
+        if (s.startsWith(QLatin1Char('-'))) {
+            // No "-0" for a value that rounds to nothing.
+            bool zero = true;
+            for (const QChar c : QStringView(s).mid(1))
+                zero = zero && !(c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+            if (zero)
+                s.remove(0, 1);
+        }
         return s;
     }
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
         if (!displayFormat.isEmpty())
             return dt.toString(displayFormat);
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        const QDate date = dt.date();
+        const QTime time = dt.time();
+        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+            return time == QTime(0, 0) ? date.toString(QStringLiteral("dd.MM.yyyy"))
+                                       : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        // As "dd.MM.yyyy" and "dd.MM.yyyy HH:mm:ss" write them, without reading a format per cell.
+        char buf[32];
+        if (time == QTime(0, 0))
+            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", date.day(), date.month(), date.year());
+        else
+            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", date.day(), date.month(), date.year(),
+                          time.hour(), time.minute(), time.second());
+        return QString::fromLatin1(buf);
     }
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");

@@ -85,6 +85,19 @@ QString SqlDialect::isoWeekOf(const QString& expr) const
         .arg(expr);
 }
 
+QString SqlDialect::isoWeekYearOf(const QString& expr) const
+{
+    if (isServer())
+        return QStringLiteral("CAST(EXTRACT(ISOYEAR FROM %1) AS integer)").arg(expr);
+    // The year of the Thursday of the date's week, reached as in isoWeekOf. From 4 January to 28
+    // December that is the calendar year, read from the stored text without the date functions,
+    // which would cost a statistics over every movement dearly.
+    return QStringLiteral("CASE WHEN substr(%1, 6, 5) BETWEEN '01-04' AND '12-28' THEN CAST(substr(%1, 1, 4) AS "
+                          "INTEGER) ELSE CAST(strftime('%Y', date(%1, '-' || ((CAST(strftime('%w', %1) AS INTEGER) + "
+                          "6) % 7) || ' days', '+3 days')) AS INTEGER) END")
+        .arg(expr);
+}
+
 QString SqlDialect::isDistinctFrom(const QString& left, const QString& right) const
 {
     // SQLite learnt IS DISTINCT FROM only in 3.39.

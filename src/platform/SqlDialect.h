@@ -46,6 +46,9 @@ public:
     QString monthOf(const QString& expr) const;
     // ISO 8601 week number of a date expression.
     QString isoWeekOf(const QString& expr) const;
+    // The year that the ISO 8601 week of a date expression belongs to (that of its Thursday): 2025
+    // for 30 December 2024.
+    QString isoWeekYearOf(const QString& expr) const;
     // A condition true where the two values differ, an empty value counting as a value of its own.
     QString isDistinctFrom(const QString& left, const QString& right) const;
     // "expr equals the next parameter", true also when both are empty. A date is compared to the

@@ -66,10 +66,11 @@ int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
 {
     int attempt = 0; // the one in the list being deleted, from 1; 0 before and after them
     auto refused = [&](const QString& reason) {
-        // Without a row to name, the transaction's own failure says what happened.
+        // Without a row to name (the transaction could not begin or keep the work), the
+        // transaction's own failure says what happened.
         const QString text =
             attempt == 0
-                ? reason
+                ? QStringLiteral("Gelöscht: 0 von %1 markierten Datensätzen:\n%2").arg(bookmarks.size()).arg(reason)
                 : QStringLiteral("Gelöscht: 0 von %1 markierten Datensätzen. Der %2. ließ sich nicht löschen:\n%3")
                       .arg(bookmarks.size())
                       .arg(attempt)

@@ -133,12 +133,13 @@ void TForm1::bindEvents()
     connectGuarded(AdvEinstellungen, &SettingsPage::appearanceChanged, this, [this] { setfontsize(); });
     connectGuarded(AdvEinstellungen, &SettingsPage::styleChosen, this,
                    [this](const QString& style) { applyStyle(style); });
-    AdvDatenexport->setReportName([this] { return movementsReportName(); });
+    AdvDatenexport->setReportName([this] { return AdvBewegungen->reportName(); });
     connectGuarded(ActProgrammBeenden, &QAction::triggered, this, [this] { close(); });
     connectGuarded(Actduplizieren, &QAction::triggered, this, [this] { ActduplizierenExecute(); });
     connectGuarded(ActSchnellerfassung, &QAction::triggered, this, [this] { ActSchnellerfassungExecute(); });
     connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     connectGuarded(StatusClock, &QTimer::timeout, this, [this] { updateClockPanels(); });
+    bindPageJumps();
 }
 
 QString TForm1::programFolder(const QStringList& arguments)
@@ -482,6 +483,16 @@ void TForm1::PageControl1Change()
 {
     if (!DM2)
         return;
+    // A filter set on another page is not to hide customers or kinds from this one's lists.
+    try {
+        for (DataSet* list : {DM2->tablekunden, DM2->tablePalettenarten}) {
+            if (list->isFiltered())
+                list->clearRowFilter();
+        }
+    } catch (const std::exception&) {
+        // nothing shown: the page's own data follow
+    }
+    AdvEinstellungen->showRowColor(AlternatingRowColor);
     if (DM2->tablesysdat->state() == DataSet::State::Edit) {
         try {
             DM2->tablesysdat->post();
@@ -489,10 +500,22 @@ void TForm1::PageControl1Change()
             // the edit stays open; the close says so if it still cannot be saved
         }
     }
-    AdvEinstellungen->showRowColor(AlternatingRowColor);
     auto* page = qobject_cast<MainPage*>(PageControl1->currentWidget());
     if (page && page->dataAttached())
         showErrors([page] { page->prepare(); });
+}
+
+void TForm1::bindPageJumps()
+{
+    // Into another page only through that page's own operations.
+    connectGuarded(AdvBewegungen, &MovementsPage::newMovementRequested, this, [this] {
+        showPage(AdvErfassung, false);
+        AdvErfassung->insertRow();
+    });
+    connectGuarded(AdvBewegungSummen, &GroupedBalancesPage::detailsRequested, this, [this](const BalancePair& pair) {
+        showPage(AdvBewegungen, false);
+        AdvBewegungen->showDetails(pair);
+    });
 }
 
 void TForm1::bringToFront()
@@ -668,11 +691,4 @@ void TForm1::applyStyle(const QString& style)
     StyleManager::trySetStyle(style);
     // The window is not created anew by a style change, so nothing would start again by itself.
     Timer1Timer();
-}
-
-QString TForm1::movementsReportName() const
-{
-    // The movements page's own selector, once it has one.
-    const auto* selector = AdvBewegungen->findChild<QComboBox*>(QStringLiteral("Berichtsauswahl"));
-    return selector ? selector->currentText() : QStringLiteral("Einzelbewegungen");
 }

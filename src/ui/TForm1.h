@@ -100,6 +100,9 @@ private:
     // Builds what needs the data module into the pages, once it exists.
     void attachPages();
     void bindEvents();
+    // The jumps from one page into another: a new movement from the movements page, the details
+    // of a grouped balance.
+    void bindPageJumps();
     void requestEnd();
     void updateClockPanels();
     // Work area and pixels per inch into the globals and the log.
@@ -125,7 +128,6 @@ private:
     // start-up sequence runs again and ends connected on the entry page.
     void applyStyle(const QString& style);
     // The report selector of the movements page, which the data export proposes as file name.
-    QString movementsReportName() const;
 
     // The steps of the start-up after the timer's tick; errors end it.
     void runStartup();

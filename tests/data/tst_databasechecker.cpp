@@ -279,10 +279,10 @@ void TestDatabaseChecker::newDatabase()
     for (const QVariantList& row : f.rows(indexSql))
         indexes << row.value(0).toString().toLower();
     indexes.sort();
-    QCOMPARE(
-        indexes,
-        QStringList({QStringLiteral("leergutbewegungen_art_datum"), QStringLiteral("leergutbewegungen_datum_id"),
-                     QStringLiteral("leergutbewegungen_kunde_art_datum"), QStringLiteral("leerguteigenbestand_art")}));
+    QCOMPARE(indexes,
+             QStringList({QStringLiteral("leergutbewegungen_art_datum"), QStringLiteral("leergutbewegungen_datum_id"),
+                          QStringLiteral("leergutbewegungen_kunde_art_datum"),
+                          QStringLiteral("leergutbewegungen_salden"), QStringLiteral("leerguteigenbestand_art")}));
 }
 
 // A statement that fails on a new database is lost without a trace; only the key column that

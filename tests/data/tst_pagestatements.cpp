@@ -1,13 +1,52 @@
 #include "DataModuleFixture.h"
+#include "SqlRows.h"
 #include "TestDatabase.h"
+#include "data/BalanceSql.h"
 #include "data/DataExportSql.h"
 #include "data/EntryListSql.h"
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "platform/DataSet.h"
 #include "platform/Errors.h"
+#include "platform/Transaction.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+namespace {
+
+QDateTime at(int y, int m, int d, int hour = 0, int minute = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(hour, minute));
+}
+
+// The values of one field over the rows of an open data set, in its order.
+QVariantList column(DataSet* ds, const char* name)
+{
+    QVariantList values;
+    const Field* f = ds->fieldByName(QString::fromLatin1(name));
+    for (int pos = 0; pos < ds->recordCount(); ++pos)
+        values << ds->valueAt(pos, f);
+    return values;
+}
+
+QStringList texts(std::initializer_list<const char*> items)
+{
+    QStringList result;
+    for (const char* item : items)
+        result << QString::fromUtf8(item);
+    return result;
+}
+
+QList<double> numbers(const QVariantList& values)
+{
+    QList<double> result;
+    for (const QVariant& v : values)
+        result << v.toDouble();
+    return result;
+}
+
+} // namespace
 
 // The statements the pages compose, run on both engines.
 class tst_PageStatements : public QObject
@@ -21,6 +60,18 @@ private slots:
     void dataExport();
     void dataExportTakesOnlyListedNames_data();
     void dataExportTakesOnlyListedNames();
+    void movementsOfAPeriod_data();
+    void movementsOfAPeriod();
+    void carriedForwardCoversEveryoneBeforeThePeriod_data() { TestDatabase::addEngineRows(); }
+    void carriedForwardCoversEveryoneBeforeThePeriod();
+    void runningBalanceEqualsTheSumUpToItsDate_data();
+    void runningBalanceEqualsTheSumUpToItsDate();
+    void groupedBalances_data();
+    void groupedBalances();
+    void statisticsColumns_data();
+    void statisticsColumns();
+    void statisticsWeeksByTheirOwnYear_data() { TestDatabase::addEngineRows(); }
+    void statisticsWeeksByTheirOwnYear();
 };
 
 void tst_PageStatements::entryList_data()
@@ -166,6 +217,321 @@ void tst_PageStatements::dataExportTakesOnlyListedNames()
     QCOMPARE(DataExportSql::tables(), (QStringList{QStringLiteral("Kunden"), QStringLiteral("LeergutBewegungen"),
                                                    QStringLiteral("LeergutEigenbestand"),
                                                    QStringLiteral("Palettenarten"), QStringLiteral("Summen")}));
+}
+
+// Movements of two customers and kinds around 2024 (the quantity out names each one); the period
+// 2024 lists the first and the last day, the last one's afternoon included.
+void tst_PageStatements::movementsOfAPeriod_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QVariant>("customer");
+    QTest::addColumn<QVariant>("kind");
+    QTest::addColumn<QList<double>>("listed");
+    const QVariant all;
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        const QDate first(2024, 1, 1), last(2024, 12, 31);
+        QTest::newRow(e + " every customer and kind")
+            << engine << first << last << all << all << QList<double>{2, 3, 4, 6, 7};
+        QTest::newRow(e + " one customer") << engine << first << last << QVariant(7) << all << QList<double>{2, 3, 4};
+        QTest::newRow(e + " one kind") << engine << first << last << all << QVariant(3) << QList<double>{2, 4, 7};
+        QTest::newRow(e + " customer and kind")
+            << engine << first << last << QVariant(7) << QVariant(3) << QList<double>{2, 4};
+        QTest::newRow(e + " one day") << engine << last << last << all << all << QList<double>{4, 6};
+        QTest::newRow(e + " start after end") << engine << last << first << all << all << QList<double>{};
+    }
+}
+
+void tst_PageStatements::movementsOfAPeriod()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QVariant, customer);
+    QFETCH(QVariant, kind);
+    QFETCH(QList<double>, listed);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    m.addCustomer(7, QStringLiteral("Sieben"));
+    m.addCustomer(8, QStringLiteral("Acht"));
+    m.addKind(3, QStringLiteral("Gitterbox"));
+    m.addKind(4, QStringLiteral("Europalette"));
+    m.addMovement(7, 3, at(2023, 12, 31, 23, 59), 1.0, 0.0);
+    m.addMovement(7, 3, at(2024, 1, 1), 2.0, 0.0);
+    m.addMovement(7, 4, at(2024, 6, 1), 3.0, 0.0);
+    m.addMovement(7, 3, at(2024, 12, 31, 16, 45), 4.0, 0.0);
+    m.addMovement(8, 4, at(2024, 12, 31), 6.0, 0.0);
+    m.addMovement(8, 3, at(2024, 3, 3), 7.0, 0.0);
+    m.addMovement(8, 3, at(2025, 1, 1), 9.0, 0.0);
+
+    const SqlStatement statement = BalanceSql::movements({from, to, customer, kind});
+    // The keys and days are bound, never written into the text.
+    QVERIFY(!statement.text().contains(QLatin1String("2024")));
+    QVERIFY(!statement.text().contains(QLatin1Char('7')));
+    DataSet* list = m.dm.tablebewegungen;
+    replaceStatement(list, statement);
+    list->open();
+    QList<double> out = numbers(column(list, "geliefert"));
+    std::sort(out.begin(), out.end());
+    QCOMPARE(out, listed);
+    // By customer, kind and date.
+    const QList<double> customers = numbers(column(list, "Kundennummer"));
+    QVERIFY(std::is_sorted(customers.begin(), customers.end()));
+}
+
+void tst_PageStatements::carriedForwardCoversEveryoneBeforeThePeriod()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    m.addCustomer(7, QStringLiteral("Sieben"), QStringLiteral("sieben@example.org"));
+    m.addCustomer(8, QStringLiteral("Acht"));
+    m.addKind(3, QStringLiteral("Gitterbox"));
+    // Customer 8 has movements only before the period: no row in it, but his balance is carried.
+    m.addMovement(8, 3, at(2023, 5, 1), 10.0, 4.0);
+    m.addMovement(8, 3, at(2023, 12, 31, 18, 0), 2.0, 0.0);
+    m.addMovement(7, 3, at(2023, 2, 2), 5.0, 1.0);
+    m.addMovement(7, 3, at(2024, 1, 1), 50.0, 0.0);
+
+    DataSet* carried = m.dm.querySaldoVortrag;
+    replaceStatement(carried, BalanceSql::carriedForward(QDate(2024, 1, 1)));
+    carried->open();
+    carried->setSort(QStringLiteral("Kundennummer"));
+    QCOMPARE(numbers(column(carried, "Kundennummer")), (QList<double>{7, 8}));
+    QCOMPARE(numbers(column(carried, "Summegeliefert")), (QList<double>{5, 12}));
+    QCOMPARE(numbers(column(carried, "Summezurueck")), (QList<double>{1, 4}));
+    QCOMPARE(numbers(column(carried, "Saldovortrag")), (QList<double>{4, 8}));
+    QCOMPARE(column(carried, "Kundenname"), (QVariantList{QStringLiteral("Sieben"), QStringLiteral("Acht")}));
+    QCOMPARE(column(carried, "Palettenart").first(), QVariant(QStringLiteral("Gitterbox")));
+    QCOMPARE(column(carried, "Email").first(), QVariant(QStringLiteral("sieben@example.org")));
+
+    DataSet* list = m.dm.tablebewegungen;
+    replaceStatement(list, BalanceSql::movements({QDate(2024, 1, 1), QDate(2024, 12, 31), 8, QVariant()}));
+    list->open();
+    QCOMPARE(list->recordCount(), 0);
+}
+
+void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("everyMovement");
+    for (Engine engine : TestDatabase::engines()) {
+        QTest::addRow("%s period", TestDatabase::engineName(engine)) << engine << true;
+        // A list that leaves out movements of its period: their balances count all the same.
+        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << false;
+    }
+}
+
+// On a randomised book, the running balance of every listed movement is the sum of every movement
+// of its customer and kind dated on or before it, and the balance carried forward that of every
+// one before the period, asked for row by row.
+void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, everyMovement);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    for (int c = 1; c <= 3; ++c)
+        m.addCustomer(c, QStringLiteral("Kunde %1").arg(c));
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.addKind(2, QStringLiteral("Gitterbox"));
+    m.dm.tablekunden->open();
+    m.dm.tablePalettenarten->open();
+    QRandomGenerator random(20240612);
+    Transaction transaction(*m.dm.ADOConnection1);
+    for (int i = 0; i < 300; ++i) {
+        // Whole days and some times of day, several movements on one day.
+        const QDateTime day = at(2023, 9, 1).addDays(random.bounded(300));
+        const QDateTime when = random.bounded(4) == 0 ? day.addSecs(3600 * random.bounded(1, 24)) : day;
+        m.addMovement(random.bounded(1, 4), random.bounded(1, 3), when, double(random.bounded(20)),
+                      double(random.bounded(15)));
+    }
+    transaction.commit();
+
+    const QDate from(2024, 1, 1), to(2024, 3, 31);
+    replaceStatement(m.dm.querySaldoVortrag, BalanceSql::carriedForward(from));
+    m.dm.querySaldoVortrag->open();
+    DataSet* list = m.dm.tablebewegungen;
+    SqlStatement statement = BalanceSql::movements({from, to, QVariant(), QVariant()});
+    const QString part = everyMovement ? QString() : QStringLiteral(" AND geliefert >= 10");
+    statement.lines.insert(statement.lines.size() - 1, part);
+    replaceStatement(list, statement);
+    list->open();
+    const QList<QVariantList> expectedRows =
+        rowsOf(*m.dm.ADOConnection1,
+               QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Datum >= ? AND Datum < ?") + part,
+               {at(2024, 1, 1), at(2024, 4, 1)});
+    QCOMPARE(list->recordCount(), expectedRows.first().first().toInt());
+    QVERIFY(list->recordCount() > 30);
+
+    const QString upTo = QStringLiteral("SELECT Sum(Buchungssaldo) FROM LeergutBewegungen WHERE Kundennummer = ? AND "
+                                        "Palettenart_Referenz = ? AND Datum %1 ?");
+    for (list->first(); !list->eof(); list->next()) {
+        const QVariant customer = list->fieldByName(QStringLiteral("Kundennummer"))->value();
+        const QVariant kind = list->fieldByName(QStringLiteral("Palettenart_Referenz"))->value();
+        const QDateTime datum = list->fieldByName(QStringLiteral("Datum"))->asDateTime();
+        const double running =
+            rowsOf(*m.dm.ADOConnection1, upTo.arg(QStringLiteral("<=")), {customer, kind, datum})[0][0].toDouble();
+        const double before =
+            rowsOf(*m.dm.ADOConnection1, upTo.arg(QStringLiteral("<")), {customer, kind, at(2024, 1, 1)})[0][0]
+                .toDouble();
+        const QString row = QStringLiteral("%1/%2 %3").arg(customer.toString(), kind.toString(), datum.toString());
+        QVERIFY2(list->fieldByName(QStringLiteral("LaufenderSaldo"))->asFloat() == running, qPrintable(row));
+        QVERIFY2(list->fieldByName(QStringLiteral("Saldovortrag"))->asFloat() == before, qPrintable(row));
+    }
+}
+
+// Per customer and kind the sums of a period: movements of customer 7 and kind 3 that balance out
+// in the period, a customer below 0, and a movement after the period that must not be "zuletzt".
+void tst_PageStatements::groupedBalances_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QVariant>("customer");
+    QTest::addColumn<QVariant>("kind");
+    QTest::addColumn<bool>("onlyNonZero");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("rows"); // "customer/kind saldo zuletzt"
+    const QVariant all;
+    const QDate end(2024, 12, 31);
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        QTest::newRow(e + " everyone") << engine << all << all << false << end
+                                       << texts({"7/3 0 2024-12-31", "7/4 5 2024-03-01", "8/3 -2 2024-02-01"});
+        QTest::newRow(e + " only balances not 0")
+            << engine << all << all << true << end << texts({"7/4 5 2024-03-01", "8/3 -2 2024-02-01"});
+        QTest::newRow(e + " one kind") << engine << all << QVariant(3) << false << end
+                                       << texts({"7/3 0 2024-12-31", "8/3 -2 2024-02-01"});
+        QTest::newRow(e + " customer below 0 when chosen")
+            << engine << QVariant(-1) << all << false << end << texts({"-1/3 4 2024-05-05"});
+        QTest::newRow(e + " chosen customer without movements in the period")
+            << engine << QVariant(8) << all << false << QDate(2024, 1, 31) << QStringList();
+    }
+}
+
+void tst_PageStatements::groupedBalances()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QVariant, customer);
+    QFETCH(QVariant, kind);
+    QFETCH(bool, onlyNonZero);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, rows);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    m.addCustomer(-1, QStringLiteral("Lager"));
+    m.addCustomer(7, QStringLiteral("Sieben"), QStringLiteral("sieben@example.org"));
+    m.addCustomer(8, QStringLiteral("Acht"));
+    m.addKind(3, QStringLiteral("Gitterbox"));
+    m.addKind(4, QStringLiteral("Europalette"));
+    m.addMovement(7, 3, at(2023, 12, 1), 100.0, 0.0); // before the period: not summed
+    m.addMovement(7, 3, at(2024, 1, 10), 10.0, 0.0);
+    m.addMovement(7, 3, at(2024, 12, 31, 17, 30), 0.0, 10.0);
+    m.addMovement(7, 3, at(2025, 1, 2), 3.0, 0.0); // after it: not "zuletzt"
+    m.addMovement(7, 4, at(2024, 3, 1), 5.0, 0.0);
+    m.addMovement(8, 3, at(2024, 2, 1), 0.0, 2.0);
+    m.addMovement(-1, 3, at(2024, 5, 5), 4.0, 0.0);
+
+    DataSet* balances = m.dm.tableSummen;
+    replaceStatement(balances, BalanceSql::groupedBalances({QDate(2024, 1, 1), to, customer, kind}, onlyNonZero));
+    balances->open();
+    QStringList shown;
+    for (balances->first(); !balances->eof(); balances->next()) {
+        shown << QStringLiteral("%1/%2 %3 %4")
+                     .arg(balances->fieldByName(QStringLiteral("Kundennummer"))->asString(),
+                          balances->fieldByName(QStringLiteral("Palettenart_Referenz"))->asString(),
+                          balances->fieldByName(QStringLiteral("Saldo"))->asString(),
+                          balances->fieldByName(QStringLiteral("zuletzt"))->asDateTime().date().toString(Qt::ISODate));
+    }
+    QCOMPARE(shown, rows);
+}
+
+// Every combination of grouping and period yields its columns in order under the same names on
+// both engines, also without a single movement.
+void tst_PageStatements::statisticsColumns_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QStringList>("columns");
+    const QStringList leading[] = {
+        texts({"Kundennummer", "Kundenname", "Ref_LG", "Leergutart"}),
+        texts({"Ref_LG", "Leergutart"}),
+        texts({"Ref_LG", "Leergutart", "Kennzeichen"}),
+        texts({"Kennzeichen", "Ref_LG", "Leergutart"}),
+    };
+    const QStringList periods[] = {texts({"Jahr"}), texts({"Jahr", "Monat"}), texts({"Jahr", "KW"}),
+                                   texts({"Jahr", "Datum"})};
+    for (Engine engine : TestDatabase::engines()) {
+        for (int g = 0; g < 4; ++g) {
+            for (int p = 0; p < 4; ++p) {
+                QTest::addRow("%s %d_%d", TestDatabase::engineName(engine), g, p)
+                    << engine << g << p << leading[g] + periods[p] + texts({"SU_Ausgang", "SU_Eingang", "Saldo"});
+            }
+        }
+    }
+}
+
+void tst_PageStatements::statisticsColumns()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, grouping);
+    QFETCH(int, period);
+    QFETCH(QStringList, columns);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    DataSet* statistics = m.dm.queryStatistik;
+    replaceStatement(statistics, BalanceSql::statistics(grouping, period, m.dm.ADOConnection1->dialect()));
+    statistics->open();
+    QCOMPARE(statistics->recordCount(), 0);
+    QStringList names;
+    for (const Field* f : statistics->fields())
+        names << f->fieldName();
+    QCOMPARE(names, columns);
+}
+
+// 30 and 31 December 2024 lie in the first week of 2025, 1 to 3 January 2021 in week 53 of 2020:
+// by week they count in the year of their week, never together with the same week of another year.
+void tst_PageStatements::statisticsWeeksByTheirOwnYear()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    // Stored as the posting rules stamp them: Jahr the calendar year, KW the ISO week.
+    const auto book = [&m](const QDateTime& when, double out) {
+        m.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                              "zurück, Buchungssaldo, Jahr, Monat, KW) VALUES (1, 1, ?, ?, 0, ?, ?, ?, ?)"),
+               {when, out, out, when.date().year(), when.date().month(), when.date().weekNumber()});
+    };
+    book(at(2024, 1, 2), 1.0);
+    book(at(2024, 1, 7), 2.0);
+    book(at(2024, 12, 30), 10.0);
+    book(at(2024, 12, 31, 15, 0), 20.0);
+    book(at(2025, 1, 3), 40.0);
+    book(at(2021, 1, 3), 100.0);
+    book(at(2020, 12, 28), 200.0);
+
+    DataSet* statistics = m.dm.queryStatistik;
+    replaceStatement(statistics, BalanceSql::statistics(1, 2, m.dm.ADOConnection1->dialect()));
+    statistics->open();
+    statistics->setSort(QStringLiteral("Jahr,KW"));
+    QStringList weeks;
+    for (statistics->first(); !statistics->eof(); statistics->next())
+        weeks << QStringLiteral("%1/KW %2: %3")
+                     .arg(qRound(statistics->fieldByName(QStringLiteral("Jahr"))->asFloat()))
+                     .arg(statistics->fieldByName(QStringLiteral("KW"))->asInteger())
+                     .arg(statistics->fieldByName(QStringLiteral("SU_Ausgang"))->asFloat());
+    QCOMPARE(weeks, (texts({"2020/KW 53: 300", "2024/KW 1: 3", "2025/KW 1: 70"})));
+
+    // By year the stored calendar year stays.
+    statistics->setSort(QString());
+    replaceStatement(statistics, BalanceSql::statistics(1, 0, m.dm.ADOConnection1->dialect()));
+    statistics->open();
+    statistics->setSort(QStringLiteral("Jahr"));
+    QCOMPARE(numbers(column(statistics, "SU_Ausgang")), (QList<double>{200, 100, 33, 40}));
 }
 
 QTEST_MAIN(tst_PageStatements)

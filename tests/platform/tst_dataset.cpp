@@ -559,6 +559,18 @@ private slots:
                                        << "0";
         QTest::newRow("plain float") << QVariant(2.5) << int(FieldType::Float) << ""
                                      << "2,5";
+        QTest::newRow("whole float") << QVariant(-10001.0) << int(FieldType::Float) << ""
+                                     << "-10001";
+        QTest::newRow("whole, two decimals") << QVariant(7.0) << int(FieldType::Float) << "#,##0.00"
+                                             << "7,00";
+        QTest::newRow("optional decimals") << QVariant(1234.5) << int(FieldType::Float) << "#,##0.##"
+                                           << "1.234,5";
+        QTest::newRow("optional decimals, whole") << QVariant(10001.0) << int(FieldType::Float) << "#,##0.##"
+                                                  << "10.001";
+        QTest::newRow("optional decimals rounded") << QVariant(6.999) << int(FieldType::Float) << "#,##0.##"
+                                                   << "7";
+        QTest::newRow("optional decimals, minus zero") << QVariant(-0.001) << int(FieldType::Float) << "#,##0.##"
+                                                       << "0";
         QTest::newRow("empty") << QVariant() << int(FieldType::Float) << "#,##0"
                                << "";
         QTest::newRow("date") << QVariant(QDateTime(QDate(2025, 2, 3), QTime(0, 0))) << int(FieldType::DateTime) << ""
@@ -566,6 +578,9 @@ private slots:
         QTest::newRow("date time") << QVariant(QDateTime(QDate(2025, 2, 3), QTime(14, 7, 31)))
                                    << int(FieldType::DateTime) << ""
                                    << "03.02.2025 14:07:31";
+        QTest::newRow("stored date text")
+            << QVariant(QStringLiteral("0987-11-30 08:05:00")) << int(FieldType::DateTime) << ""
+            << "30.11.0987 08:05:00";
         QTest::newRow("boolean") << QVariant(true) << int(FieldType::Boolean) << ""
                                  << "Wahr";
     }

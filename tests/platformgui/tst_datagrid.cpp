@@ -328,6 +328,31 @@ private slots:
         QVERIFY(fx.grid.selectedBookmarks().isEmpty());
     }
 
+    // Rows are selected with Ctrl or Shift; a plain click or cursor key only moves, and clears.
+    void multipleSelectionOnlyWithCtrlOrShift()
+    {
+        Fixture fx;
+        fx.grid.setMultiSelect(true);
+        fx.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fx.grid));
+        const auto click = [&fx](int row, Qt::KeyboardModifiers modifiers) {
+            const QRect cell = fx.grid.visualRect(fx.cell(row, QStringLiteral("Bemerkung")));
+            QTest::mouseClick(fx.grid.viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        click(1, Qt::NoModifier);
+        QCOMPARE(fx.moves.recNo(), 2);
+        QVERIFY(fx.grid.selectedBookmarks().isEmpty());
+        click(0, Qt::ControlModifier);
+        click(2, Qt::ControlModifier);
+        QCOMPARE(fx.grid.selectedBookmarks().size(), 2);
+        click(3, Qt::ShiftModifier);
+        QCOMPARE(fx.grid.selectedBookmarks().size(), 3);
+        QTest::keyClick(&fx.grid, Qt::Key_Up);
+        QVERIFY(fx.grid.selectedBookmarks().isEmpty());
+        click(1, Qt::NoModifier);
+        QVERIFY(fx.grid.selectedBookmarks().isEmpty());
+    }
+
     void lookupComboWritesTheKey_data()
     {
         QTest::addColumn<QString>("typed");

@@ -65,8 +65,8 @@ private slots:
         QVERIFY(p.form->windowTitle().startsWith(QStringLiteral("VovozIdizada 1.0.0 (c) Tavro ")));
         QVERIFY(p.form->windowTitle().endsWith(QStringLiteral(" (") + WindowsUser + QLatin1Char(')')));
         QVERIFY(!WindowsUser.isEmpty());
-        QCOMPARE(p.form->AdvBewegungSummen->pickdatumbis11->dateTime(),
-                 QDateTime(QDate(Clock::today().year(), 12, 31), QTime(23, 59, 59, 999)));
+        // The period ends with the year's last day, whatever the time of its movements.
+        QCOMPARE(p.form->AdvBewegungSummen->pickdatumbis11->date(), QDate(Clock::today().year(), 12, 31));
         QFile log(LogDir + Clock::today().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("KEIN INTERNET VERF\xDCGBAR"));

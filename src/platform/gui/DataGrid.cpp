@@ -51,8 +51,10 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &DataGrid::sectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (Field* f = fieldAtLogical(logical); f && !m_resetting)
+        if (Field* f = fieldAtLogical(logical); f && !m_resetting) {
             m_widths.insert(key(f->fieldName()), size);
+            emit columnResized();
+        }
         placeCornerButton();
         layoutFooter();
     });
@@ -396,6 +398,29 @@ void DataGrid::sectionMoved(int logical, int oldVisual, int newVisual)
     }
     // The new order becomes the column list, so that it outlives the next reset of the model.
     setColumns(columns());
+    emit columnMoved();
+}
+
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (m_multiSelect && event) {
+        Qt::KeyboardModifiers modifiers;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            modifiers = static_cast<const QMouseEvent*>(event)->modifiers();
+            break;
+        case QEvent::KeyPress:
+            modifiers = static_cast<const QKeyEvent*>(event)->modifiers();
+            break;
+        default:
+            return QTableView::selectionCommand(index, event);
+        }
+        if (!(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)))
+            return QItemSelectionModel::Clear;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 void DataGrid::setCalcTitleImage(std::function<void(Field*, int&)> hook)

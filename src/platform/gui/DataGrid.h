@@ -161,6 +161,11 @@ signals:
     void currentRowChanged(int row); // the data set's cursor moved (0-based position)
     // A link cell was clicked; its row is the current row of the data set.
     void linkClicked(const QString& field);
+    // The user moved a column to another place; its new order is the grid's column list.
+    void columnMoved();
+    // A column's width was changed, by the user or by sizing the columns; not by setting the
+    // columns or reading new rows.
+    void columnResized();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -171,6 +176,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // With multiple selection, rows are selected with Ctrl (one more) or Shift (a range) only: a
+    // plain click or cursor key clears the selection and selects no row.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     friend class GridHeader;

@@ -24,6 +24,12 @@ public:
     // date, whether or not it names one.
     bool isTyped() const { return m_typed; }
     QString typedText() const { return m_typedText; }
+    // The date shown stands again for the editor's date, whatever was typed.
+    void forgetTyped()
+    {
+        m_typed = false;
+        m_typedText.clear();
+    }
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

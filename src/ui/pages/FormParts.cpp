@@ -1,9 +1,12 @@
 #include "FormParts.h"
 
+#include "platform/gui/DataNavigator.h"
+
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -162,6 +165,37 @@ QList<GridColumn> gridColumns(std::span<const ColumnDef> definitions)
     for (const ColumnDef& c : definitions)
         columns.append(GridColumn{text(c.field), c.width, *c.title ? text(c.title) : text(c.field), c.readOnly, {}});
     return columns;
+}
+
+QPushButton* pushButton(QWidget* parent, const char* name, const char* caption, const char* hint)
+{
+    auto* button = new QPushButton(text(caption), parent);
+    button->setObjectName(text(name));
+    button->setToolTip(text(hint));
+    return button;
+}
+
+QLabel* label(QWidget* parent, const char* caption, const char* name)
+{
+    auto* l = new QLabel(text(caption), parent);
+    l->setObjectName(text(name));
+    return l;
+}
+
+DataGrid* pageGrid(QWidget* page, const char* name, DataSource* source, const QList<GridColumn>& columns)
+{
+    DataGrid* grid = dataGrid(page, name, source);
+    grid->setColumns(columns);
+    grid->setTitleMenuEnabled(true);
+    return grid;
+}
+
+DataNavigator* browseNavigator(QWidget* page, const char* name, DataSource* source)
+{
+    auto* bar = new DataNavigator(source, page);
+    bar->setObjectName(text(name));
+    bar->setButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last});
+    return bar;
 }
 
 } // namespace FormParts

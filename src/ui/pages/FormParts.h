@@ -6,8 +6,14 @@
 #include <QString>
 #include <span>
 
+#include <QString>
+#include <span>
+
+class DataNavigator;
+class DataSource;
 class QDateTimeEdit;
 class QLabel;
+class QPushButton;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -36,6 +42,12 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, co
 // A date picker with a calendar drop-down, day.month.year.
 QDateTimeEdit* datePicker(QWidget* parent, const char* name);
 
+// A button with a caption; the hint is its tooltip.
+QPushButton* pushButton(QWidget* parent, const char* name, const char* caption, const char* hint = "");
+
+// A label; unnamed where it only captions another control.
+QLabel* label(QWidget* parent, const char* caption, const char* name = "");
+
 // A grid column as a form defines it: field, width in characters, title (empty: the field's
 // name), read-only.
 struct ColumnDef
@@ -50,5 +62,11 @@ QList<GridColumn> gridColumns(std::span<const ColumnDef> definitions);
 // A data grid on a source, its corner button named after it ("<name>IButton") with the hint
 // "optimale Spaltenbreite".
 DataGrid* dataGrid(QWidget* parent, const char* name, DataSource* source);
+
+// A page's grid over a data source, with its corner button and title menu.
+DataGrid* pageGrid(QWidget* page, const char* name, DataSource* source, const QList<GridColumn>& columns);
+
+// The data-set buttons first, prior, next and last over a data source.
+DataNavigator* browseNavigator(QWidget* page, const char* name, DataSource* source);
 
 } // namespace FormParts

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "GroupedBalancesPageForm.h"
+#include "KeyFilter.h"
 #include "MainPage.h"
 
-// The grouped balances page: the balance per customer and kind of a period.
+// The grouped balances page: per customer and kind what went out and came back in a period, the
+// balance and the last date; optionally of one customer, one kind and only the balances not 0.
 class GroupedBalancesPage : public MainPage, public GroupedBalancesPageForm
 {
     Q_OBJECT
@@ -12,4 +14,30 @@ public:
 
     // The period runs from 1990 to the end of the current year.
     void loadSettings(ProgramIni& ini) override;
+    QList<std::pair<DataGrid*, QString>> layoutGrids() const override;
+
+    // Shown by its action: the booking balances that drifted are recomputed, then the refresh.
+    void prepare() override;
+    // The refresh. A period that cannot be read, a customer or kind that is gone or a failing
+    // database leaves the grid empty.
+    void Button1Click();
+    // "Details...": asks for the movements of the current row's customer and kind.
+    void Details1Click();
+    void AdvToolBarButton23Click();
+
+    KeyFilter* customerFilter() const { return m_customer; }
+    KeyFilter* kindFilter() const { return m_kind; }
+
+signals:
+    // The movements of this customer and kind are to be shown.
+    void detailsRequested(const BalancePair& pair);
+
+protected:
+    void createDataComponents() override;
+
+private:
+    void bindEvents();
+
+    KeyFilter* m_customer = nullptr;
+    KeyFilter* m_kind = nullptr;
 };

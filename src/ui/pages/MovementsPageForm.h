@@ -1,16 +1,62 @@
 #pragma once
 
+#include "platform/gui/DataGrid.h"
+#include "platform/gui/GridDelegates.h"
+
+class DataNavigator;
+class LookupCombo;
+class QComboBox;
+class QGridLayout;
 class QLabel;
-class QDateTimeEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
-// The components of the movements page.
+// The components of the movements page: toolbar, filter panel and the grid of the movements.
 struct MovementsPageForm
 {
     QLabel* LabelTitle = nullptr;
-    // The period.
-    QDateTimeEdit* wwDBDateTimePicker1 = nullptr;
-    QDateTimeEdit* wwDBDateTimePicker2 = nullptr;
 
+    // Filter panel Panel11.
+    QWidget* Panel11 = nullptr;
+    LookupCombo* wwDBLookupCombo3 = nullptr;
+    QLabel* lblkunde2 = nullptr;
+    QPushButton* Button5 = nullptr;
+    LookupCombo* wwDBLookupCombo4 = nullptr;
+    QLabel* lblpalette2 = nullptr;
+    QPushButton* Button6 = nullptr;
+    // The period.
+    GridDateEdit* wwDBDateTimePicker1 = nullptr;
+    GridDateEdit* wwDBDateTimePicker2 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button8 = nullptr;
+    QLabel* Label9 = nullptr;
+
+    // Toolbar AdvToolBar3: the insert button that books on the entry page, the data-set buttons,
+    // the report selector with the report buttons, the help button.
+    DataNavigator* AdvToolBar3 = nullptr;
+    QToolButton* DBAdvToolBarButton14 = nullptr;
+    QComboBox* Berichtsauswahl = nullptr;
+    QToolButton* btnberichtsbearbeitung2 = nullptr;
+    QToolButton* btnberichtsvorschau2 = nullptr;
+    QToolButton* btnberichtdrucken2 = nullptr;
+    QToolButton* btnberichtsexport2 = nullptr;
+    QToolButton* btnberichtsversand = nullptr;
+    QToolButton* btnexportexel = nullptr;
+    QToolButton* AdvToolBarButton22 = nullptr;
+
+    DataGrid* wwDBGrid5 = nullptr;
+
+    // The grid's columns as shipped, before a stored layout is applied.
+    static QList<GridColumn> defaultColumns();
+
+    // The parts that need no data: title, filter panel with the period, the buttons.
     void setupUi(QWidget* page);
+    // The parts over the data module's data sets: toolbar, filter drop-downs, grid.
+    void setupDataUi(QWidget* page);
+
+private:
+    QVBoxLayout* m_layout = nullptr;
+    QGridLayout* m_filters = nullptr;
 };

@@ -18,3 +18,8 @@ void StartPage::showStatus(const QString& status, int progress, bool repaintNow)
             ProgressBar1->repaint();
     }
 }
+
+void StartPage::prepare()
+{
+    ProgressBar1->setValue(0);
+}

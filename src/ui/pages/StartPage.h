@@ -14,4 +14,7 @@ public:
     // A status text (empty: unchanged) and a progress value (-1: unchanged); `repaintNow` paints
     // the bar at once, for steps that block the window.
     void showStatus(const QString& status, int progress, bool repaintNow = true);
+
+    // Shown again: the progress starts from nothing.
+    void prepare() override;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SqlStatement.h"
+
+#include <QDate>
+#include <QVariant>
+
+class Connection;
+class SqlDialect;
+
+// The statements of the balance pages: the movements of a period with the sums carried forward,
+// the balances per customer and kind, and the statistics. Keys and dates are bound; a period runs
+// from the first day's midnight to before the midnight after the last day, so movements stored
+// with a time of day count on their day. A period that starts after it ends selects nothing.
+namespace BalanceSql {
+
+struct Filter
+{
+    QDate from;
+    QDate to;
+    QVariant customer; // Kundennummer; null: every customer
+    QVariant kind;     // Palettenart_Referenz; null: every kind
+};
+
+// Per customer and kind the sums of every movement dated before `from`, of every customer and kind.
+SqlStatement carriedForward(const QDate& from);
+// The movements of the period, by customer, kind and date.
+SqlStatement movements(const Filter& filter);
+// Per customer and kind the sums of the period and its last date; onlyNonZero leaves out the
+// pairs whose balance in the period is 0. Customers below 0 only when chosen.
+SqlStatement groupedBalances(const Filter& filter, bool onlyNonZero);
+
+// The statistics: grouping 0 "pro Kunde und pro Leergutart", 1 "pro Leergutart", 2 "pro Leergutart
+// pro Kennzeichen", 3 "pro Kennzeichen pro Leergutart"; period 0 "Jahr", 1 "Monat", 2
+// "Kalenderwoche", 3 "Tag". By week the year is the week's own year, computed from Datum, so that
+// the days of one week at the turn of a year form one row.
+SqlStatement statistics(int grouping, int period, const SqlDialect& dialect);
+// The columns of the statistics that count periods: whole numbers, whatever type the engine gives
+// a computed column.
+bool isPeriodColumn(const QString& column);
+
+// Whether the customer (the kind) of the key is still there.
+SqlStatement customerExists(const QVariant& key);
+SqlStatement kindExists(const QVariant& key);
+// Whether the statement returns a row; DbError with the driver's text when it fails.
+bool returnsRow(Connection& connection, const SqlStatement& statement);
+
+} // namespace BalanceSql
