@@ -107,8 +107,9 @@ qint64 momentOf(const QDateTime& value)
     return value.date().toJulianDay() * 86400000 + value.time().msecsSinceStartOfDay();
 }
 
-// Beyond this many customers or kinds in the list, reading the whole table is no dearer.
-constexpr int MaxBalanceFilter = 500;
+// Beyond this many customers (kinds) in the list, reading every one is no dearer than a long list
+// of keys.
+constexpr int MaxBalanceFilter = 50;
 
 QString placeholders(qsizetype count)
 {
@@ -227,7 +228,8 @@ void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
     const QDateTime day = datum.isValid() ? datum : QDateTime(EmptyDate, QTime(0, 0));
 
     // A row edited to a customer, kind or date that the last load left out.
-    if (!m_balanceAll && (!m_balanceCustomers.contains(customerKey) || !m_balanceKinds.contains(kindKey))) {
+    if ((!m_balanceAllCustomers && !m_balanceCustomers.contains(customerKey)) ||
+        (!m_balanceAllKinds && !m_balanceKinds.contains(kindKey))) {
         m_balanceCustomers.insert(customerKey);
         m_balanceKinds.insert(kindKey);
         m_balanceCache = BalanceCache::Stale;
@@ -278,7 +280,8 @@ void TDM2::tablebewegungenAfterOpen(DataSet& dataSet)
         if (!m_balanceTo.isValid() || day > m_balanceTo)
             m_balanceTo = day;
     }
-    m_balanceAll = m_balanceCustomers.size() > MaxBalanceFilter || m_balanceKinds.size() > MaxBalanceFilter;
+    m_balanceAllCustomers = m_balanceCustomers.size() > MaxBalanceFilter;
+    m_balanceAllKinds = m_balanceKinds.size() > MaxBalanceFilter;
     loadRunningBalances();
 }
 
@@ -327,29 +330,32 @@ QHash<std::pair<double, double>, TDM2::ListedMovements> TDM2::listedMovements(co
     return listed;
 }
 
-// One statement gives per customer and kind the sum before the list's first date and the count
-// and sum of the movements from there to its last date. Where the list holds exactly those
-// movements, as the movements page's list of a period does, the balance of each date follows from
-// its own rows; otherwise a second statement sums them per date. Movements without a date count on
-// no date, as in the comparison "Datum <= date".
+// Per customer and kind the sum before the list's first date, and the count and sum of the
+// movements from there to its last date. Where the list holds exactly those movements, as the
+// movements page's list of a period does, the balance of each date follows from its own rows;
+// otherwise a third statement sums them per date. Movements without a date count on no date, as in
+// the comparison "Datum <= date".
 void TDM2::loadRunningBalances()
 {
     m_balances.clear();
     m_balanceCache = BalanceCache::Failed;
     if (!ADOConnection1->isOpen())
         return;
-    if (!m_balanceFrom.isValid() || (!m_balanceAll && (m_balanceCustomers.isEmpty() || m_balanceKinds.isEmpty()))) {
+    if (!m_balanceFrom.isValid() || (!m_balanceAllCustomers && m_balanceCustomers.isEmpty()) ||
+        (!m_balanceAllKinds && m_balanceKinds.isEmpty())) {
         m_balanceCache = BalanceCache::Loaded;
         return;
     }
 
     QString filter;
     QVariantList keys;
-    if (!m_balanceAll) {
-        filter = QStringLiteral(" AND Kundennummer IN (%1) AND Palettenart_Referenz IN (%2)")
-                     .arg(placeholders(m_balanceCustomers.size()), placeholders(m_balanceKinds.size()));
+    if (!m_balanceAllCustomers) {
+        filter += QStringLiteral(" AND Kundennummer IN (%1)").arg(placeholders(m_balanceCustomers.size()));
         for (double c : std::as_const(m_balanceCustomers))
             keys << c;
+    }
+    if (!m_balanceAllKinds) {
+        filter += QStringLiteral(" AND Palettenart_Referenz IN (%1)").arg(placeholders(m_balanceKinds.size()));
         for (double k : std::as_const(m_balanceKinds))
             keys << k;
     }
@@ -358,11 +364,15 @@ void TDM2::loadRunningBalances()
     // movement falls between them.
     const QDateTime from = m_balanceFrom.addMSecs(-m_balanceFrom.time().msec());
     const QDateTime to = m_balanceTo.addMSecs(-m_balanceTo.time().msec()).addSecs(1);
-    const QString sums =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, SUM(CASE WHEN Datum < ? THEN Buchungssaldo END), "
-                       "COUNT(CASE WHEN Datum >= ? THEN 1 END), SUM(CASE WHEN Datum >= ? THEN Buchungssaldo END) "
-                       "FROM LeergutBewegungen "
+    const QString sumsBefore =
+        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, SUM(Buchungssaldo) FROM LeergutBewegungen "
                        "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum < ?%1 "
+                       "GROUP BY Kundennummer, Palettenart_Referenz")
+            .arg(filter);
+    const QString spanTotals =
+        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, COUNT(*), SUM(Buchungssaldo) FROM LeergutBewegungen "
+                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum >= ? AND "
+                       "Datum < ?%1 "
                        "GROUP BY Kundennummer, Palettenart_Referenz")
             .arg(filter);
     const QString sumsByDate =
@@ -384,25 +394,27 @@ void TDM2::loadRunningBalances()
         qWarning("tablebewegungen: running balances: %s", qPrintable(q.lastError().text()));
         return false;
     };
+    QSqlQuery before(ADOConnection1->database());
+    if (!run(before, sumsBefore, {from}))
+        return;
+    // An empty sum (every balance empty) counts as 0.
+    while (before.next())
+        m_balances[{before.value(0).toDouble(), before.value(1).toDouble()}].before = before.value(2).toDouble();
     QSqlQuery totals(ADOConnection1->database());
-    if (!run(totals, sums, {from, from, from, to}))
+    if (!run(totals, spanTotals, {from, to}))
         return;
     QHash<std::pair<double, double>, ListedMovements> listed = listedMovements(from, to);
     bool listComplete = true;
+    qsizetype pairsInSpan = 0;
     while (totals.next()) {
         const std::pair<double, double> pair{totals.value(0).toDouble(), totals.value(1).toDouble()};
-        // An empty sum (every balance empty) counts as 0.
-        m_balances[pair].before = totals.value(2).toDouble();
-        const qint64 count = totals.value(3).toLongLong();
         const auto it = listed.constFind(pair);
-        const qint64 countListed = it == listed.constEnd() ? 0 : it->count;
-        const double sumListed = it == listed.constEnd() ? 0 : it->sum;
-        listComplete = listComplete && count == countListed &&
-                       std::abs(totals.value(4).toDouble() - sumListed) <= 1e-6 * (1 + std::abs(sumListed));
+        ++pairsInSpan;
+        listComplete = listComplete && it != listed.constEnd() && totals.value(2).toLongLong() == it->count &&
+                       std::abs(totals.value(3).toDouble() - it->sum) <= 1e-6 * (1 + std::abs(it->sum));
     }
-    // A pair the list shows that the database has nothing of in the span.
-    for (auto it = listed.cbegin(); listComplete && it != listed.cend(); ++it)
-        listComplete = m_balances.contains(it.key());
+    // Every pair the list shows has movements in the span: the same pairs on both sides.
+    listComplete = listComplete && pairsInSpan == listed.size();
 
     if (listComplete) {
         for (auto it = listed.begin(); it != listed.end(); ++it) {

@@ -116,10 +116,11 @@ private:
     QHash<std::pair<double, double>, BalanceSteps> m_balances;
     struct ListedMovements;
     QHash<std::pair<double, double>, ListedMovements> listedMovements(const QDateTime& from, const QDateTime& to) const;
-    // The customers and kinds that were loaded; m_balanceAll: every one.
+    // The customers and kinds that were loaded; m_balanceAllCustomers (Kinds): every one.
     QSet<double> m_balanceCustomers;
     QSet<double> m_balanceKinds;
-    bool m_balanceAll = true;
+    bool m_balanceAllCustomers = true;
+    bool m_balanceAllKinds = true;
     // The span of dates loaded one by one, as the list's rows have them; earlier ones are summed.
     QDateTime m_balanceFrom;
     QDateTime m_balanceTo;
