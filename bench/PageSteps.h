@@ -56,11 +56,14 @@ inline double secondsOf(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// The better of two runs: the first may pay for reading the file into the cache.
-inline double bestOfTwo(const std::function<void()>& work)
+// The page and its reference in turn, twice, each the better of its two runs: the first run may
+// pay for reading the book into the caches, and neither side gets only warm ones.
+inline void timeBoth(Result& r, const std::function<void()>& page, const std::function<void()>& reference)
 {
-    const double once = secondsOf(work);
-    return std::min(once, secondsOf(work));
+    r.seconds = secondsOf(page);
+    r.reference = secondsOf(reference);
+    r.seconds = std::min(r.seconds, secondsOf(page));
+    r.reference = std::min(r.reference, secondsOf(reference));
 }
 
 // What a grid does to show its rows: every shown field of every row as display text.
@@ -220,13 +223,14 @@ inline Result movements(TDM2& dm, const Book& book)
     Connection& connection = *dm.ADOConnection1;
     Result r;
     const WriteCounter writes(connection);
-    r.seconds = bestOfTwo([&] {
-        page.Button4Click();
-        r.rows = readGrid(page.wwDBGrid5);
-    });
+    timeBoth(
+        r,
+        [&] {
+            page.Button4Click();
+            r.rows = readGrid(page.wwDBGrid5);
+        },
+        [&] { walk(connection, movementsReference(QDate(book.year, 1, 1), QDate(book.year, 12, 31))); });
     r.written = writes.written();
-    r.reference =
-        bestOfTwo([&] { walk(connection, movementsReference(QDate(book.year, 1, 1), QDate(book.year, 12, 31))); });
     return r;
 }
 
@@ -240,13 +244,14 @@ inline Result pageSwitch(TDM2& dm, const Book& book)
     Connection& connection = *dm.ADOConnection1;
     Result r;
     const WriteCounter writes(connection);
-    r.seconds = bestOfTwo([&] {
-        page.prepare();
-        r.rows = readGrid(page.wwDBGrid5);
-    });
+    timeBoth(
+        r,
+        [&] {
+            page.prepare();
+            r.rows = readGrid(page.wwDBGrid5);
+        },
+        [&] { walk(connection, movementsReference(QDate(book.year, 1, 1), QDate(book.year, 12, 31))); });
     r.written = writes.written();
-    r.reference =
-        bestOfTwo([&] { walk(connection, movementsReference(QDate(book.year, 1, 1), QDate(book.year, 12, 31))); });
     return r;
 }
 
@@ -260,12 +265,14 @@ inline Result grouped(TDM2& dm, const Book& book)
     Connection& connection = *dm.ADOConnection1;
     Result r;
     const WriteCounter writes(connection);
-    r.seconds = bestOfTwo([&] {
-        page.Button1Click();
-        r.rows = readGrid(page.wwDBGrid4);
-    });
+    timeBoth(
+        r,
+        [&] {
+            page.Button1Click();
+            r.rows = readGrid(page.wwDBGrid4);
+        },
+        [&] { walk(connection, groupedReference(book.first, book.last)); });
     r.written = writes.written();
-    r.reference = bestOfTwo([&] { walk(connection, groupedReference(book.first, book.last)); });
     return r;
 }
 
@@ -277,12 +284,14 @@ inline Result totals(TDM2& dm, const Book&)
     Connection& connection = *dm.ADOConnection1;
     Result r;
     const WriteCounter writes(connection);
-    r.seconds = bestOfTwo([&] {
-        page.prepare();
-        r.rows = readGrid(page.wwDBGrid6);
-    });
+    timeBoth(
+        r,
+        [&] {
+            page.prepare();
+            r.rows = readGrid(page.wwDBGrid6);
+        },
+        [&] { walk(connection, totalsReference()); });
     r.written = writes.written();
-    r.reference = bestOfTwo([&] { walk(connection, totalsReference()); });
     return r;
 }
 
@@ -300,15 +309,16 @@ inline Result statistics(TDM2& dm, const Book&)
             page.wwRadioGroup2Items->button(grouping)->setChecked(true);
             page.wwRadioGroup1Items->button(period)->setChecked(true);
             Result r;
-            r.seconds = bestOfTwo([&] {
-                page.wwRadioGroup1Click();
-                r.rows = readGrid(page.wwDBGrid7);
-            });
-            if (r.seconds > slowest.seconds) {
-                r.reference = bestOfTwo([&] { walk(connection, statisticsReference(grouping, period)); });
-                r.detail = GridLayoutIni::statistik(grouping, period);
+            timeBoth(
+                r,
+                [&] {
+                    page.wwRadioGroup1Click();
+                    r.rows = readGrid(page.wwDBGrid7);
+                },
+                [&] { walk(connection, statisticsReference(grouping, period)); });
+            r.detail = GridLayoutIni::statistik(grouping, period);
+            if (r.seconds > slowest.seconds)
                 slowest = r;
-            }
         }
     }
     slowest.written = writes.written();

@@ -62,13 +62,14 @@ int TDM2::recomputeBuchungssaldo()
     const QString balance = QStringLiteral("geliefert - zurück");
     const QString drifted = ADOConnection1->dialect().isDistinctFrom(QStringLiteral("Buchungssaldo"), balance);
     // A book in order, as it nearly always is, is only read: the embedded engine would hold its
-    // write lock for the whole scan of an UPDATE that changes nothing, and the server reads faster.
-    const QString check = QStringLiteral("SELECT 1 FROM LeergutBewegungen WHERE %1 LIMIT 1").arg(drifted);
+    // write lock for the whole scan of an UPDATE that changes nothing. A count, not the first row:
+    // the server counts with several workers, and expects a first row to come soon.
+    const QString check = QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE %1").arg(drifted);
     QSqlQuery q(ADOConnection1->database());
     q.setForwardOnly(true);
     if (!q.exec(check))
         throw driverError(q.lastError(), ADOConnection1->settings(), check);
-    if (!q.next())
+    if (!q.next() || q.value(0).toLongLong() == 0)
         return 0;
     return ADOConnection1->execute(
         QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = %1 WHERE %2").arg(balance, drifted));
