@@ -10,6 +10,7 @@
 #include "platform/Prompt.h"
 #include "platform/TerminationSignals.h"
 #include "platform/gui/GuardedApplication.h"
+#include "platform/gui/MessageBoxPrompt.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "ui/QtTranslations.h"
@@ -19,28 +20,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QMessageBox>
-
-namespace {
-// Messages and questions as boxes over the active window.
-class MessageBoxPrompt : public Prompt
-{
-public:
-    void message(const QString& text) override
-    {
-        QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
-    }
-    void error(const QString& text) override
-    {
-        QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
-    }
-    bool confirm(const QString& text) override
-    {
-        return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    }
-};
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -15,6 +15,9 @@ public:
     virtual void error(const QString& text) { message(text); }
     // A Yes/No question; true for Yes.
     virtual bool confirm(const QString& text) = 0;
+    // A Yes/No question before a step that destroys data: No is the default answer, so that
+    // Enter or a blank typed ahead does not say Yes.
+    virtual bool confirmDefaultNo(const QString& text) { return confirm(text); }
 
     // The prompt in force. Until the UI installs its own, messages go to the log stream and
     // questions are answered No.
@@ -49,10 +52,17 @@ public:
         questions << text;
         return answers.isEmpty() ? false : answers.takeFirst();
     }
+    // Questions whose default is No are noted once more as such.
+    bool confirmDefaultNo(const QString& text) override
+    {
+        questionsDefaultNo << text;
+        return confirm(text);
+    }
 
     QStringList messages;
     QStringList errors;
     QStringList questions;
+    QStringList questionsDefaultNo;
     QList<bool> answers;
 };
 
