@@ -276,7 +276,7 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
         }
         // "#,##0", "#,##0.00": grouped, with as many decimals as zeros after the point; each "#"
         // after the point is a further decimal shown only when it is not a trailing zero
-        // ("#,##0.##": 1.234,5 and 7).
+        // ("#,##0.##": 1.234,5 and 7). What is cut off is rounded half away from zero.
         const qsizetype point = displayFormat.indexOf(QLatin1Char('.'));
         const QStringView fraction = point < 0 ? QStringView() : QStringView(displayFormat).mid(point + 1);
         const int decimals = int(fraction.size());
