@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <initializer_list>
 
 namespace BalanceSql {
 
@@ -29,6 +30,15 @@ QDateTime startOf(const QDate& day)
 QDateTime endOf(const QDate& day)
 {
     return QDateTime(day.addDays(1), QTime(0, 0));
+}
+
+bool isOneOf(const QString& column, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -149,11 +159,12 @@ SqlStatement statistics(int grouping, int period, const SqlDialect& dialect)
 
 bool isPeriodColumn(const QString& column)
 {
-    for (const char* name : {"Jahr", "Monat", "KW"}) {
-        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return isOneOf(column, {"Jahr", "Monat", "KW"});
+}
+
+bool isKeyColumn(const QString& column)
+{
+    return isOneOf(column, {"Kundennummer", "Ref_LG"});
 }
 
 SqlStatement customerExists(const QVariant& key)

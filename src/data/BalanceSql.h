@@ -38,6 +38,8 @@ SqlStatement statistics(int grouping, int period, const SqlDialect& dialect);
 // The columns of the statistics that count periods: whole numbers, whatever type the engine gives
 // a computed column.
 bool isPeriodColumn(const QString& column);
+// The columns of the statistics that hold customer and kind numbers.
+bool isKeyColumn(const QString& column);
 
 // Whether the customer (the kind) of the key is still there.
 SqlStatement customerExists(const QVariant& key);

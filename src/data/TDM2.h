@@ -21,6 +21,11 @@ class TDM2 : public QObject
 public:
     explicit TDM2(QObject* parent = nullptr);
 
+    // Display formats: quantities and balances as booked (whole numbers without decimals,
+    // fractions with up to two), amounts with two decimals. Key numbers have none: never grouped.
+    static constexpr const char* QuantityFormat = "#,##0.##";
+    static constexpr const char* AmountFormat = "#,##0.00";
+
     // Connections.
     Connection* ADOConnection1 = nullptr;
     Connection* localconnect = nullptr;

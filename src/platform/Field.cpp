@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -275,7 +276,7 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
         }
         // "#,##0", "#,##0.00": grouped, with as many decimals as zeros after the point; each "#"
         // after the point is a further decimal shown only when it is not a trailing zero
-        // ("#,##0.##": 1.234,5 and 7).
+        // ("#,##0.##": 1.234,5 and 7). What is cut off is rounded half away from zero.
         const qsizetype point = displayFormat.indexOf(QLatin1Char('.'));
         const QStringView fraction = point < 0 ? QStringView() : QStringView(displayFormat).mid(point + 1);
         const int decimals = int(fraction.size());
@@ -287,7 +288,7 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
                 s += locale.decimalPoint() + QString(required, QLatin1Char('0'));
             return s;
         }
-        QString s = locale.toString(d, 'f', decimals);
+        QString s = locale.toString(roundHalfAwayFromZero(d, decimals), 'f', decimals);
         if (required < decimals) {
             const qsizetype decimalPoint = s.lastIndexOf(locale.decimalPoint());
             qsizetype end = s.size();
@@ -334,4 +335,30 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
     default:
         return value.toString();
     }
+}
+
+double roundHalfAwayFromZero(double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > 15)
+        return value;
+    // "d.dddddddddddddde+XX": the 15 significant digits and the exponent of the first.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+    const int exponent = std::atoi(text + 17);
+    const int kept = exponent + 1 + decimals; // digits before the place rounded at
+    if (kept >= 15)
+        return value;
+    if (kept < 0)
+        return 0.0;
+    qint64 scaled = 0; // the kept digits: the value times 10^decimals, cut off
+    for (int i = 0, digit = 0; i < kept; ++i, ++digit) {
+        if (digit == 1)
+            ++digit; // the point
+        scaled = scaled * 10 + (text[digit] - '0');
+    }
+    const char next = text[kept == 0 ? 0 : kept + 1];
+    if (next >= '5')
+        ++scaled;
+    const double rounded = double(scaled) / std::pow(10.0, decimals);
+    return value < 0 ? -rounded : rounded;
 }

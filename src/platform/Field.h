@@ -106,5 +106,9 @@ private:
 // "A;B" or "A; B" into its field names.
 QStringList splitFieldList(const QString& list);
 
+// The value rounded to the given number of decimals half away from zero, on its 15 significant
+// digits: 1.005 is 1.01 as written, though the nearest double lies just below it.
+double roundHalfAwayFromZero(double value, int decimals);
+
 // Whether values of the meta type are numbers: the integer and floating-point types, not bool.
 bool isNumberType(int metaTypeId);

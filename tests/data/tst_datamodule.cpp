@@ -48,6 +48,8 @@ private slots:
     void companyRecordOffersOnlyItsFields();
     void badInputKeepsTheRow_data();
     void badInputKeepsTheRow();
+    void numbersShowAsBooked_data();
+    void numbersShowAsBooked();
 };
 
 void tst_DataModule::initTestCase()
@@ -428,4 +430,69 @@ void tst_DataModule::badInputKeepsTheRow()
 }
 
 QTEST_GUILESS_MAIN(tst_DataModule)
+void tst_DataModule::numbersShowAsBooked_data()
+{
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    // Quantities and balances: whole numbers without decimals, fractions with up to two, so that
+    // the figures shown add up.
+    QTest::newRow("kind totals out") << "tableleergut"
+                                     << "Geliefert" << 30.5 << "30,5";
+    QTest::newRow("kind totals in") << "tableleergut"
+                                    << "Zurueck" << 15.5 << "15,5";
+    QTest::newRow("kind totals balance") << "tableleergut"
+                                         << "Saldo" << 15.0 << "15";
+    QTest::newRow("grouped balance") << "tableSummen"
+                                     << "Saldo" << 2.25 << "2,25";
+    QTest::newRow("grouped out") << "tableSummen"
+                                 << "SummeGeliefert" << 10.5 << "10,5";
+    QTest::newRow("own stock") << "tablePalettenarten"
+                               << "EigenbestandMenge" << 1234.5 << "1.234,5";
+    QTest::newRow("lent") << "tablePalettenarten"
+                          << "verliehen" << 12.5 << "12,5";
+    QTest::newRow("available") << "tablePalettenarten"
+                               << "verfuegbar" << 87.5 << "87,5";
+    QTest::newRow("own-stock movement") << "queryBestandsBewegungen"
+                                        << "Menge" << -2.5 << "-2,5";
+    QTest::newRow("entry") << "tablebewegungenNeu"
+                           << "geliefert" << 1234.5 << "1.234,5";
+    QTest::newRow("entry balance") << "tablebewegungenNeu"
+                                   << "Buchungssaldo" << -0.75 << "-0,75";
+    QTest::newRow("movement") << "tablebewegungen"
+                              << "zurück" << 2.25 << "2,25";
+    // Sums of fractions are not exact: what should be nothing shows as nothing.
+    QTest::newRow("running balance") << "tablebewegungen"
+                                     << "LaufenderSaldo" << 0.1 + 0.2 - 0.3 << "0";
+    QTest::newRow("carried forward") << "tablebewegungen"
+                                     << "Saldovortrag" << 1.0 / 3.0 << "0,33";
+    // Amounts: two decimals.
+    QTest::newRow("value per unit") << "tablePalettenarten"
+                                    << "LeergutWert" << 18.75 << "18,75";
+    QTest::newRow("amount") << "tableSummen"
+                            << "Betrag" << 0.125 << "0,13";
+    QTest::newRow("whole amount") << "tablePalettenarten"
+                                  << "EigenbestandBetrag" << 1250.0 << "1.250,00";
+    // Key numbers are never grouped.
+    QTest::newRow("customer") << "tableSummen"
+                              << "Kundennummer" << 1001.0 << "1001";
+    QTest::newRow("kind") << "tableleergut"
+                          << "Palettenart_Referenz" << 10001.0 << "10001";
+}
+
+void tst_DataModule::numbersShowAsBooked()
+{
+    QFETCH(QString, dataSet);
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    TDM2 dm;
+    const auto* ds = dm.findChild<DataSet*>(dataSet, Qt::FindDirectChildrenOnly);
+    QVERIFY(ds);
+    const Field* f = ds->fieldByName(field);
+    QVERIFY(f);
+    QCOMPARE(Field::formatValue(value, f->type(), f->displayFormat()), expected);
+}
+
 #include "tst_datamodule.moc"

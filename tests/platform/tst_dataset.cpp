@@ -571,6 +571,23 @@ private slots:
                                                    << "7";
         QTest::newRow("optional decimals, minus zero") << QVariant(-0.001) << int(FieldType::Float) << "#,##0.##"
                                                        << "0";
+        // Rounded half away from zero on the value's 15 significant digits, as amounts are reckoned.
+        QTest::newRow("half up") << QVariant(2.5) << int(FieldType::Float) << "#,##0"
+                                 << "3";
+        QTest::newRow("half down") << QVariant(-2.5) << int(FieldType::Float) << "#,##0"
+                                   << "-3";
+        QTest::newRow("half of the first digit") << QVariant(0.5) << int(FieldType::Float) << "#,##0"
+                                                 << "1";
+        QTest::newRow("half a cent") << QVariant(0.125) << int(FieldType::Float) << "#,##0.00"
+                                     << "0,13";
+        QTest::newRow("half a cent below the decimal") << QVariant(1.005) << int(FieldType::Float) << "#,##0.00"
+                                                       << "1,01";
+        QTest::newRow("half a cent carried") << QVariant(-9.995) << int(FieldType::Float) << "#,##0.00"
+                                             << "-10,00";
+        QTest::newRow("optional decimals, half") << QVariant(2.125) << int(FieldType::Float) << "#,##0.##"
+                                                 << "2,13";
+        QTest::newRow("beyond the digits") << QVariant(1e17 + 0.5) << int(FieldType::Float) << "#,##0.00"
+                                           << "100.000.000.000.000.000,00";
         QTest::newRow("empty") << QVariant() << int(FieldType::Float) << "#,##0"
                                << "";
         QTest::newRow("date") << QVariant(QDateTime(QDate(2025, 2, 3), QTime(0, 0))) << int(FieldType::DateTime) << ""

@@ -188,6 +188,12 @@ private slots:
         QTest::newRow("zero section empty") << "[t.menge - t.menge]"
                                             << "#,##0.00;-#,##0.00;"
                                             << "";
+        QTest::newRow("half away from zero") << "[0 - 2.5] [0.125]"
+                                             << "#,##0.00;-#,##0"
+                                             << "-3 0,13";
+        QTest::newRow("half a cent below the decimal") << "[1.005]"
+                                                       << "#,##0.00"
+                                                       << "1,01";
         QTest::newRow("no minus zero") << "[0 - 0.001]"
                                        << "0.00"
                                        << "0,00";

@@ -166,6 +166,15 @@ public:
             values << ds->valueAt(pos, f).toDouble();
         return values;
     }
+    // The text of a column in the grid's row of its data set's current record.
+    static QString cell(DataGrid* grid, const char* field)
+    {
+        return grid->model()
+            ->data(grid->model()->index(
+                grid->dataSet()->currentPos(),
+                grid->horizontalHeader()->logicalIndex(grid->columnOfField(QString::fromUtf8(field)))))
+            .toString();
+    }
     template <typename T> T* child(const char* name) const { return form->findChild<T*>(QString::fromLatin1(name)); }
 
     std::unique_ptr<TestDatabase> server;
@@ -214,6 +223,8 @@ private slots:
     void reportsOfThePages();
     void spreadsheetsOfThePages_data();
     void spreadsheetsOfThePages();
+    void fractionsShowAsBooked_data() { TestDatabase::addEngineRows(); }
+    void fractionsShowAsBooked();
     void statisticsNumbersAndLayouts_data() { TestDatabase::addEngineRows(); }
     void statisticsNumbersAndLayouts();
     void helpButtons_data();
@@ -727,6 +738,46 @@ void TestBalancePages::spreadsheetsOfThePages()
     QCOMPARE(titles.size(), grid->dataColumnCount() + 1);
 }
 
+// Quantities and balances show as booked on every page, so that the figures shown add up; a sum of
+// fractions that comes to nothing shows as nothing.
+void TestBalancePages::fractionsShowAsBooked()
+{
+    QFETCH(Engine, engine);
+    SKIP_IF_NO_ENGINE(engine);
+    BalanceBook b(m_dir->path(), engine);
+    b.book(7, 5, at(2026, 1, 5), 30.5, 15.5);
+    b.book(8, 5, at(2026, 1, 6), 0.1, 0);
+    b.book(8, 5, at(2026, 1, 7), 0.2, 0);
+    b.book(8, 5, at(2026, 1, 8), 0, 0.3);
+
+    b.form->ActSummenLeergutart->trigger();
+    DataGrid* totals = b.totals->wwDBGrid6;
+    QVERIFY(DM2->tableleergut->locate(QStringLiteral("Palettenart_Referenz"), {5}));
+    QCOMPARE(BalanceBook::cell(totals, "Geliefert"), QStringLiteral("30,8"));
+    QCOMPARE(BalanceBook::cell(totals, "Zurueck"), QStringLiteral("15,8"));
+    QCOMPARE(BalanceBook::cell(totals, "Saldo"), QStringLiteral("15"));
+
+    b.form->ActBewegungenSummen->trigger();
+    DataGrid* grouped = b.grouped->wwDBGrid4;
+    QVERIFY(DM2->tableSummen->locate(QStringLiteral("Kundennummer;Palettenart_Referenz"), {7, 5}));
+    QCOMPARE(BalanceBook::cell(grouped, "SummeGeliefert"), QStringLiteral("30,5"));
+    QCOMPARE(BalanceBook::cell(grouped, "SummeZurueck"), QStringLiteral("15,5"));
+    QCOMPARE(BalanceBook::cell(grouped, "Saldo"), QStringLiteral("15"));
+    QCOMPARE(BalanceBook::cell(grouped, "Betrag"), QStringLiteral("15,00"));
+    QVERIFY(DM2->tableSummen->locate(QStringLiteral("Kundennummer;Palettenart_Referenz"), {8, 5}));
+    QCOMPARE(BalanceBook::cell(grouped, "SummeGeliefert"), QStringLiteral("0,3"));
+    QCOMPARE(BalanceBook::cell(grouped, "Saldo"), QStringLiteral("0"));
+
+    b.form->ActBewegungenEinzeln->trigger();
+    DataGrid* movements = b.movements->wwDBGrid5;
+    QVERIFY(DM2->tablebewegungen->locate(QStringLiteral("Kundennummer;Palettenart_Referenz;geliefert"), {8, 5, 0.2}));
+    QCOMPARE(BalanceBook::cell(movements, "LaufenderSaldo"), QStringLiteral("0,3"));
+    QVERIFY(DM2->tablebewegungen->locate(QStringLiteral("Kundennummer;Palettenart_Referenz;zurück"), {8, 5, 0.3}));
+    QCOMPARE(BalanceBook::cell(movements, "zurück"), QStringLiteral("0,3"));
+    QCOMPARE(BalanceBook::cell(movements, "LaufenderSaldo"), QStringLiteral("0"));
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+}
+
 // German numbers; one layout per combination, saved as soon as a column moves or changes width.
 void TestBalancePages::statisticsNumbersAndLayouts()
 {
@@ -740,15 +791,11 @@ void TestBalancePages::statisticsNumbersAndLayouts()
     DataGrid* grid = page->wwDBGrid7;
     b.form->ActSonstigeStatistik->trigger();
     QCOMPARE(page->layoutSection(), QStringLiteral("grid7_0_0"));
-    const auto cell = [grid](const char* field) {
-        return grid->model()
-            ->data(grid->model()->index(
-                DM2->queryStatistik->currentPos(),
-                grid->horizontalHeader()->logicalIndex(grid->columnOfField(QString::fromLatin1(field)))))
-            .toString();
-    };
+    const auto cell = [grid](const char* field) { return BalanceBook::cell(grid, field); };
     QVERIFY(DM2->queryStatistik->locate(QStringLiteral("Kundennummer;Ref_LG"), {10001, 5}));
-    QCOMPARE(cell("Kundennummer"), QStringLiteral("10.001"));
+    // Keys ungrouped, sums as booked.
+    QCOMPARE(cell("Kundennummer"), QStringLiteral("10001"));
+    QCOMPARE(cell("Ref_LG"), QStringLiteral("5"));
     QCOMPARE(cell("SU_Ausgang"), QStringLiteral("1.234,5"));
     QCOMPARE(cell("Jahr"), QStringLiteral("2026"));
     QVERIFY(DM2->queryStatistik->locate(QStringLiteral("Kundennummer;Ref_LG"), {10001, 4}));

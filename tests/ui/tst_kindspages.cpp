@@ -58,6 +58,14 @@ QPoint cellCentre(DataGrid* grid, int row, const QString& field)
     return grid->visualRect(index).center();
 }
 
+QString cellText(DataGrid* grid, const QString& field)
+{
+    return grid->model()
+        ->data(grid->model()->index(grid->dataSet()->currentPos(),
+                                    grid->horizontalHeader()->logicalIndex(grid->columnOfField(field))))
+        .toString();
+}
+
 } // namespace
 
 class TestKindsPages : public QObject
@@ -113,6 +121,35 @@ private slots:
         page.AdvToolBarButton28->click();
         QCOMPARE(book.urls.size(), 1);
         QVERIFY(book.urls.first().endsWith(QStringLiteral("/leergutarten.htm")));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    }
+
+    // The stock figures show as booked, so that own stock less lent gives what is available.
+    void fractionsShowAsBooked_data() { TestDatabase::addEngineRows(); }
+    void fractionsShowAsBooked()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        fillBook(book.m);
+        book.m.addMovement(2.0, 1.0, QDateTime(QDate(2025, 5, 3), QTime(0, 0)), 3.5, 0.0);
+        book.m.exec(QStringLiteral("INSERT INTO LeergutEigenbestand (Palettenart_Referenz, Datum, Menge, Betrag) "
+                                   "VALUES (1, ?, 75, 0.125)"),
+                    {QDateTime(QDate(2025, 5, 3), QTime(0, 0))});
+        book.openMasterData();
+        KindsPage page(nullptr);
+        page.attachData();
+        page.resize(1000, 400);
+        page.show();
+
+        page.prepare();
+        QVERIFY(DM2->tablePalettenarten->locate(QStringLiteral("Palettenart_Referenz"), {1}));
+        DataGrid* grid = page.wwDBGrid2;
+        QCOMPARE(cellText(grid, QStringLiteral("Palettenart_Referenz")), QStringLiteral("1"));
+        QCOMPARE(cellText(grid, QStringLiteral("EigenbestandMenge")), QStringLiteral("100"));
+        QCOMPARE(cellText(grid, QStringLiteral("EigenbestandBetrag")), QStringLiteral("250,13"));
+        QCOMPARE(cellText(grid, QStringLiteral("verliehen")), QStringLiteral("12,5"));
+        QCOMPARE(cellText(grid, QStringLiteral("verfuegbar")), QStringLiteral("87,5"));
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
     }
 

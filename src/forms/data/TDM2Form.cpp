@@ -9,8 +9,8 @@ QList<IconCollection::Entry> svgIconEntries(); // SvgIcons.cpp
 
 namespace {
 
-constexpr const char* WholeNumber = "#,##0";
-constexpr const char* Amount = "#,##0.00";
+constexpr const char* Quantity = TDM2::QuantityFormat;
+constexpr const char* Amount = TDM2::AmountFormat;
 
 QString text(const char* s)
 {
@@ -249,10 +249,10 @@ void TDM2::createComponents()
         data(ds, "Palettenart", T::String, 50).width(30);
         data(ds, "Palettenart_Referenz", T::Float).width(10);
         data(ds, "LeergutWert", T::Float).format(Amount);
-        data(ds, "EigenbestandMenge", T::Float).format(WholeNumber);
+        data(ds, "EigenbestandMenge", T::Float).format(Quantity);
         data(ds, "EigenbestandBetrag", T::Float).format(Amount);
-        data(ds, "verliehen", T::Float).format(WholeNumber);
-        data(ds, "verfuegbar", T::Float).format(WholeNumber);
+        data(ds, "verliehen", T::Float).format(Quantity);
+        data(ds, "verfuegbar", T::Float).format(Quantity);
     }
     {
         DataSet* ds = tablekunden;
@@ -268,9 +268,9 @@ void TDM2::createComponents()
         data(ds, "Kundennummer", T::Float);
         data(ds, "Palettenart_Referenz", T::Float);
         data(ds, "Datum", T::DateTime);
-        data(ds, "geliefert", T::Float).label("Ausgang");
-        data(ds, "zurück", T::Float).label("Eingang");
-        data(ds, "Buchungssaldo", T::Float);
+        data(ds, "geliefert", T::Float).label("Ausgang").format(Quantity);
+        data(ds, "zurück", T::Float).label("Eingang").format(Quantity);
+        data(ds, "Buchungssaldo", T::Float).format(Quantity);
     };
     const auto movementStamps = [&](DataSet* ds) {
         data(ds, "Bemerkung", T::String, 50);
@@ -299,9 +299,9 @@ void TDM2::createComponents()
         DataSet* ds = tableSummen;
         data(ds, "Kundennummer", T::Float);
         data(ds, "Palettenart_Referenz", T::Float);
-        data(ds, "SummeGeliefert", T::Float).label("SuAusgang").format(WholeNumber);
-        data(ds, "SummeZurueck", T::Float).label("SuEingang").format(WholeNumber);
-        data(ds, "Saldo", T::Float).format(WholeNumber);
+        data(ds, "SummeGeliefert", T::Float).label("SuAusgang").format(Quantity);
+        data(ds, "SummeZurueck", T::Float).label("SuEingang").format(Quantity);
+        data(ds, "Saldo", T::Float).format(Quantity);
         data(ds, "zuletzt", T::DateTime);
         data(ds, "Kundenname", T::String, 50);
         data(ds, "Email", T::String, 50);
@@ -316,17 +316,20 @@ void TDM2::createComponents()
     {
         DataSet* ds = tablebewegungen;
         movementHead(ds);
-        calculated(ds, "LaufenderSaldo", T::Float);
+        calculated(ds, "LaufenderSaldo", T::Float).format(Quantity);
         lookup(ds, "KundenName", T::String, 50, "Kundennummer", tablekunden, "Kundennummer", "Kundenname");
         lookup(ds, "Palettenart", T::String, 50, "Palettenart_Referenz", tablePalettenarten, "Palettenart_Referenz",
                "Palettenart");
         movementStamps(ds);
         lookup(ds, "Saldovortrag", T::Float, 0, "Kundennummer;Palettenart_Referenz", querySaldoVortrag,
-               "Kundennummer;Palettenart_Referenz", "Saldovortrag");
+               "Kundennummer;Palettenart_Referenz", "Saldovortrag")
+            .format(Quantity);
         lookup(ds, "Summezurueck", T::Float, 0, "Kundennummer; Palettenart_Referenz", querySaldoVortrag,
-               "Kundennummer; Palettenart_Referenz", "Summezurueck");
+               "Kundennummer; Palettenart_Referenz", "Summezurueck")
+            .format(Quantity);
         lookup(ds, "Summegeliefert", T::Float, 0, "Kundennummer; Palettenart_Referenz", querySaldoVortrag,
-               "Kundennummer; Palettenart_Referenz", "Summegeliefert");
+               "Kundennummer; Palettenart_Referenz", "Summegeliefert")
+            .format(Quantity);
         data(ds, "Auftragsnummer", T::String, 25);
         data(ds, "Spediteur", T::String, 50);
         data(ds, "Tausch", T::Boolean);
@@ -353,17 +356,17 @@ void TDM2::createComponents()
         DataSet* ds = tableleergut;
         data(ds, "Palettenart_Referenz", T::Float);
         data(ds, "Palettenart", T::String, 50);
-        data(ds, "Geliefert", T::Float).label("Ausgang").format(WholeNumber);
-        data(ds, "Zurueck", T::Float).label("Eingang").format(WholeNumber);
-        data(ds, "Saldo", T::Float).format(WholeNumber);
+        data(ds, "Geliefert", T::Float).label("Ausgang").format(Quantity);
+        data(ds, "Zurueck", T::Float).label("Eingang").format(Quantity);
+        data(ds, "Saldo", T::Float).format(Quantity);
     }
     {
         DataSet* ds = querySaldoVortrag;
         data(ds, "Kundennummer", T::Float);
         data(ds, "Palettenart_Referenz", T::Float);
-        data(ds, "Summegeliefert", T::Float);
-        data(ds, "Summezurueck", T::Float);
-        data(ds, "Saldovortrag", T::Float);
+        data(ds, "Summegeliefert", T::Float).format(Quantity);
+        data(ds, "Summezurueck", T::Float).format(Quantity);
+        data(ds, "Saldovortrag", T::Float).format(Quantity);
         data(ds, "Kundenname", T::String, 50);
         data(ds, "Palettenart", T::String, 50);
         data(ds, "Email", T::String, 50);
@@ -405,7 +408,7 @@ void TDM2::createComponents()
         data(ds, "ID", T::AutoInc).readOnly();
         data(ds, "Palettenart_Referenz", T::Float);
         data(ds, "Datum", T::DateTime);
-        data(ds, "Menge", T::Float).format(WholeNumber);
+        data(ds, "Menge", T::Float).format(Quantity);
         data(ds, "Betrag", T::Float).format(Amount);
         data(ds, "Bemerkung", T::String, 150);
         data(ds, "Protokoll", T::Memo);

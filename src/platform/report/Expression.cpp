@@ -548,7 +548,7 @@ QString formatNumber(double value, const QString& format)
     const int minDecimals = int(fracPart.count(QLatin1Char('0')));
 
     const QLocale locale;
-    QString s = locale.toString(std::fabs(value), 'f', maxDecimals);
+    QString s = locale.toString(roundHalfAwayFromZero(std::fabs(value), maxDecimals), 'f', maxDecimals);
     if (!intPart.contains(QLatin1Char(',')))
         s.remove(locale.groupSeparator());
     if (maxDecimals > minDecimals) {

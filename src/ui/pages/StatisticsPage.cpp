@@ -16,11 +16,6 @@
 #include <QScopedValueRollback>
 #include <QToolButton>
 
-namespace {
-// Thousands grouped, at most two decimals, no trailing zeros.
-const QString NumberFormat = QStringLiteral("#,##0.##");
-} // namespace
-
 StatisticsPage::StatisticsPage(QWidget* parent) : MainPage(QStringLiteral("AdvKontenabschluss"), parent)
 {
     setupUi(this);
@@ -60,8 +55,11 @@ void StatisticsPage::wwRadioGroup1Click()
 
     QList<GridColumn> columns;
     for (Field* field : statistics->fields()) {
-        if (field->type() == FieldType::Float && !BalanceSql::isPeriodColumn(field->fieldName()))
-            field->setDisplayFormat(NumberFormat);
+        // Sums as booked; key numbers and periods as plain whole numbers, whatever type the
+        // engine gives them.
+        const QString name = field->fieldName();
+        if (field->type() == FieldType::Float && !BalanceSql::isPeriodColumn(name) && !BalanceSql::isKeyColumn(name))
+            field->setDisplayFormat(QString::fromLatin1(TDM2::QuantityFormat));
         columns << GridColumn{field->fieldName(), field->displayWidth(), field->fieldName(), false, QString()};
     }
     wwDBGrid7->setColumns(columns);
