@@ -44,7 +44,6 @@ QString question(Master master, const QString& name, const QString& number, cons
 
 // Why a delete was not done: the book holds more than the user agreed to delete with the row, by
 // now ("hat inzwischen") when the question was asked, or at all when it was not.
-QString refusal(Master master, const QString& name, const QString& number, const Dependents& dependents,
-                bool asked);
+QString refusal(Master master, const QString& name, const QString& number, const Dependents& dependents, bool asked);
 
 } // namespace CascadeSql

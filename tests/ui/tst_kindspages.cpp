@@ -56,8 +56,8 @@ QList<int> inBook(bool kind, double key)
 {
     const QString column = kind ? QStringLiteral("Palettenart_Referenz") : QStringLiteral("Kundennummer");
     const auto count = [&](const QString& table) {
-        return rowsOf(*DM2->ADOConnection1,
-                      QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column), {key})
+        return rowsOf(*DM2->ADOConnection1, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column),
+                      {key})
             .first()
             .first()
             .toInt();
