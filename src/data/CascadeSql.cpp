@@ -80,8 +80,7 @@ QString question(Master master, const QString& name, const QString& number, cons
                                        : QStringLiteral("Leergutart und alle ihre Bewegungen löschen?"));
 }
 
-QString refusal(Master master, const QString& name, const QString& number, const Dependents& dependents,
-                bool asked)
+QString refusal(Master master, const QString& name, const QString& number, const Dependents& dependents, bool asked)
 {
     return holding(master, name, number, dependents, asked) + QStringLiteral(" Es wurde nichts gelöscht.");
 }

@@ -94,7 +94,8 @@ struct MasterRow
 MasterRow masterRow(const DataSet& dataSet, CascadeSql::Master master)
 {
     const bool customer = master == CascadeSql::Master::Customer;
-    const Field* key = dataSet.fieldByName(customer ? QStringLiteral("Kundennummer") : QStringLiteral("Palettenart_Referenz"));
+    const Field* key =
+        dataSet.fieldByName(customer ? QStringLiteral("Kundennummer") : QStringLiteral("Palettenart_Referenz"));
     const Field* name = dataSet.fieldByName(customer ? QStringLiteral("Kundenname") : QStringLiteral("Palettenart"));
     return {key->value(), name->asString(), key->displayText()};
 }
