@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <utility>
 
 TDM2::TDM2(QObject* parent) : QObject(parent)
 {
@@ -33,6 +34,12 @@ void TDM2::bindEvents()
     queryBestandsBewegungen->beforeClose = handler(&TDM2::queryBestandsBewegungenBeforeClose);
     queryBestandsBewegungen->beforePost = handler(&TDM2::queryBestandsBewegungenBeforePost);
     queryBestandsBewegungen->onNewRecord = handler(&TDM2::queryBestandsBewegungenNewRecord);
+
+    for (const auto& [dataSet, master] : {std::pair{tablekunden, CascadeSql::Master::Customer},
+                                          std::pair{tablePalettenarten, CascadeSql::Master::Kind}}) {
+        dataSet->deleteQuestion = [this, master](DataSet& ds) { return masterDeleteQuestion(ds, master); };
+        dataSet->beforeDelete = [this, master](DataSet& ds) { masterBeforeDelete(ds, master); };
+    }
 
     // The running balances are read once per open instead of once per row; these keep them in
     // step with what the movements list writes.
@@ -73,6 +80,50 @@ int TDM2::recomputeBuchungssaldo()
         return 0;
     return ADOConnection1->execute(
         QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = %1 WHERE %2").arg(balance, drifted));
+}
+
+namespace {
+
+struct MasterRow
+{
+    QVariant key;
+    QString name;
+    QString number; // as the grid shows it
+};
+
+MasterRow masterRow(const DataSet& dataSet, CascadeSql::Master master)
+{
+    const bool customer = master == CascadeSql::Master::Customer;
+    const Field* key =
+        dataSet.fieldByName(customer ? QStringLiteral("Kundennummer") : QStringLiteral("Palettenart_Referenz"));
+    const Field* name = dataSet.fieldByName(customer ? QStringLiteral("Kundenname") : QStringLiteral("Palettenart"));
+    return {key->value(), name->asString(), key->displayText()};
+}
+
+} // namespace
+
+QString TDM2::masterDeleteQuestion(DataSet& dataSet, CascadeSql::Master master)
+{
+    m_namedDelete = {};
+    // A new row is only dropped: nothing in the book refers to it.
+    if (dataSet.state() == DataSet::State::Insert || dataSet.isEmpty())
+        return {};
+    const MasterRow row = masterRow(dataSet, master);
+    const CascadeSql::Dependents dependents = CascadeSql::count(*ADOConnection1, master, row.key);
+    m_namedDelete = {&dataSet, row.key, dependents};
+    return dependents.any() ? CascadeSql::question(master, row.name, row.number, dependents) : QString();
+}
+
+void TDM2::masterBeforeDelete(DataSet& dataSet, CascadeSql::Master master)
+{
+    const NamedDelete named = std::exchange(m_namedDelete, {});
+    const MasterRow row = masterRow(dataSet, master);
+    const bool asked = named.dataSet == &dataSet && named.key == row.key;
+    // Counted where the delete runs: in its transaction the row is held against new bookings.
+    const CascadeSql::Dependents now = CascadeSql::count(*ADOConnection1, master, row.key);
+    const CascadeSql::Dependents agreed = asked ? named.dependents : CascadeSql::Dependents{};
+    if (now.movements > agreed.movements || now.ownStock > agreed.ownStock)
+        throw DbError(CascadeSql::refusal(master, row.name, row.number, now, asked));
 }
 
 void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber)

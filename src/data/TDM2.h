@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CascadeSql.h"
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
@@ -79,6 +80,12 @@ public:
     void queryBestandsBewegungenBeforePost(DataSet& dataSet);
     void queryBestandsBewegungenNewRecord(DataSet& dataSet);
 
+    // Deleting a customer or a kind deletes its movements with it, as the schema cascades. The
+    // question names them (No is its default answer); the delete is refused when the book holds
+    // more of them by then than the question named, and when nobody was asked.
+    QString masterDeleteQuestion(DataSet& dataSet, CascadeSql::Master master);
+    void masterBeforeDelete(DataSet& dataSet, CascadeSql::Master master);
+
     // Recomputes every movement's Buchungssaldo as geliefert - zurück (updateBuchungssaldo),
     // writing only the rows whose stored balance differs; returns how many it wrote.
     int recomputeBuchungssaldo();
@@ -146,5 +153,13 @@ private:
         Field* balance = nullptr;
     };
     RunningFields m_running;
+    // What the last delete question named: the user agreed to delete that much with the row.
+    struct NamedDelete
+    {
+        const DataSet* dataSet = nullptr;
+        QVariant key;
+        CascadeSql::Dependents dependents;
+    };
+    NamedDelete m_namedDelete;
     bool m_endRequested = false;
 };

@@ -126,6 +126,10 @@ public:
     std::function<void(DataSet&)> beforeDelete;
     std::function<void(DataSet&)> onCalcFields;
     std::function<void(DataSet&)> afterScroll;
+    // The question that the user's delete of the current row (a navigator button, a grid key)
+    // asks first; empty for the plain "Datensatz löschen?". A question of its own is asked with No
+    // as the default answer. When it throws, nothing is deleted.
+    std::function<QString(DataSet&)> deleteQuestion;
 
     // Reading a row other than the current one, for grids: the value of a field in the row at
     // position pos (0-based, in the current order).

@@ -51,6 +51,21 @@ QList<double> figuresOf(double kind)
     return {figure("EigenbestandMenge"), figure("EigenbestandBetrag"), figure("verliehen"), figure("verfuegbar")};
 }
 
+// The customer or kind, its movements and its own-stock movements as the book holds them.
+QList<int> inBook(bool kind, double key)
+{
+    const QString column = kind ? QStringLiteral("Palettenart_Referenz") : QStringLiteral("Kundennummer");
+    const auto count = [&](const QString& table) {
+        return rowsOf(*DM2->ADOConnection1, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column),
+                      {key})
+            .first()
+            .first()
+            .toInt();
+    };
+    return {count(kind ? QStringLiteral("Palettenarten") : QStringLiteral("Kunden")),
+            count(QStringLiteral("LeergutBewegungen")), kind ? count(QStringLiteral("LeergutEigenbestand")) : 0};
+}
+
 QPoint cellCentre(DataGrid* grid, int row, const QString& field)
 {
     const QModelIndex index =
@@ -286,6 +301,92 @@ private slots:
         QCOMPARE(shown, 0);
         QVERIFY(m_prompt.messages.isEmpty());
         QCOMPARE(DM2->tablePalettenarten->state(), DataSet::State::Insert);
+    }
+
+    // Deleting a customer or kind takes its movements with it: the question names them and
+    // defaults to No, by the button as by the grid's key; No deletes nothing. Without movements
+    // the plain question stays.
+    void deleteNamesTheMovements_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("kind");
+        QTest::addColumn<double>("key");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("defaultNo");
+        const QString plain = QStringLiteral("Datensatz löschen?");
+        const struct
+        {
+            const char* name;
+            bool kind;
+            double key;
+            bool byKey;
+            const char* question; // empty: the plain one
+        } cases[] = {
+            {"customer, button", false, 1, false,
+             "Der Kunde „Meier“ (Nr. 1) hat 2 Bewegungen. Kunde und alle seine Bewegungen löschen?"},
+            {"customer with one movement, key", false, 2, true,
+             "Der Kunde „Müller“ (Nr. 2) hat 1 Bewegung. Kunde und alle seine Bewegungen löschen?"},
+            {"customer without movements, key", false, 3, true, ""},
+            {"kind with own stock, key", true, 1, true,
+             "Die Leergutart „Europalette“ (Nr. 1) hat 2 Bewegungen und 2 Bestandsbewegungen. Leergutart und alle "
+             "ihre Bewegungen löschen?"},
+            {"kind with one movement, button", true, 2, false,
+             "Die Leergutart „Gitterbox“ (Nr. 2) hat 1 Bewegung. Leergutart und alle ihre Bewegungen löschen?"},
+            {"kind without movements, button", true, 3, false, ""},
+        };
+        for (Engine engine : TestDatabase::engines()) {
+            for (const auto& c : cases) {
+                const QString question = QString::fromUtf8(c.question);
+                QTest::newRow((TestDatabase::engineName(engine) + QByteArray(" ") + c.name).constData())
+                    << engine << c.kind << c.key << c.byKey << (question.isEmpty() ? plain : question)
+                    << !question.isEmpty();
+            }
+        }
+    }
+    void deleteNamesTheMovements()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, kind);
+        QFETCH(double, key);
+        QFETCH(bool, byKey);
+        QFETCH(QString, question);
+        QFETCH(bool, defaultNo);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        fillBook(book.m);
+        book.m.addCustomer(3, QStringLiteral("Adler"));
+        book.openMasterData();
+        KindsPage kinds(nullptr);
+        CustomersPage customers(nullptr);
+        MainPage* page = kind ? static_cast<MainPage*>(&kinds) : &customers;
+        page->attachData();
+        page->resize(1000, 400);
+        page->show();
+        DataSet* ds = kind ? DM2->tablePalettenarten : DM2->tablekunden;
+        DataGrid* grid = kind ? kinds.wwDBGrid2 : customers.wwDBGrid1;
+        DataNavigator* navigator = kind ? kinds.AdvToolBar8 : customers.AdvToolBar9;
+        QVERIFY(ds->locate(kind ? QStringLiteral("Palettenart_Referenz") : QStringLiteral("Kundennummer"), {key}));
+        const QList<int> before = inBook(kind, key);
+        const auto remove = [&] {
+            if (byKey)
+                QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+            else
+                navigator->click(DataNavigator::Delete);
+        };
+
+        m_prompt.answers << false;
+        remove();
+        QCOMPARE(m_prompt.questions, QStringList{question});
+        QCOMPARE(m_prompt.questionsDefaultNo, defaultNo ? QStringList{question} : QStringList());
+        QCOMPARE(inBook(kind, key), before);
+
+        m_prompt.answers << true;
+        remove();
+        QCOMPARE(m_prompt.questions, (QStringList{question, question}));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(inBook(kind, key), (QList<int>{0, 0, 0}));
+        QVERIFY(!ds->locate(kind ? QStringLiteral("Palettenart_Referenz") : QStringLiteral("Kundennummer"), {key}));
     }
 
     void customersPage_data() { TestDatabase::addEngineRows(); }

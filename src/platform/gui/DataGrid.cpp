@@ -3,9 +3,11 @@
 #include "GridDelegates.h"
 #include "GridHeader.h"
 #include "GridLayoutIni.h"
+#include "platform/Connection.h"
 #include "platform/DataSetModel.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/Transaction.h"
 
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -340,6 +342,29 @@ void DataGrid::cancelEdits(const DataSet* dataSet)
         if (dataSet && grid->dataSet() == dataSet)
             grid->cancelEdit();
     }
+}
+
+bool DataGrid::deleteCurrentRow(DataSet* dataSet)
+{
+    bool deleted = false;
+    showErrors([dataSet, &deleted] {
+        // The question may count what goes with the row: asked before anything is dropped.
+        const QString own = dataSet->deleteQuestion ? dataSet->deleteQuestion(*dataSet) : QString();
+        Prompt& prompt = Prompt::current();
+        if (own.isEmpty() ? !prompt.confirm(QStringLiteral("Datensatz löschen?")) : !prompt.confirmDefaultNo(own))
+            return;
+        cancelEdits(dataSet);
+        if (dataSet->state() == DataSet::State::Insert || !dataSet->connection()) {
+            dataSet->remove();
+        } else {
+            // What the before-delete rule finds in the book is what the delete takes.
+            Transaction transaction(*dataSet->connection());
+            dataSet->remove();
+            transaction.commit();
+        }
+        deleted = true;
+    });
+    return deleted;
 }
 
 void DataGrid::editorChanged(const QModelIndex& index)
@@ -755,8 +780,8 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         }
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
             event->accept();
-            if (!ds->isEmpty() && Prompt::current().confirm(QStringLiteral("Datensatz löschen?")))
-                showErrors([ds] { ds->remove(); });
+            if (!ds->isEmpty())
+                deleteCurrentRow(ds);
             return;
         }
     }

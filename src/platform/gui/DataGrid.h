@@ -129,7 +129,7 @@ public:
     // Applies stored columns; false when the section holds none (the grid stays as it is).
     bool loadLayout(const GridLayoutIni& ini, const QString& section);
 
-    // Insert adds a row, Ctrl+Delete deletes the current one after "Datensatz löschen?".
+    // Insert adds a row, Ctrl+Delete deletes the current one (see deleteCurrentRow).
     void setRowKeys(bool on) { m_rowKeys = on; }
 
     // Link cells: the columns of these fields look like links, and a click on one of their cells
@@ -153,6 +153,11 @@ public:
     static bool commitEditsIn(const QWidget* widget);
     // cancelEdit() of every grid over the data set, for actions that drop the row.
     static void cancelEdits(const DataSet* dataSet);
+    // The user's delete of the data set's current row, by a navigator button or the grid key: asks
+    // the data set's delete question, drops the open cell editors and deletes the row in one
+    // transaction with the checks of its before-delete rule. Errors are shown; false when nothing
+    // was deleted.
+    static bool deleteCurrentRow(DataSet* dataSet);
 
 signals:
     void titleButtonClicked(const QString& field, bool ctrl);

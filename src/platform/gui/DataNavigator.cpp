@@ -133,10 +133,7 @@ void DataNavigator::run(Button button)
             ds->insert();
             break;
         case Delete:
-            if (Prompt::current().confirm(tr("Datensatz löschen?"))) {
-                DataGrid::cancelEdits(ds);
-                ds->remove();
-            }
+            DataGrid::deleteCurrentRow(ds);
             break;
         case Edit:
             ds->edit();
