@@ -73,6 +73,11 @@ public:
     void queryBestandsBewegungenBeforeClose(DataSet& dataSet);
     void queryBestandsBewegungenBeforePost(DataSet& dataSet);
     void queryBestandsBewegungenNewRecord(DataSet& dataSet);
+    // A kind, customer or movement that the database refused to store: a message in words of the
+    // record, with the database's text as detail.
+    void tablePalettenartenPostError(DataSet& dataSet, const DbError& error);
+    void tablekundenPostError(DataSet& dataSet, const DbError& error);
+    void tablebewegungenPostError(DataSet& dataSet, const DbError& error);
 
     // Recomputes every movement's Buchungssaldo as geliefert - zurück (updateBuchungssaldo),
     // writing only the rows whose stored balance differs; returns how many it wrote.
