@@ -105,6 +105,7 @@ void TNetzwerkeinstellungenForm::setupUi(QDialog* dialog)
         new QLabel(text("Lokation der Datenbank (bei Netzwerknutzung Pfad im eingebundenen Netzwerkordner zuweisen):"),
                    GroupBoxAccess),
         "LabelDatenbankpfad");
+    LabelDatenbankpfad->setWordWrap(true);
     access->addWidget(LabelDatenbankpfad);
     auto* accessRow = new QHBoxLayout;
     btneinstellen = named(new QPushButton(text("einstellen ..."), GroupBoxAccess), "btneinstellen");
@@ -168,6 +169,7 @@ void TNetzwerkeinstellungenForm::setupUi(QDialog* dialog)
                                        .arg(programFolder),
                                    GroupBox2),
                         "LabelAblage");
+    LabelAblage->setWordWrap(true); // the program folder may be long
     storage->addWidget(LabelAblage);
     auto* storageRow = new QHBoxLayout;
     bt3einstellen = named(new QPushButton(text("einstellen ..."), GroupBox2), "bt3einstellen");
