@@ -264,6 +264,8 @@ void TestAdministrationMenu::connectionTest()
     });
     QCOMPARE(m_prompt.messages.size(), 1);
     QVERIFY2(m_prompt.messages.first().startsWith(message), qPrintable(m_prompt.messages.first()));
+    // A failure as an error, the success as information.
+    QCOMPARE(m_prompt.errors.size(), message == TestFailed ? 1 : 0);
     QVERIFY2(waited < 12000, qPrintable(QString::number(waited)));
     // The row keeps the empty provider; the globals have the default.
     QCOMPARE(stored(p, "FTPBenutzer"), QString());

@@ -248,8 +248,8 @@ void TNetzwerkeinstellungen::btnVerbindungtestenClick()
     if (outcome == NetworkSettings::TestOutcome::Connected)
         Prompt::current().message(QStringLiteral("Verbindungsaufbau erfolgreich"));
     else if (outcome == NetworkSettings::TestOutcome::Failed)
-        Prompt::current().message(QStringLiteral("Verbindungsaufbau fehlgeschlagen, bitte die Daten überprüfen") +
-                                  QStringLiteral("\n\n") + error);
+        Prompt::current().error(QStringLiteral("Verbindungsaufbau fehlgeschlagen, bitte die Daten überprüfen") +
+                                QStringLiteral("\n\n") + error);
 }
 
 void TNetzwerkeinstellungen::AdvToolBarButton2Click()
