@@ -18,37 +18,36 @@ Field* field(DataSet& dataSet, const char* name)
     return dataSet.fieldByName(QString::fromUtf8(name));
 }
 
-// "host", "host:port", "[v6 address]:port", "/socket-folder" or "/socket-folder:port".
-void splitAddress(const QString& address, QString* host, int* port)
+// "host", "host:port", "[v6 address]:port", "/socket-folder" or "/socket-folder:port". A port
+// that is given must be one; false when it is not, with the port text as given.
+bool splitAddress(const QString& address, QString* host, int* port, QString* portText)
 {
     *host = address.trimmed();
     *port = 5432;
-    qsizetype colon = -1;
+    portText->clear();
     if (host->startsWith(QLatin1Char('['))) {
         const qsizetype end = host->indexOf(QLatin1Char(']'));
-        if (end > 0) {
-            if (host->size() > end + 1 && host->at(end + 1) == QLatin1Char(':'))
-                colon = end + 1;
-            const QString inner = host->mid(1, end - 1);
-            const QString rest = colon > 0 ? host->mid(colon + 1) : QString();
-            *host = inner;
-            bool ok = false;
-            const int p = rest.toInt(&ok);
-            if (ok && p > 0 && p < 65536)
-                *port = p;
-            return;
-        }
-    }
-    colon = host->lastIndexOf(QLatin1Char(':'));
-    // A bare IPv6 address has several colons and no port.
-    if (colon < 0 || host->indexOf(QLatin1Char(':')) != colon)
-        return;
-    bool ok = false;
-    const int p = host->mid(colon + 1).toInt(&ok);
-    if (ok && p > 0 && p < 65536) {
-        *port = p;
+        if (end < 0)
+            return true;
+        const bool withPort = host->size() > end + 1 && host->at(end + 1) == QLatin1Char(':');
+        *portText = host->mid(end + 2);
+        *host = host->mid(1, end - 1);
+        if (!withPort)
+            return true;
+    } else {
+        const qsizetype colon = host->lastIndexOf(QLatin1Char(':'));
+        // A bare IPv6 address has several colons and no port.
+        if (colon < 0 || host->indexOf(QLatin1Char(':')) != colon)
+            return true;
+        *portText = host->mid(colon + 1);
         host->truncate(colon);
     }
+    bool ok = false;
+    const int p = portText->trimmed().toInt(&ok);
+    if (!ok || p < 1 || p > 65535)
+        return false;
+    *port = p;
+    return true;
 }
 
 } // namespace
@@ -86,11 +85,26 @@ ConnectionSettings DatabaseConnector::serverSettings(const QString& address, con
 {
     ConnectionSettings settings;
     settings.engine = Engine::Postgres;
-    splitAddress(address, &settings.host, &settings.port);
+    const QString problem = addressProblem(address);
+    if (!problem.isEmpty())
+        throw DbError(problem + QStringLiteral("--->Administration/Netzwerkeinstellungen bearbeiten"));
+    QString portText;
+    splitAddress(address, &settings.host, &settings.port, &portText);
     settings.database = database;
     settings.user = user;
     settings.password = password;
     return settings;
+}
+
+QString DatabaseConnector::addressProblem(const QString& address)
+{
+    QString host, portText;
+    int port = 0;
+    if (splitAddress(address, &host, &port, &portText))
+        return {};
+    return QStringLiteral("Der Port \"%1\" in der Serveradresse \"%2\" ist ungültig: erlaubt sind die Zahlen 1 bis "
+                          "65535 (PostgreSQL nutzt meist den Port 5432).")
+        .arg(portText, address.trimmed());
 }
 
 QString DatabaseConnector::serverConnString(const QString& provider, const QString& user, const QString& database,

@@ -38,8 +38,12 @@ public:
     // The main connection's settings for the settings row's values. exePath resolves a relative
     // embedded path; only the default database in the program folder may be made new.
     static ConnectionSettings embeddedSettings(const QString& connString, const QString& exePath);
+    // Throws DbError when the address gives a port that is none (not 1 to 65535).
     static ConnectionSettings serverSettings(const QString& address, const QString& database, const QString& user,
                                              const QString& password);
+    // What is wrong with a server address ("host", "host:port", "[v6]:port", "/socket-folder:port"),
+    // for the user; empty when nothing is.
+    static QString addressProblem(const QString& address);
     // The provider a server connection is described with when the settings row names none.
     static constexpr const char* DefaultProvider = "SQLOLEDB";
     // ConnString of a server connection: shown and kept for the record only, without the password,

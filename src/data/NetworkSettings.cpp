@@ -96,11 +96,11 @@ TestOutcome testServer(Connection& connection, QString* error)
     if (SqlProvider.isEmpty())
         SqlProvider = QString::fromLatin1(DatabaseConnector::DefaultProvider);
     ConnString = DatabaseConnector::serverConnString(SqlProvider, SqlBenutzername, SqlDatenbankname, SqlServerAdresse);
-    ConnectionSettings settings =
-        DatabaseConnector::serverSettings(SqlServerAdresse, SqlDatenbankname, SqlBenutzername, SqlPasswort);
-    settings.timeoutMs = TestTimeoutMs;
-    connection.setSettings(settings);
     try {
+        ConnectionSettings settings =
+            DatabaseConnector::serverSettings(SqlServerAdresse, SqlDatenbankname, SqlBenutzername, SqlPasswort);
+        settings.timeoutMs = TestTimeoutMs;
+        connection.setSettings(settings);
         connection.open();
     } catch (const DbError& e) {
         if (error)

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -102,6 +103,40 @@ void postBeforeClose(DataSet& dataSet)
     }
 }
 
+// The database refused to store the record: what to do, in words of the record, with the
+// database's text as detail.
+[[noreturn]] void refuseStore(const DbError& error, const QString& text)
+{
+    throw DbError(text + QStringLiteral("\n\nMeldung der Datenbank: ") + error.detail(), error.number(), error.fault(),
+                  error.detail());
+}
+
+// A key number as the user typed it: never grouped, a whole number without decimals.
+QString keyText(const Field* key)
+{
+    const double value = key->asFloat();
+    if (value == std::trunc(value) && std::abs(value) < 1e15)
+        return QString::number(qint64(value));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+// The record (e.g. "die Buchung") was not stored for want of room; what it typed stays in edit.
+[[noreturn]] void refuseDiskFull(DataSet& dataSet, const DbError& error, const QString& record)
+{
+    const ConnectionSettings& where = dataSet.connection()->settings();
+    const QString advice =
+        where.engine == Engine::Postgres
+            ? QStringLiteral("Bitte den Verwalter des Datenbankservers \"%1:%2\" verständigen")
+                  .arg(where.host)
+                  .arg(where.port)
+            : QStringLiteral("Bitte auf dem Datenträger der Datenbankdatei \"%1\" Platz schaffen").arg(where.file);
+    refuseStore(error, QStringLiteral("Auf dem Datenträger ist kein Platz mehr: %1 wurde nicht gespeichert. %2 und "
+                                      "erneut speichern; die Eingaben bleiben erhalten.")
+                           .arg(record, advice));
+}
+
 qint64 momentOf(const QDateTime& value)
 {
     return value.date().toJulianDay() * 86400000 + value.time().msecsSinceStartOfDay();
@@ -170,6 +205,45 @@ void TDM2::tablePalettenartenNewRecord(DataSet& dataSet)
 {
     for (const char* name : {"LeergutWert", "EigenbestandMenge", "EigenbestandBetrag", "verliehen", "verfuegbar"})
         field(dataSet, name)->setValue(0.0);
+}
+
+// The number is the kind's key: the only value the table demands and keeps unique.
+void TDM2::tablePalettenartenPostError(DataSet& dataSet, const DbError& error)
+{
+    switch (error.fault()) {
+    case DbFault::MissingValue:
+        refuseStore(error, QStringLiteral("Bitte eine Nummer für die Leergutart eingeben."));
+    case DbFault::DuplicateKey:
+        refuseStore(error, QStringLiteral(
+                               "Die Nummer %1 ist schon an eine andere Leergutart vergeben. Bitte eine andere Nummer "
+                               "eingeben.")
+                               .arg(keyText(field(dataSet, "Palettenart_Referenz"))));
+    case DbFault::DiskFull:
+        refuseDiskFull(dataSet, error, QStringLiteral("die Leergutart"));
+    default:
+        return;
+    }
+}
+
+void TDM2::tablekundenPostError(DataSet& dataSet, const DbError& error)
+{
+    switch (error.fault()) {
+    case DbFault::MissingValue:
+        refuseStore(error, QStringLiteral("Bitte eine Kundennummer eingeben."));
+    case DbFault::DuplicateKey:
+        refuseStore(error, QStringLiteral("Die Kundennummer %1 ist schon vergeben. Bitte eine andere Nummer eingeben.")
+                               .arg(keyText(field(dataSet, "Kundennummer"))));
+    case DbFault::DiskFull:
+        refuseDiskFull(dataSet, error, QStringLiteral("der Kunde"));
+    default:
+        return;
+    }
+}
+
+void TDM2::tablebewegungenPostError(DataSet& dataSet, const DbError& error)
+{
+    if (error.fault() == DbFault::DiskFull)
+        refuseDiskFull(dataSet, error, QStringLiteral("die Buchung"));
 }
 
 void TDM2::tableSummenCalcFields(DataSet& dataSet)

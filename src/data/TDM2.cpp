@@ -34,6 +34,13 @@ void TDM2::bindEvents()
     queryBestandsBewegungen->beforeClose = handler(&TDM2::queryBestandsBewegungenBeforeClose);
     queryBestandsBewegungen->beforePost = handler(&TDM2::queryBestandsBewegungenBeforePost);
     queryBestandsBewegungen->onNewRecord = handler(&TDM2::queryBestandsBewegungenNewRecord);
+    auto postError = [this](void (TDM2::*method)(DataSet&, const DbError&)) {
+        return [this, method](DataSet& dataSet, const DbError& error) { (this->*method)(dataSet, error); };
+    };
+    tablePalettenarten->onPostError = postError(&TDM2::tablePalettenartenPostError);
+    tablekunden->onPostError = postError(&TDM2::tablekundenPostError);
+    tablebewegungenNeu->onPostError = postError(&TDM2::tablebewegungenPostError);
+    tablebewegungen->onPostError = postError(&TDM2::tablebewegungenPostError);
 
     for (const auto& [dataSet, master] : {std::pair{tablekunden, CascadeSql::Master::Customer},
                                           std::pair{tablePalettenarten, CascadeSql::Master::Kind}}) {

@@ -79,6 +79,11 @@ public:
     void queryBestandsBewegungenBeforeClose(DataSet& dataSet);
     void queryBestandsBewegungenBeforePost(DataSet& dataSet);
     void queryBestandsBewegungenNewRecord(DataSet& dataSet);
+    // A kind, customer or movement that the database refused to store: a message in words of the
+    // record, with the database's text as detail.
+    void tablePalettenartenPostError(DataSet& dataSet, const DbError& error);
+    void tablekundenPostError(DataSet& dataSet, const DbError& error);
+    void tablebewegungenPostError(DataSet& dataSet, const DbError& error);
 
     // Deleting a customer or a kind deletes its movements with it, as the schema cascades. The
     // question names them (No is its default answer); the delete is refused when the book holds

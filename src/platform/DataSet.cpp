@@ -835,10 +835,17 @@ void DataSet::post()
     if (beforePost)
         beforePost(*this);
     const bool inserting = m_state == State::Insert;
-    if (inserting)
-        writeInsert();
-    else if (!writeUpdate())
-        refuseChangedRow(m_editRow);
+    try {
+        if (inserting)
+            writeInsert();
+        else if (!writeUpdate())
+            refuseChangedRow(m_editRow);
+    } catch (const DbError& e) {
+        // Only the database's own refusals: a changed row has been read anew already.
+        if (onPostError && e.fault() != DbFault::None && isEditing())
+            onPostError(*this, e);
+        throw;
+    }
 
     int row = m_editRow;
     if (inserting) {

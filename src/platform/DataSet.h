@@ -10,6 +10,7 @@
 #include <vector>
 
 class Connection;
+class DbError;
 class RowStore;
 
 // A position in a data set that survives sorting; valid until the data set is closed or
@@ -130,6 +131,10 @@ public:
     // asks first; empty for the plain "Datensatz löschen?". A question of its own is asked with No
     // as the default answer. When it throws, nothing is deleted.
     std::function<QString(DataSet&)> deleteQuestion;
+    // The database refused the row of a post (the row stays in edit, as typed). The handler may
+    // throw an error of its own in place of the database's, in words of the record; when it
+    // returns, the database's error goes on.
+    std::function<void(DataSet&, const DbError&)> onPostError;
 
     // Reading a row other than the current one, for grids: the value of a field in the row at
     // position pos (0-based, in the current order).

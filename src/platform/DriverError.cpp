@@ -14,11 +14,15 @@ constexpr int SqliteError = 1;
 constexpr int SqliteBusy = 5;
 constexpr int SqliteReadOnly = 8;
 constexpr int SqliteCorrupt = 11;
+constexpr int SqliteFull = 13;
 constexpr int SqliteCannotOpen = 14;
 constexpr int SqliteConstraint = 19;
 constexpr int SqliteNotADatabase = 26;
 constexpr int SqliteReadOnlyDirectory = 8 | (6 << 8);
 constexpr int SqliteForeignKey = 19 | (3 << 8);
+constexpr int SqliteNotNull = 19 | (5 << 8);
+constexpr int SqlitePrimaryKey = 19 | (6 << 8);
+constexpr int SqliteUnique = 19 | (8 << 8);
 
 QString driverText(const QSqlError& error)
 {
@@ -46,9 +50,16 @@ DbFault sqliteFault(const QSqlError& error)
         return DbFault::ReadOnly;
     case SqliteCannotOpen:
         return DbFault::CannotOpen;
+    case SqliteFull:
+        return DbFault::DiskFull;
     case SqliteConstraint:
-        return code == SqliteForeignKey || text.contains(QLatin1String("FOREIGN KEY")) ? DbFault::ForeignKey
-                                                                                       : DbFault::Other;
+        if (code == SqliteForeignKey || text.contains(QLatin1String("FOREIGN KEY")))
+            return DbFault::ForeignKey;
+        if (code == SqliteNotNull || text.contains(QLatin1String("NOT NULL constraint")))
+            return DbFault::MissingValue;
+        if (code == SqliteUnique || code == SqlitePrimaryKey || text.contains(QLatin1String("UNIQUE constraint")))
+            return DbFault::DuplicateKey;
+        return DbFault::Other;
     case SqliteError:
         if (text.startsWith(QLatin1String("no such table")))
             return DbFault::MissingTable;
@@ -70,6 +81,14 @@ DbFault postgresFault(const QSqlError& error)
         return DbFault::Busy;
     if (state == QLatin1String("23503"))
         return DbFault::ForeignKey;
+    if (state == QLatin1String("23502"))
+        return DbFault::MissingValue;
+    if (state == QLatin1String("23505"))
+        return DbFault::DuplicateKey;
+    if (state == QLatin1String("53100"))
+        return DbFault::DiskFull;
+    if (state == QLatin1String("3D000"))
+        return DbFault::UnknownDatabase;
     if (state == QLatin1String("42P01"))
         return DbFault::MissingTable;
     if (state == QLatin1String("42701"))
@@ -81,6 +100,16 @@ DbFault postgresFault(const QSqlError& error)
         return DbFault::NoAnswer;
     if (!state.isEmpty())
         return DbFault::Other;
+    // A refused connection attempt carries no state, only the server's text.
+    static const QRegularExpression unknownDatabase(QStringLiteral(R"re(database "[^"]*" does not exist)re"));
+    if (error.type() == QSqlError::ConnectionError && unknownDatabase.match(text).hasMatch())
+        return DbFault::UnknownDatabase;
+    // Another program answers at the port: its first bytes are no answer that a database server gives.
+    static const char* const foreign[] = {"invalid response to SSL negotiation",
+                                          "expected authentication request from server", "received invalid response"};
+    for (const char* phrase : foreign)
+        if (text.contains(QLatin1String(phrase)))
+            return DbFault::NotAServer;
     // Without a state the server gave no answer of its own: a failed connection attempt (a refusal
     // by the server itself carries "FATAL") or a connection that broke.
     if (error.type() == QSqlError::ConnectionError && !text.contains(QLatin1String("FATAL")))
@@ -104,17 +133,56 @@ QString tableOfStatement(const QString& sql)
     return pattern.match(sql).captured(1);
 }
 
-// The table the driver's text names: SQLite "no such table: X", PostgreSQL 'relation "x"' or
-// 'on table "x"'.
+// The table the driver's text names: SQLite "no such table: X" or "constraint failed: X.c",
+// PostgreSQL 'relation "x"' or 'on table "x"'.
 QString tableOfText(const QString& text)
 {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"re(no such table: (\S+)|relation "([^"]+)"|on table "([^"]+)"|constraint failed: ([^\s.,]+)\.)re"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    for (int i = 1; i <= 4; ++i)
+        if (!match.captured(i).isEmpty())
+            return match.captured(i);
+    return {};
+}
+
+// The column of a failed NOT NULL or UNIQUE constraint: SQLite "constraint failed: T.c",
+// PostgreSQL 'in column "c"' or the detail "Key (c)=(v)".
+QString columnOfText(const QString& text)
+{
     static const QRegularExpression pattern(
-        QStringLiteral(R"re(no such table: (\S+)|relation "([^"]+)"|on table "([^"]+)")re"));
+        QStringLiteral(R"re(constraint failed: [^\s.,]+\.([^\s,]+)|in column "([^"]+)"|Key \(([^)]+)\)=)re"));
     const QRegularExpressionMatch match = pattern.match(text);
     for (int i = 1; i <= 3; ++i)
         if (!match.captured(i).isEmpty())
             return match.captured(i);
     return {};
+}
+
+// What became of the change, and what to do, where the disk ran full.
+QString diskFullText(const ConnectionSettings& where)
+{
+    if (where.engine == Engine::Postgres)
+        return QStringLiteral("Auf dem Datenbankserver \"%1:%2\" ist kein Platz mehr (Datenbank \"%3\"): die Änderung "
+                              "wurde nicht gespeichert. Bitte den Verwalter des Servers verständigen und es danach "
+                              "erneut versuchen.")
+            .arg(where.host)
+            .arg(where.port)
+            .arg(where.database);
+    return QStringLiteral("Auf dem Datenträger der Datenbankdatei \"%1\" ist kein Platz mehr: die Änderung wurde nicht "
+                          "gespeichert. Bitte auf dem Datenträger Platz schaffen und es erneut versuchen.")
+        .arg(where.file);
+}
+
+QString constraintText(DbFault fault, const QString& table, const QString& column)
+{
+    if (fault == DbFault::MissingValue)
+        return QStringLiteral("Der Datensatz der Tabelle \"%1\" kann nicht gespeichert werden: das Feld \"%2\" ist "
+                              "leer. Bitte einen Wert eingeben.")
+            .arg(table, column);
+    return QStringLiteral("Der Datensatz der Tabelle \"%1\" kann nicht gespeichert werden: den Wert im Feld \"%2\" hat "
+                          "schon ein anderer Datensatz. Bitte einen anderen Wert eingeben.")
+        .arg(table, column);
 }
 
 QString lockHolder(const QString& file)
@@ -189,6 +257,15 @@ QString serverText(DbFault fault, const ConnectionSettings& where, const QString
         return QStringLiteral("Der Datenbankserver \"%1\" antwortet nicht (Datenbank \"%2\"): er ist nicht "
                               "erreichbar, angehalten oder die Netzwerkverbindung ist unterbrochen.")
             .arg(server, where.database);
+    case DbFault::UnknownDatabase:
+        return QStringLiteral("Die Datenbank \"%1\" gibt es auf dem Server \"%2\" nicht. Bitte den Datenbanknamen "
+                              "prüfen--->Administration/Netzwerkeinstellungen bearbeiten")
+            .arg(where.database, server);
+    case DbFault::NotAServer:
+        return QStringLiteral("Unter \"%1\" antwortet kein PostgreSQL-Datenbankserver, sondern ein anderes Programm. "
+                              "Bitte Server und Port prüfen (PostgreSQL nutzt meist den Port 5432)--->"
+                              "Administration/Netzwerkeinstellungen bearbeiten")
+            .arg(server);
     default:
         return {};
     }
@@ -227,6 +304,10 @@ DbError driverError(const QSqlError& error, const ConnectionSettings& where, con
     QString text;
     if (fault == DbFault::ForeignKey)
         text = foreignKeyText(sql, driver, table);
+    else if (fault == DbFault::MissingValue || fault == DbFault::DuplicateKey)
+        text = constraintText(fault, table, columnOfText(driver));
+    else if (fault == DbFault::DiskFull)
+        text = diskFullText(where);
     else if (where.engine == Engine::Postgres)
         text = serverText(fault, where, table);
     else

@@ -31,6 +31,11 @@ enum class DbFault
     ForeignKey,      // a reference to another record is broken
     Timeout,         // the server cancelled a statement that ran too long
     NoAnswer,        // the server cannot be reached or stopped answering
+    MissingValue,    // a field that must have a value is empty
+    DuplicateKey,    // the value of a field that must be unique is taken by another record
+    DiskFull,        // the database's disk (or the server's) has no room left
+    UnknownDatabase, // the server has no database of that name
+    NotAServer,      // something other than a database server answers at the address
 };
 
 // A failed database or data-set operation. The text is the driver's (or our own) message,

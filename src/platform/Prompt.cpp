@@ -60,7 +60,7 @@ void showCaughtError() noexcept
     // Logged first: the message may wait for the user a long time.
     Log::write(text);
     try {
-        Prompt::current().message(text);
+        Prompt::current().error(text);
     } catch (...) {
         qWarning().noquote() << text;
     }

@@ -31,9 +31,9 @@ public:
 // nothing; false when it failed either way.
 bool showErrors(const std::function<void()>& operation);
 
-// Shows and logs the exception being handled; only inside a catch block. The text of a DbError
-// (or any UserError) is shown as it stands, any other exception as "Unerwarteter Fehler: " and
-// its text.
+// Shows and logs the exception being handled, as an error; only inside a catch block. The text of a
+// DbError (or any UserError) is shown as it stands, any other exception as "Unerwarteter Fehler: "
+// and its text.
 void showCaughtError() noexcept;
 
 // A prompt that records every text and answers questions from a queue (default No).

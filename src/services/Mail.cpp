@@ -191,12 +191,14 @@ QString Mail::resultMessage(int code)
             "Erfolgreich! (Aber Absenden nicht garantiert.) - Successful! (but send-off not guaranteed)");
     case UserAbort:
         return QStringLiteral(
-            "Benutzer hat Senden abgebrochen oder MAPI nicht installiert - User cancelled sending or MAPI is not "
-            "installed.");
+            "Benutzer hat Senden abgebrochen oder kein Mailprogramm eingerichtet - User cancelled sending or no mail "
+            "program is set up.");
     case Failure:
         return QStringLiteral("Unbekannter Fehler - Unknown Error.");
     case LoginFailure:
-        return QStringLiteral("Benutzerlogin (z.B. bei Outlook) fehlgeschlagen - User-Login missed (f.e. in Outlook).");
+        return QStringLiteral(
+            "Benutzerlogin (z.B. im Mailprogramm) fehlgeschlagen - User-Login missed (f.e. in the mail "
+            "program).");
     case InsufficientMemory:
         return QStringLiteral("Nicht genug Speicher - Not enough Memory.");
     case TooManyFiles:
@@ -213,8 +215,7 @@ QString Mail::resultMessage(int code)
             "Empfänger nicht in Adressbuch gefunden. (Nur möglich, wenn Emailadresse nicht angegeben.) - Recipient "
             "not found in address-book (only possible if email-address is not specified.)");
     case BadRecipType:
-        return QStringLiteral(
-            "Empfängertyp nicht MAPI_TO, MAPI_CC oder MAPI_BCC - Receiver-type is not MAPI_TO, MAPI_CC or MAPI_BCC.");
+        return QStringLiteral("Empfängertyp nicht An, Cc oder Bcc - Receiver-type is not To, Cc or Bcc.");
     case TextTooLarge:
         return QStringLiteral("Text zu groß - Text too large.");
     case AmbiguousRecipient:
@@ -228,8 +229,9 @@ QString Mail::resultMessage(int code)
 
 QString Mail::draftFailureMessage()
 {
-    return QStringLiteral("Tavro kann Ihr Outlook nicht starten, bitte öffnen Sie das Programm manuell und erteilen "
-                          "Sie dann den Befehl zur Emailerstellung erneut");
+    return QStringLiteral(
+        "Tavro kann Ihr Mailprogramm nicht starten, bitte öffnen Sie das Programm manuell und erteilen "
+        "Sie dann den Befehl zur Emailerstellung erneut");
 }
 
 int Mail::fromXdgEmailExit(int exitCode)

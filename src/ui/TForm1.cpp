@@ -404,7 +404,7 @@ void TForm1::runStartup()
         PanelDatenbank->setText(QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- SQL-Database: ") +
                                 SqlServerAdresse + QLatin1Char('\\') + SqlDatenbankname);
     else
-        PanelDatenbank->setText(QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- ACCESS-Database: ") +
+        PanelDatenbank->setText(QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- SQLite-Datenbank: ") +
                                 DM2->tablelocalsysdat->fieldByName(QStringLiteral("Datenbankpfad"))->asString());
     setWindowTitle(caption());
     PageControl1->setCurrentWidget(AdvErfassung);

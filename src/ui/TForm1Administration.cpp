@@ -114,7 +114,7 @@ QString TForm1::chooseBackupFile(const QString& proposedPath)
     QFileDialog dialog(this, QStringLiteral("Datenbanksicherung"), ExePath);
     dialog.setObjectName(QStringLiteral("SaveDialog2"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("Datenbanken (*.mdb *.db)"), QStringLiteral("Alle Dateien (*)")});
+    dialog.setNameFilters(TNetzwerkeinstellungenForm::databaseFileFilters());
     dialog.setDefaultSuffix(QStringLiteral("mdb"));
     dialog.selectFile(proposedPath);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();

@@ -53,7 +53,7 @@ const ActionDef Actions[] = {
     {&TForm1Form::ActDatenbanksicherung, "ActDatenbanksicherung", "&Administration", "&Datenbanksicherung",
      "Kopie der Datenbank machen (sichern)", ""},
     {&TForm1Form::ActDatenbankreparatur, "ActDatenbankreparatur", "&Administration", "D&atenbankpflege /-Reparatur",
-     "MS-Access Datenbank reparieren & komprimieren", ""},
+     "SQLite-Datenbank reparieren & komprimieren", ""},
     {&TForm1Form::ActDatenExport, "ActDatenExport", "&Administration", "Da&ten-Export",
      "Daten aus der Datenbank exportieren", ""},
     {&TForm1Form::ActKunden, "ActKunden", "&Grundeinstellungen", "&Kunden", "", ""},

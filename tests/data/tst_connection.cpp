@@ -23,7 +23,12 @@
 #include <QtTest>
 #include <optional>
 
+#include <thread>
+
+#include <arpa/inet.h>
 #include <linux/capability.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +38,46 @@ const QString InstanceMessage = QStringLiteral("Diese Instanz von Tavro ist bere
 const QString NetworkMessage = QStringLiteral(
     "Netzwerkbenutzung ist für diese Datenbank nicht aktiviert--->Administration/Netzwerkeinstellungen bearbeiten");
 const QString DriverDetail = QStringLiteral("\n\nMeldung der Datenbank: ");
+
+// Another program at a TCP port of 127.0.0.1: it answers every connection with a line of its own
+// protocol and hangs up, as a web server on the port that a database server was expected at does.
+class ForeignServer
+{
+public:
+    ForeignServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_socket, 8) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            for (int client; (client = ::accept(m_socket, nullptr, nullptr)) >= 0; ::close(client)) {
+                static const char reply[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
+                [[maybe_unused]] const ssize_t sent = ::send(client, reply, sizeof reply - 1, MSG_NOSIGNAL);
+            }
+        });
+    }
+    ~ForeignServer()
+    {
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR); // ends the accept
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
 
 // Another program holding a database locked: sqlite3 on a file, or psql with a table lock on the
 // server. The lock lasts until the object goes, at most 20 s, so that code that would wait for it
@@ -744,7 +789,7 @@ void TestConnection::mainDatabaseRefused_data()
                                               << QStringLiteral("Netzwerkeinstellungen") << false;
     QTest::newRow("postgres unknown database")
         << server << QVariantMap{{QStringLiteral("SQLDatenbankname"), QStringLiteral("gibtesnicht")}}
-        << QStringLiteral("gibtesnicht") << false;
+        << QStringLiteral("Die Datenbank \"gibtesnicht\" gibt es auf dem Server \"") << false;
     QTest::newRow("postgres unknown user") << server
                                            << QVariantMap{{QStringLiteral("Benutzername"), QStringLiteral("niemand")},
                                                           {QStringLiteral("FTPPasswort"), QStringLiteral("x")}}
@@ -752,6 +797,18 @@ void TestConnection::mainDatabaseRefused_data()
     QTest::newRow("postgres unreachable")
         << server << QVariantMap{{QStringLiteral("IPAdresse"), QStringLiteral("/nonexistent-socket-folder:5432")}}
         << QString() << true;
+    QTest::newRow("postgres another program at the port")
+        << server << QVariantMap{{QStringLiteral("IPAdresse"), QStringLiteral("127.0.0.1:<foreign>")}}
+        << QStringLiteral("\" antwortet kein PostgreSQL-Datenbankserver, sondern ein anderes Programm.") << false;
+    for (const char* port : {"0", "70000", "abc", ""}) {
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(QString::fromLatin1(port));
+        QTest::newRow(qPrintable(QStringLiteral("postgres port \"%1\"").arg(QString::fromLatin1(port))))
+            << server << QVariantMap{{QStringLiteral("IPAdresse"), address}}
+            << QStringLiteral("Der Port \"%1\" in der Serveradresse \"%2\" ist ungültig: erlaubt sind die Zahlen 1 bis "
+                              "65535 (PostgreSQL nutzt meist den Port 5432).")
+                   .arg(QString::fromLatin1(port), address)
+            << false;
+    }
 }
 
 void TestConnection::mainDatabaseRefused()
@@ -764,12 +821,16 @@ void TestConnection::mainDatabaseRefused()
     ScopedPrompt scoped(&prompt);
     FIXTURE(f, engine);
     QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("sub")));
+    ForeignServer foreign;
+    QVERIFY(foreign.port() > 0);
     DataSet& settings = *f.dm.tablelocalsysdat;
     settings.edit();
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
         QVariant value = it.value();
         if (value.typeId() == QMetaType::QString)
-            value = value.toString().replace(QStringLiteral("<dir>"), f.dir.path());
+            value = value.toString()
+                        .replace(QStringLiteral("<dir>"), f.dir.path())
+                        .replace(QStringLiteral("<foreign>"), QString::number(foreign.port()));
         settings.fieldByName(it.key())->setValue(value);
     }
     settings.post();

@@ -119,6 +119,8 @@ private slots:
     void companyRecordClose();
     void runningBalanceEqualsSumUpToDate_data() { TestDatabase::addEngineRows(); }
     void runningBalanceEqualsSumUpToDate();
+    void refusedSaveNamesTheRecord_data();
+    void refusedSaveNamesTheRecord();
 };
 
 void tst_PostingRules::initTestCase()
@@ -728,6 +730,118 @@ void tst_PostingRules::runningBalanceEqualsSumUpToDate()
     list->post();
     fault = compareAll(list);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_PostingRules::refusedSaveNamesTheRecord_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("list");    // kinds, customers, entry
+    QTest::addColumn<QVariant>("key");    // typed into the new (or renumbered) record
+    QTest::addColumn<bool>("renumber");   // the record exists and gets the key
+    QTest::addColumn<bool>("diskFull");   // the database file can grow no more
+    QTest::addColumn<QString>("message"); // the text before the database's
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray name = TestDatabase::engineName(engine);
+        const auto row = [&name](const char* what) -> QTestData& {
+            return QTest::newRow((name + " " + what).constData());
+        };
+        row("kind without number") << engine << "kinds" << QVariant() << false << false
+                                   << "Bitte eine Nummer für die Leergutart eingeben.";
+        row("kind number taken") << engine << "kinds" << QVariant(3.0) << false << false
+                                 << "Die Nummer 3 ist schon an eine andere Leergutart vergeben. Bitte eine andere "
+                                    "Nummer eingeben.";
+        row("customer without number") << engine << "customers" << QVariant() << false << false
+                                       << "Bitte eine Kundennummer eingeben.";
+        row("customer number taken") << engine << "customers" << QVariant(1001.0) << false << false
+                                     << "Die Kundennummer 1001 ist schon vergeben. Bitte eine andere Nummer eingeben.";
+        row("customer renumbered to a taken number")
+            << engine << "customers" << QVariant(1001.0) << true << false
+            << "Die Kundennummer 1001 ist schon vergeben. Bitte eine andere Nummer eingeben.";
+    }
+    QTest::newRow("sqlite booking on a full disk")
+        << Engine::Sqlite << "entry" << QVariant(1001.0) << false << true
+        << "Auf dem Datenträger ist kein Platz mehr: die Buchung wurde nicht gespeichert. Bitte auf dem Datenträger "
+           "der Datenbankdatei \"<file>\" Platz schaffen und erneut speichern; die Eingaben bleiben erhalten.";
+    QTest::newRow("sqlite kind on a full disk")
+        << Engine::Sqlite << "kinds" << QVariant(7.0) << false << true
+        << "Auf dem Datenträger ist kein Platz mehr: die Leergutart wurde nicht gespeichert. Bitte auf dem "
+           "Datenträger der Datenbankdatei \"<file>\" Platz schaffen und erneut speichern; die Eingaben bleiben "
+           "erhalten.";
+}
+
+// The database's refusal comes in words of the record with its own text as detail, and what was
+// typed stays in edit, to be corrected and saved again.
+void tst_PostingRules::refusedSaveNamesTheRecord()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, list);
+    QFETCH(QVariant, key);
+    QFETCH(bool, renumber);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, message);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1001, QStringLiteral("Meier"));
+    m.addCustomer(1002, QStringLiteral("Schulz"));
+    m.addKind(3, QStringLiteral("Gitterbox"));
+    message.replace(QStringLiteral("<file>"), db.settings().file);
+
+    const bool kinds = list == QLatin1String("kinds");
+    DataSet* dataSet = kinds                                ? m.dm.tablePalettenarten
+                       : list == QLatin1String("customers") ? m.dm.tablekunden
+                                                            : m.dm.tablebewegungenNeu;
+    const char* keyField = kinds ? "Palettenart_Referenz" : "Kundennummer";
+    const char* textField = kinds ? "Palettenart" : list == QLatin1String("customers") ? "Kundenname" : "Bemerkung";
+    const QString typed = QStringLiteral("getippt");
+    dataSet->open();
+    if (diskFull) {
+        // Rows like the new one until the file, allowed to grow by a few pages only, is full.
+        m.exec(QStringLiteral("PRAGMA max_page_count = %1")
+                   .arg(m.rows(QStringLiteral("PRAGMA page_count")).first().first().toInt() + 2));
+        const QString fill = kinds ? QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) "
+                                                    "VALUES (?, 'getippt')")
+                                   : QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, "
+                                                    "Palettenart_Referenz, Datum, geliefert, zurück, Bemerkung) "
+                                                    "VALUES (1001, 3, '2025-01-01 00:00:00', ?, 0, 'getippt')");
+        try {
+            for (int i = 100; i < 100000; ++i)
+                m.exec(fill, {i});
+            QFAIL("the file did not run full");
+        } catch (const DbError& e) {
+            QCOMPARE(e.fault(), DbFault::DiskFull);
+            QVERIFY2(e.text().startsWith(QStringLiteral("Auf dem Datenträger der Datenbankdatei \"%1\" ist kein Platz "
+                                                        "mehr: die Änderung wurde nicht gespeichert.")
+                                             .arg(db.settings().file)),
+                     qPrintable(e.text()));
+        }
+    }
+    if (renumber) {
+        QVERIFY(dataSet->locate(QString::fromUtf8(keyField), {1002.0}));
+        dataSet->edit();
+    } else {
+        dataSet->append();
+    }
+    set(dataSet, keyField, key);
+    set(dataSet, textField, typed);
+    if (!kinds && list != QLatin1String("customers"))
+        set(dataSet, "Palettenart_Referenz", 3.0);
+    const QString table = kinds                                ? QStringLiteral("Palettenarten")
+                          : list == QLatin1String("customers") ? QStringLiteral("Kunden")
+                                                               : QStringLiteral("LeergutBewegungen");
+    const int stored = m.count(table);
+
+    try {
+        dataSet->post();
+        QFAIL("stored");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().startsWith(message + QStringLiteral("\n\nMeldung der Datenbank: ")), qPrintable(e.text()));
+        QVERIFY(!e.detail().isEmpty());
+        QVERIFY2(e.text().endsWith(e.detail()), qPrintable(e.text()));
+    }
+    QCOMPARE(dataSet->state(), renumber ? DataSet::State::Edit : DataSet::State::Insert);
+    QCOMPARE(value(dataSet, keyField), key);
+    QCOMPARE(value(dataSet, textField).toString(), typed);
+    QCOMPARE(m.count(table), stored);
 }
 
 QTEST_GUILESS_MAIN(tst_PostingRules)

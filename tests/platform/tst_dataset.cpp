@@ -102,6 +102,53 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Kunden")).toInt(), 2);
     }
 
+    // A key left empty or taken is refused in words of the table and field, with the driver's text
+    // as detail; the row stays in edit as typed.
+    void constraintRefusalNamesTableAndField_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QVariant>("key");
+        QTest::addColumn<QString>("message");
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray name = TestDatabase::engineName(engine);
+            QTest::newRow((name + " empty key").constData())
+                << engine << QVariant()
+                << QStringLiteral("Der Datensatz der Tabelle \"Kunden\" kann nicht gespeichert werden: das Feld "
+                                  "\"%1\" ist leer. Bitte einen Wert eingeben.");
+            QTest::newRow((name + " key taken").constData())
+                << engine << QVariant(3.0)
+                << QStringLiteral("Der Datensatz der Tabelle \"Kunden\" kann nicht gespeichert werden: den Wert im "
+                                  "Feld \"%1\" hat schon ein anderer Datensatz. Bitte einen anderen Wert eingeben.");
+        }
+    }
+    void constraintRefusalNamesTableAndField()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QVariant, key);
+        QFETCH(QString, message);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
+        kunden.setTableName(QStringLiteral("Kunden"));
+        kunden.open();
+        kunden.append();
+        kunden.fieldByName(QStringLiteral("Kundennummer"))->setValue(key);
+        kunden.fieldByName(QStringLiteral("Kundenname"))->setValue(QStringLiteral("Neu"));
+        // The server spells the column as it folds it.
+        const QString column =
+            engine == Engine::Postgres ? QStringLiteral("kundennummer") : QStringLiteral("Kundennummer");
+        try {
+            kunden.post();
+            QFAIL("stored");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(message.arg(column) + QStringLiteral("\n\nMeldung der Datenbank: ")),
+                     qPrintable(e.text()));
+            QVERIFY(e.fault() == (key.isNull() ? DbFault::MissingValue : DbFault::DuplicateKey));
+        }
+        QCOMPARE(kunden.state(), DataSet::State::Insert);
+        QCOMPARE(kunden.fieldByName(QStringLiteral("Kundenname"))->asString(), QStringLiteral("Neu"));
+    }
+
     // Two workstations: this data set read the rows, another connection writes them meanwhile.
     void writesRefuseRowsChangedSinceRead_data()
     {

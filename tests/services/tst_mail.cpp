@@ -168,11 +168,13 @@ private slots:
                            << "Erfolgreich! (Aber Absenden nicht garantiert.) - Successful! (but send-off not "
                               "guaranteed)";
         QTest::newRow("1") << 1
-                           << "Benutzer hat Senden abgebrochen oder MAPI nicht installiert - User cancelled sending or "
-                              "MAPI is not installed.";
+                           << "Benutzer hat Senden abgebrochen oder kein Mailprogramm eingerichtet - User cancelled "
+                              "sending or no mail program is set up.";
         QTest::newRow("2") << 2 << "Unbekannter Fehler - Unknown Error.";
-        QTest::newRow("3") << 3
-                           << "Benutzerlogin (z.B. bei Outlook) fehlgeschlagen - User-Login missed (f.e. in Outlook).";
+        QTest::newRow("3")
+            << 3
+            << "Benutzerlogin (z.B. im Mailprogramm) fehlgeschlagen - User-Login missed (f.e. in the mail "
+               "program).";
         QTest::newRow("5") << 5 << "Nicht genug Speicher - Not enough Memory.";
         QTest::newRow("9") << 9 << "Zu viele Dateien zum Anhängen - To many files for Appendix.";
         QTest::newRow("10") << 10 << "Zu viele Empfänger angegeben - Too many Recipients.";
@@ -183,9 +185,7 @@ private slots:
                             << "Empfänger nicht in Adressbuch gefunden. (Nur möglich, wenn Emailadresse nicht "
                                "angegeben.) - Recipient not found in address-book (only possible if email-address is "
                                "not specified.)";
-        QTest::newRow("15") << 15
-                            << "Empfängertyp nicht MAPI_TO, MAPI_CC oder MAPI_BCC - Receiver-type is not MAPI_TO, "
-                               "MAPI_CC or MAPI_BCC.";
+        QTest::newRow("15") << 15 << "Empfängertyp nicht An, Cc oder Bcc - Receiver-type is not To, Cc or Bcc.";
         QTest::newRow("18") << 18 << "Text zu groß - Text too large.";
         QTest::newRow("21")
             << 21
@@ -535,7 +535,7 @@ private slots:
         QVERIFY(!Mail::SendOutlookMail(pdf));
         QCOMPARE(m_prompt.errors, QStringList{Mail::draftFailureMessage()});
         QCOMPARE(m_prompt.messages.first(),
-                 QStringLiteral("Tavro kann Ihr Outlook nicht starten, bitte öffnen Sie das Programm manuell und "
+                 QStringLiteral("Tavro kann Ihr Mailprogramm nicht starten, bitte öffnen Sie das Programm manuell und "
                                 "erteilen Sie dann den Befehl zur Emailerstellung erneut"));
         QCOMPARE(calls, pdfThere ? 1 : 0);
         QCOMPARE(QFile::exists(Mail::draftPath(pdf)), pdfThere);

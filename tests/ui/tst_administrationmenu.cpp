@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -96,6 +97,9 @@ private slots:
     void connectionTest_data();
     void connectionTest();
     void passwordTooLongIsRefused();
+    void wrongPortIsRefused_data();
+    void wrongPortIsRefused();
+    void networkDialogNamesWhatIsUsed();
     void folderPicker_data();
     void folderPicker();
     void databasePicker_data();
@@ -260,6 +264,8 @@ void TestAdministrationMenu::connectionTest()
     });
     QCOMPARE(m_prompt.messages.size(), 1);
     QVERIFY2(m_prompt.messages.first().startsWith(message), qPrintable(m_prompt.messages.first()));
+    // A failure as an error, the success as information.
+    QCOMPARE(m_prompt.errors.size(), message == TestFailed ? 1 : 0);
     QVERIFY2(waited < 12000, qPrintable(QString::number(waited)));
     // The row keeps the empty provider; the globals have the default.
     QCOMPARE(stored(p, "FTPBenutzer"), QString());
@@ -298,6 +304,87 @@ void TestAdministrationMenu::passwordTooLongIsRefused()
     QCOMPARE(stored(p, "FTPPasswort"), QStringLiteral("kurz"));
     QCOMPARE(stored(p, "IPAdresse"), QStringLiteral("127.0.0.1:1"));
     QCOMPARE(m_prompt.messages.size(), 2);
+}
+
+void TestAdministrationMenu::wrongPortIsRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("port 0") << "db.example:0"
+                            << "0";
+    QTest::newRow("port 70000") << "db.example:70000"
+                                << "70000";
+    QTest::newRow("port not a number") << "db.example:abc"
+                                       << "abc";
+    QTest::newRow("IPv6 with port 65536") << "[::1]:65536"
+                                          << "65536";
+}
+
+// A port that is none is refused where it is typed: the edit keeps its text and the focus, and
+// nothing is stored or tried with it.
+void TestAdministrationMenu::wrongPortIsRefused()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    Program p(m_dir->path());
+    p.form->Timer1Timer();
+    const QString before = stored(p, "IPAdresse");
+    const QString refused =
+        QStringLiteral("Die Eingabe bei \"SERVER (DNS oder IP)\" wurde nicht übernommen.\nDer Port \"%1\" in der "
+                       "Serveradresse \"%2\" ist ungültig: erlaubt sind die Zahlen 1 bis 65535 (PostgreSQL nutzt meist "
+                       "den Port 5432).")
+            .arg(port, address);
+    int attempts = 0;
+    runNetworkDialog(p, [&](TNetzwerkeinstellungen& d) {
+        d.ADOConnection1->onConnectComplete = [&attempts](Connection&, int) { ++attempts; };
+        d.checkSQLDB->click();
+        type(d.wwDBEdit5, address);
+        d.btnVerbindungtesten->click();
+        QCOMPARE(m_prompt.errors, QStringList{refused});
+        QCOMPARE(attempts, 0);
+        QCOMPARE(d.wwDBEdit5->text(), address);
+        QCOMPARE(d.focusWidget(), d.wwDBEdit5);
+        d.DBAdvToolBarButton8->click();
+        d.AdvToolBarButton12->click();
+        QVERIFY(d.isVisible());
+        QCOMPARE(m_prompt.errors, (QStringList{refused, refused, refused}));
+        QCOMPARE(d.wwDBEdit5->text(), address);
+        QCOMPARE(stored(p, "IPAdresse"), before);
+        type(d.wwDBEdit5, QStringLiteral("db.example:5433"));
+        d.checkSQLDB->click();
+        d.AdvToolBarButton12->click();
+        QVERIFY(!d.isVisible());
+    });
+    QCOMPARE(m_prompt.errors.size(), 3);
+    QCOMPARE(attempts, 0);
+    QCOMPARE(stored(p, "IPAdresse"), QStringLiteral("db.example:5433"));
+}
+
+// The dialog speaks of the engines and paths the program uses.
+void TestAdministrationMenu::networkDialogNamesWhatIsUsed()
+{
+    Program p(m_dir->path());
+    p.form->Timer1Timer();
+    runNetworkDialog(p, [&](TNetzwerkeinstellungen& d) {
+        QCOMPARE(d.GroupBox1->title(), QStringLiteral("1. Stellen Sie hier Ihre Datenbankverbindung her, wählen Sie "
+                                                      "zwischen einer SQLite-Datenbank (a) und  einer SQL- Datenbank "
+                                                      "(b)"));
+        QCOMPARE(d.GroupBoxAccess->title(), QStringLiteral("a) SQLite-Datenbank:"));
+        QCOMPARE(d.LabelDatenbankpfad->text(),
+                 QStringLiteral("Lokation der Datenbank (bei Netzwerknutzung Pfad im eingebundenen Netzwerkordner "
+                                "zuweisen):"));
+        QCOMPARE(d.GroupBoxSql->title(), QStringLiteral("b) Datenbank auf ab PostgreSQL-Server 15 oder höher"));
+        QString folder = ExePath;
+        folder.chop(1);
+        QCOMPARE(d.LabelAblage->text(),
+                 QStringLiteral("Pfad für Dateiablage (bei Netzwerknutzung Pfad im eingebundenen Netzwerkordner "
+                                "zuweisen) Standard=%1:")
+                     .arg(folder));
+        QCOMPARE(d.wwDBComboBox1->count(), 1);
+        QCOMPARE(d.wwDBComboBox1->itemText(0), QStringLiteral("PostgreSQL (Qt-Treiber QPSQL)"));
+        QCOMPARE(TNetzwerkeinstellungen::databaseFileFilters(),
+                 (QStringList{QStringLiteral("SQLite-Datenbanken (*.db *.mdb)"), QStringLiteral("Alle Dateien (*)")}));
+    });
 }
 
 void TestAdministrationMenu::folderPicker_data()

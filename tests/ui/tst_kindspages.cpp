@@ -389,6 +389,91 @@ private slots:
         QVERIFY(!ds->locate(kind ? QStringLiteral("Palettenart_Referenz") : QStringLiteral("Kundennummer"), {key}));
     }
 
+    // A kind or customer that the database refuses is said as an error in words of the record; the
+    // row stays in edit with what was typed, in the grid too.
+    void refusedSaveKeepsTheRow_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("kinds");
+        QTest::addColumn<QString>("number"); // typed into the key column; empty: nothing typed
+        QTest::addColumn<QString>("message");
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray name = TestDatabase::engineName(engine);
+            QTest::newRow((name + " kind without number").constData())
+                << engine << true << QString() << QStringLiteral("Bitte eine Nummer für die Leergutart eingeben.");
+            QTest::newRow((name + " customer number taken").constData())
+                << engine << false << QStringLiteral("2")
+                << QStringLiteral("Die Kundennummer 2 ist schon vergeben. Bitte eine andere Nummer eingeben.");
+        }
+    }
+    void refusedSaveKeepsTheRow()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, kinds);
+        QFETCH(QString, number);
+        QFETCH(QString, message);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        fillBook(book.m);
+        book.openMasterData();
+        std::unique_ptr<KindsPage> kindsPage;
+        std::unique_ptr<CustomersPage> customersPage;
+        QWidget* page = nullptr;
+        DataGrid* grid = nullptr;
+        DataNavigator* navigator = nullptr;
+        if (kinds) {
+            kindsPage = std::make_unique<KindsPage>(nullptr);
+            kindsPage->attachData();
+            page = kindsPage.get();
+            grid = kindsPage->wwDBGrid2;
+            navigator = kindsPage->AdvToolBar8;
+        } else {
+            customersPage = std::make_unique<CustomersPage>(nullptr);
+            customersPage->attachData();
+            page = customersPage.get();
+            grid = customersPage->wwDBGrid1;
+            navigator = customersPage->AdvToolBar9;
+        }
+        DataSet* list = kinds ? DM2->tablePalettenarten : DM2->tablekunden;
+        const QString keyField = kinds ? QStringLiteral("Palettenart_Referenz") : QStringLiteral("Kundennummer");
+        const QString nameField = kinds ? QStringLiteral("Palettenart") : QStringLiteral("Kundenname");
+        page->resize(1000, 400);
+        page->show();
+        const int rows = list->recordCount();
+
+        navigator->click(DataNavigator::Insert);
+        const QString name = QStringLiteral("Neu getippt");
+        for (const auto& [field, text] : {std::pair{keyField, number}, std::pair{nameField, name}}) {
+            if (text.isEmpty())
+                continue;
+            const QModelIndex index = grid->model()->index(
+                list->currentPos(), grid->horizontalHeader()->logicalIndex(grid->columnOfField(field)));
+            grid->setCurrentIndex(index);
+            grid->edit(index);
+            auto* editor = grid->findChild<QLineEdit*>(field + QStringLiteral("Editor"));
+            QVERIFY(editor);
+            editor->setText(text);
+            QVERIFY(grid->commitEdit());
+        }
+        navigator->click(DataNavigator::Post);
+
+        QCOMPARE(m_prompt.errors.size(), 1);
+        QVERIFY2(m_prompt.errors.first().startsWith(message + QStringLiteral("\n\nMeldung der Datenbank: ")),
+                 qPrintable(m_prompt.errors.first()));
+        QCOMPARE(m_prompt.messages, m_prompt.errors);
+        QCOMPARE(list->state(), DataSet::State::Insert);
+        QCOMPARE(list->fieldByName(nameField)->asString(), name);
+        QCOMPARE(list->fieldByName(keyField)->asString(), number);
+        const QModelIndex shown = grid->model()->index(
+            list->currentPos(), grid->horizontalHeader()->logicalIndex(grid->columnOfField(nameField)));
+        QCOMPARE(shown.data().toString(), name);
+        QCOMPARE(rowsOf(*DM2->ADOConnection1, QStringLiteral("SELECT count(*) FROM %1").arg(list->tableName()))
+                     .first()
+                     .first()
+                     .toInt(),
+                 rows);
+    }
+
     void customersPage_data() { TestDatabase::addEngineRows(); }
     void customersPage()
     {

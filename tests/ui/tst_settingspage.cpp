@@ -94,6 +94,8 @@ private slots:
         SettingsFixture fx(m_dir->path());
         QVERIFY(fx.page->radioEmailversandMapi->isChecked());
         QCOMPARE(fx.page->radioEmailversand->title(), QStringLiteral("Emailversand"));
+        QCOMPARE(fx.page->radioEmailversandMapi->text(), QStringLiteral("Mailprogramm"));
+        QCOMPARE(fx.page->radioEmailversandOutlook->text(), QStringLiteral("Entwurf im Mailprogramm"));
         fx.page->radioEmailversandOutlook->click();
         QVERIFY(EmailPerOutlook);
         QCOMPARE(fx.ini().readString(QStringLiteral("Aktualisierung"), QStringLiteral("MAILMSOUTLOOK"), {}),

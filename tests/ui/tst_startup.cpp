@@ -60,8 +60,10 @@ private slots:
         QCOMPARE(p.form->PanelInternet->text(),
                  QStringLiteral("<FONT color=\"#FF0000\">KEIN INTERNET VERFÜGBAR</FONT>"));
         QCOMPARE(p.form->PanelDatenbank->text(),
-                 QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- ACCESS-Database: Leergut.db"));
+                 QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- SQLite-Datenbank: Leergut.db"));
         QVERIFY(p.form->ActDatenbankreparatur->isVisible());
+        QCOMPARE(p.form->ActDatenbankreparatur->toolTip(),
+                 QStringLiteral("SQLite-Datenbank reparieren & komprimieren"));
         QVERIFY(p.form->windowTitle().startsWith(QStringLiteral("VovozIdizada 1.0.0 (c) Tavro ")));
         QVERIFY(p.form->windowTitle().endsWith(QStringLiteral(" (") + WindowsUser + QLatin1Char(')')));
         QVERIFY(!WindowsUser.isEmpty());

@@ -44,7 +44,7 @@ TNetzwerkeinstellungen::TNetzwerkeinstellungen(TDM2& dm, QWidget* parent) : QDia
         QFileDialog dialog(this, QStringLiteral("Datenbank wählen"), folder);
         dialog.setObjectName(QStringLiteral("OpenDialog1"));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({QStringLiteral("Datenbanken (*.db *.mdb)"), QStringLiteral("Alle Dateien (*)")});
+        dialog.setNameFilters(databaseFileFilters());
         dialog.setDefaultSuffix(QStringLiteral("db"));
         dialog.setFilter(dialog.filter() | QDir::Hidden);
         dialog.selectFile(fileName);
@@ -158,6 +158,14 @@ bool TNetzwerkeinstellungen::commitEdits()
         QWidget* control = b.edit ? static_cast<QWidget*>(b.edit) : wwDBComboBox1;
         if (!m_changed.contains(control))
             continue;
+        // A wrong port would only show up as a server that cannot be reached.
+        const QString problem = control == wwDBEdit5 ? DatabaseConnector::addressProblem(wwDBEdit5->text()) : QString();
+        if (!problem.isEmpty()) {
+            Prompt::current().error(QStringLiteral("Die Eingabe bei \"%1\" wurde nicht übernommen.\n%2")
+                                        .arg(QString::fromUtf8(b.label), problem));
+            control->setFocus();
+            return false;
+        }
         try {
             field(row(), b.field)->setValue(b.edit ? b.edit->text() : provider());
         } catch (const DbError& e) {
@@ -240,8 +248,8 @@ void TNetzwerkeinstellungen::btnVerbindungtestenClick()
     if (outcome == NetworkSettings::TestOutcome::Connected)
         Prompt::current().message(QStringLiteral("Verbindungsaufbau erfolgreich"));
     else if (outcome == NetworkSettings::TestOutcome::Failed)
-        Prompt::current().message(QStringLiteral("Verbindungsaufbau fehlgeschlagen, bitte die Daten überprüfen") +
-                                  QStringLiteral("\n\n") + error);
+        Prompt::current().error(QStringLiteral("Verbindungsaufbau fehlgeschlagen, bitte die Daten überprüfen") +
+                                QStringLiteral("\n\n") + error);
 }
 
 void TNetzwerkeinstellungen::AdvToolBarButton2Click()

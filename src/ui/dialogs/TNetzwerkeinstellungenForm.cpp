@@ -1,5 +1,6 @@
 #include "TNetzwerkeinstellungenForm.h"
 
+#include "data/Globals.h"
 #include "platform/Connection.h"
 
 #include <QCheckBox>
@@ -59,6 +60,11 @@ QList<TNetzwerkeinstellungenForm::BoundEdit> TNetzwerkeinstellungenForm::boundEd
             {wwDBEdit9, "FTPPasswort", "Passwort"}};
 }
 
+QStringList TNetzwerkeinstellungenForm::databaseFileFilters()
+{
+    return {text("SQLite-Datenbanken (*.db *.mdb)"), text("Alle Dateien (*)")};
+}
+
 QList<std::pair<const char*, const char*>> TNetzwerkeinstellungenForm::providers()
 {
     // The server is reached through Qt's PostgreSQL driver; an empty value means the default.
@@ -88,16 +94,18 @@ void TNetzwerkeinstellungenForm::setupUi(QDialog* dialog)
     layout->addWidget(AdvToolBar1);
 
     GroupBox1 = named(new QGroupBox(text("1. Stellen Sie hier Ihre Datenbankverbindung her, wählen Sie zwischen einer "
-                                         "Access-Datenbank (a) und  einer SQL- Datenbank (b)"),
+                                         "SQLite-Datenbank (a) und  einer SQL- Datenbank (b)"),
                                     dialog),
                       "GroupBox1");
     auto* section1 = new QVBoxLayout(GroupBox1);
 
-    GroupBoxAccess = named(new QGroupBox(text("a) Access-Datenbank:"), GroupBox1), "GroupBoxAccess");
+    GroupBoxAccess = named(new QGroupBox(text("a) SQLite-Datenbank:"), GroupBox1), "GroupBoxAccess");
     auto* access = new QVBoxLayout(GroupBoxAccess);
-    LabelDatenbankpfad =
-        named(new QLabel(text("Lokation der Datenbank (bei Netzwerknutzung UNC-Pfad zuweisen):"), GroupBoxAccess),
-              "LabelDatenbankpfad");
+    LabelDatenbankpfad = named(
+        new QLabel(text("Lokation der Datenbank (bei Netzwerknutzung Pfad im eingebundenen Netzwerkordner zuweisen):"),
+                   GroupBoxAccess),
+        "LabelDatenbankpfad");
+    LabelDatenbankpfad->setWordWrap(true);
     access->addWidget(LabelDatenbankpfad);
     auto* accessRow = new QHBoxLayout;
     btneinstellen = named(new QPushButton(text("einstellen ..."), GroupBoxAccess), "btneinstellen");
@@ -117,8 +125,8 @@ void TNetzwerkeinstellungenForm::setupUi(QDialog* dialog)
     access->addWidget(hlpERLHinweisDB);
     section1->addWidget(GroupBoxAccess);
 
-    GroupBoxSql = named(new QGroupBox(text("b) Datenbank auf ab Microsoft SQL-Server 2012 oder höher"), GroupBox1),
-                        "GroupBoxSql");
+    GroupBoxSql =
+        named(new QGroupBox(text("b) Datenbank auf ab PostgreSQL-Server 15 oder höher"), GroupBox1), "GroupBoxSql");
     auto* sql = new QFormLayout(GroupBoxSql);
     checkSQLDB = named(new QCheckBox(text("Nutzung aktivieren (Datenbank ist bereits eingerichtet)"), GroupBoxSql),
                        "checkSQLDB");
@@ -151,10 +159,17 @@ void TNetzwerkeinstellungenForm::setupUi(QDialog* dialog)
                                     dialog),
                       "GroupBox2");
     auto* storage = new QVBoxLayout(GroupBox2);
-    LabelAblage = named(new QLabel(text("Pfad für Dateiablage (bei Netzwerknutzung UNC-Pfad zuweisen) "
-                                        "Standard=C:\\VovozIdizada:"),
+    // Without a folder of its own the storage is the database's folder, for the default database
+    // the program folder.
+    QString programFolder = ExePath;
+    if (programFolder.size() > 1 && programFolder.endsWith(QLatin1Char('/')))
+        programFolder.chop(1);
+    LabelAblage = named(new QLabel(text("Pfad für Dateiablage (bei Netzwerknutzung Pfad im eingebundenen "
+                                        "Netzwerkordner zuweisen) Standard=%1:")
+                                       .arg(programFolder),
                                    GroupBox2),
                         "LabelAblage");
+    LabelAblage->setWordWrap(true); // the program folder may be long
     storage->addWidget(LabelAblage);
     auto* storageRow = new QHBoxLayout;
     bt3einstellen = named(new QPushButton(text("einstellen ..."), GroupBox2), "bt3einstellen");

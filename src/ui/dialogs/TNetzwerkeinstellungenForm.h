@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <utility>
 
 class Connection;
@@ -56,6 +57,10 @@ struct TNetzwerkeinstellungenForm
         const char* label;
     };
     QList<BoundEdit> boundEdits() const;
+
+    // The file filters of the dialogs that choose a database file: the SQLite files the program opens,
+    // whose backups keep the name "Datenkopie.mdb".
+    static QStringList databaseFileFilters();
 
     // The provider combo's list: the text shown and the value stored.
     static QList<std::pair<const char*, const char*>> providers();

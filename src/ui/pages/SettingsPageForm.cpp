@@ -48,9 +48,9 @@ void SettingsPageForm::setupUi(QWidget* page)
     auto* mailLayout = new QGridLayout(radioEmailversand);
     radioEmailversandItems = new QButtonGroup(radioEmailversand);
     radioEmailversandItems->setObjectName(text("radioEmailversandItems"));
-    radioEmailversandMapi = new QRadioButton(text("MAPI-Client"), radioEmailversand);
+    radioEmailversandMapi = new QRadioButton(text("Mailprogramm"), radioEmailversand);
     radioEmailversandMapi->setObjectName(text("radioEmailversandMapi"));
-    radioEmailversandOutlook = new QRadioButton(text("MS-Outlook"), radioEmailversand);
+    radioEmailversandOutlook = new QRadioButton(text("Entwurf im Mailprogramm"), radioEmailversand);
     radioEmailversandOutlook->setObjectName(text("radioEmailversandOutlook"));
     radioEmailversandItems->addButton(radioEmailversandMapi, 0);
     radioEmailversandItems->addButton(radioEmailversandOutlook, 1);

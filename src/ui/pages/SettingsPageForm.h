@@ -14,7 +14,8 @@ class QWidget;
 struct SettingsPageForm
 {
     QLabel* LabelTitle = nullptr;
-    // The mail client, items "MAPI-Client" (0) and "MS-Outlook" (1) in two columns.
+    // The mail route, items "Mailprogramm" (0, xdg-email) and "Entwurf im Mailprogramm" (1, a draft
+    // opened in the desktop's mail program) in two columns.
     QGroupBox* radioEmailversand = nullptr;
     QButtonGroup* radioEmailversandItems = nullptr;
     QRadioButton* radioEmailversandMapi = nullptr;
