@@ -255,6 +255,53 @@ private slots:
         dialog.close();
     }
 
+    // A typed date is the pass's date; a text that names no date is said, opens no pass and stays
+    // in the picker, with the focus, to be put right.
+    void typedDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("passDay"); // invalid: no pass
+        QTest::newRow("no such day") << QStringLiteral("31.02.2026") << QDate();
+        QTest::newRow("incomplete") << QStringLiteral("3.1.") << QDate();
+        QTest::newRow("two-digit year") << QStringLiteral("3.1.21") << PassDay;
+    }
+    void typedDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, passDay);
+        TestDatabase db(Engine::Sqlite);
+        PageBook book(db, m_dir->path());
+        fillBook(*book.m.dm.ADOConnection1);
+        book.openMasterData();
+        TSchnellerfassung dialog(nullptr);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        choose(dialog, 1);
+        dialog.pickdatum->setFocus();
+        QTest::keyClicks(dialog.pickdatum, typed);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QCOMPARE(dialog.isRecording(), passDay.isValid());
+        if (passDay.isValid()) {
+            QCOMPARE(dialog.Datum->text(), passDay.toString(QStringLiteral("dd.MM.yyyy")));
+            QVERIFY(m_prompt.messages.isEmpty());
+        } else {
+            QCOMPARE(dialog.pickdatum->findChild<QLineEdit*>()->text(), typed);
+            QTRY_VERIFY(dialog.pickdatum->hasFocus());
+            QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("„%1“ ist kein gültiges Datum.").arg(typed)});
+            QCOMPARE(count(QStringLiteral("Kundennummer = 1 AND Datum = ?"), {QDateTime(Clock::today(), QTime(0, 0))}),
+                     0);
+            // Put right, it opens the pass.
+            dialog.pickdatum->findChild<QLineEdit*>()->selectAll();
+            QTest::keyClicks(dialog.pickdatum, QStringLiteral("3.1.21"));
+            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+            QVERIFY(dialog.isRecording());
+            QCOMPARE(dialog.Datum->text(), PassDay.toString(QStringLiteral("dd.MM.yyyy")));
+            QCOMPARE(m_prompt.messages.size(), 1);
+        }
+        dialog.close();
+    }
+
     // Another workstation deletes the customer while a pass is open: the typing of a quantity is
     // refused, the end says what happened, and nothing of anybody else is lost.
     void customerDeletedElsewhere_data() { TestDatabase::addEngineRows(); }

@@ -144,7 +144,17 @@ void TSchnellerfassung::Button1Click()
     // A name that several customers share is refused: the list shows them apart by number.
     if (!pickname->resolveKey(customer) || customer.isNull())
         return;
-    const QDate date = pickdatum->date();
+    QDate date = pickdatum->date();
+    if (pickdatum->isTyped()) {
+        // The text typed is the date; one that names none stays in the picker to be put right.
+        date = GridDateEdit::dateFromText(pickdatum->typedText());
+        if (!date.isValid()) {
+            Prompt::current().message(
+                QStringLiteral("„%1“ ist kein gültiges Datum.").arg(pickdatum->typedText().trimmed()));
+            pickdatum->setFocus();
+            return;
+        }
+    }
     if (!date.isValid() || date < Clock::today().addDays(-OldestDay))
         return;
     if (!tablekunden->locate(QStringLiteral("Kundennummer"), {customer}))
