@@ -55,6 +55,16 @@ public:
         grid->edit(cell(row, field));
         return grid->findChild<Editor*>(name.isEmpty() ? field + QStringLiteral("Editor") : name);
     }
+    // The window shown and active on the entry page, for typing.
+    bool showActive()
+    {
+        program.form->show();
+        // Showing the window starts the start-up again; it already ran.
+        program.form->Timer1->stop();
+        program.form->showPage(QStringLiteral("AdvErfassung"));
+        program.form->activateWindow();
+        return QTest::qWaitForWindowActive(program.form.get());
+    }
     QToolButton* button(const char* name) const
     {
         return program.form->findChild<QToolButton*>(QString::fromLatin1(name));
@@ -228,12 +238,7 @@ private slots:
     {
         QFETCH(QString, action);
         EntryFixture fx(m_dir->path(), 3);
-        fx.program.form->show();
-        // Showing the window starts the start-up again; it already ran.
-        fx.program.form->Timer1->stop();
-        fx.program.form->showPage(QStringLiteral("AdvErfassung"));
-        fx.program.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fx.program.form.get()));
+        QVERIFY(fx.showActive());
         auto* editor = fx.edit<QLineEdit>(0, QStringLiteral("Bemerkung"));
         QVERIFY(editor);
         QTRY_COMPARE(QApplication::focusWidget(), editor);
@@ -458,11 +463,7 @@ private slots:
     void typingANewRow()
     {
         EntryFixture fx(m_dir->path(), 3);
-        fx.program.form->show();
-        fx.program.form->Timer1->stop();
-        fx.program.form->showPage(QStringLiteral("AdvErfassung"));
-        fx.program.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fx.program.form.get()));
+        QVERIFY(fx.showActive());
         const auto type = [](const QString& keys) {
             for (const QChar key : keys)
                 QTest::keyClicks(QApplication::focusWidget(), QString(key));
