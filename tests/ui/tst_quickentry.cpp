@@ -255,20 +255,27 @@ private slots:
         dialog.close();
     }
 
-    // A typed date is the pass's date; a text that names no date is said, opens no pass and stays
-    // in the picker, with the focus, to be put right.
-    void typedDate_data()
+    // A customer or date that is refused is said and opens no pass; the text stays in its picker,
+    // with the focus, to be put right.
+    void refusedChoiceStaysToBePutRight_data()
     {
+        QTest::addColumn<QString>("picker");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QDate>("passDay"); // invalid: no pass
-        QTest::newRow("no such day") << QStringLiteral("31.02.2026") << QDate();
-        QTest::newRow("incomplete") << QStringLiteral("3.1.") << QDate();
-        QTest::newRow("two-digit year") << QStringLiteral("3.1.21") << PassDay;
+        QTest::addColumn<QString>("message");
+        const QString noDay = QStringLiteral("„%1“ ist kein gültiges Datum.");
+        const QString meier = QStringLiteral("Meier");
+        QTest::newRow("date of no day") << "pickdatum" << QStringLiteral("31.02.2026")
+                                        << noDay.arg(QStringLiteral("31.02.2026"));
+        QTest::newRow("date incomplete") << "pickdatum" << QStringLiteral("3.1.") << noDay.arg(QStringLiteral("3.1."));
+        QTest::newRow("customer not in the list")
+            << "pickname" << QStringLiteral("Niemand") << QStringLiteral("Sie dürfen nur Werte aus der Liste wählen");
+        QTest::newRow("name of two customers") << "pickname" << meier << LookupCombo::ambiguousText(meier);
     }
-    void typedDate()
+    void refusedChoiceStaysToBePutRight()
     {
+        QFETCH(QString, picker);
         QFETCH(QString, typed);
-        QFETCH(QDate, passDay);
+        QFETCH(QString, message);
         TestDatabase db(Engine::Sqlite);
         PageBook book(db, m_dir->path());
         fillBook(*book.m.dm.ADOConnection1);
@@ -277,28 +284,34 @@ private slots:
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        choose(dialog, 1);
-        dialog.pickdatum->setFocus();
-        QTest::keyClicks(dialog.pickdatum, typed);
+        const bool date = picker == QLatin1String("pickdatum");
+        dialog.pickdatum->setDate(PassDay);
+        if (date)
+            choose(dialog, 1);
+        QWidget* edit = dialog.findChild<QWidget*>(picker);
+        QLineEdit* line = edit->findChild<QLineEdit*>();
+        edit->setFocus();
+        line->selectAll();
+        QTest::keyClicks(edit, typed);
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-        QCOMPARE(dialog.isRecording(), passDay.isValid());
-        if (passDay.isValid()) {
-            QCOMPARE(dialog.Datum->text(), passDay.toString(QStringLiteral("dd.MM.yyyy")));
-            QVERIFY(m_prompt.messages.isEmpty());
+
+        QVERIFY(!dialog.isRecording());
+        QCOMPARE(m_prompt.messages, QStringList{message});
+        QCOMPARE(line->text(), typed);
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(count(QStringLiteral("1 = 1")), 4);
+
+        // Put right, it opens the pass on the day.
+        if (date) {
+            line->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("3.1.21"));
         } else {
-            QCOMPARE(dialog.pickdatum->findChild<QLineEdit*>()->text(), typed);
-            QTRY_VERIFY(dialog.pickdatum->hasFocus());
-            QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("„%1“ ist kein gültiges Datum.").arg(typed)});
-            QCOMPARE(count(QStringLiteral("Kundennummer = 1 AND Datum = ?"), {QDateTime(Clock::today(), QTime(0, 0))}),
-                     0);
-            // Put right, it opens the pass.
-            dialog.pickdatum->findChild<QLineEdit*>()->selectAll();
-            QTest::keyClicks(dialog.pickdatum, QStringLiteral("3.1.21"));
-            QTest::mouseClick(dialog.Button1, Qt::LeftButton);
-            QVERIFY(dialog.isRecording());
-            QCOMPARE(dialog.Datum->text(), PassDay.toString(QStringLiteral("dd.MM.yyyy")));
-            QCOMPARE(m_prompt.messages.size(), 1);
+            choose(dialog, 1);
         }
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QVERIFY(dialog.isRecording());
+        QCOMPARE(dialog.Datum->text(), QStringLiteral("03.01.2021"));
+        QCOMPARE(m_prompt.messages.size(), 1);
         dialog.close();
     }
 
