@@ -205,6 +205,8 @@ void TForm1Form::setupUi(QMainWindow* window)
         }
         auto* button = new QCommandLinkButton(SplitView1);
         button->setObjectName(text(def.name));
+        // Reached by mouse, menu and shortcut; typing that leaves a grid must not press one.
+        button->setFocusPolicy(Qt::NoFocus);
         bindToAction(button, this->*def.action);
         quickLayout->addWidget(button);
         this->*def.member = button;

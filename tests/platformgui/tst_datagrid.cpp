@@ -398,6 +398,7 @@ private slots:
         fx.leaveRowFor(2);
         QCOMPARE(fx.scalar(QStringLiteral("select Kundennummer from Bewegungen where ID = 1")).toDouble(), key);
         QCOMPARE(prompt.messages, messages);
+        fx.grid.cancelEdit(); // a refused name keeps its editor until it is undone
         QCOMPARE(entered, withHandler ? 1 : 0);
         QCOMPARE(left, entered);
     }
@@ -495,11 +496,17 @@ private slots:
         QCOMPARE(editor->findChild<QLineEdit*>()->text(), typed);
         if (how == QLatin1String("keys and Enter")) {
             QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_VERIFY(!fx.grid.findChild<GridDateEdit*>());
+            QCoreApplication::processEvents(); // the grid takes the text after the key
+        } else {
+            fx.leaveRowFor(2);
         }
-        fx.leaveRowFor(2);
         QCOMPARE(prompt.messages,
                  QStringList{QStringLiteral("'%1' ist kein gültiges Datum für das Feld \"Datum\".").arg(typed)});
+        // The text stays in its editor and the row stays current, to be put right or undone.
+        QCOMPARE(fx.grid.findChild<GridDateEdit*>(), editor);
+        QCOMPARE(editor->findChild<QLineEdit*>()->text(), typed);
+        QCOMPARE(fx.moves.recNo(), 2);
+        fx.grid.cancelEdit();
         QCOMPARE(fx.scalar(QStringLiteral("select Datum from Bewegungen where ID = 2")).toString(),
                  QStringLiteral("2025-01-02 00:00:00"));
         QCOMPARE(fx.grid.model()->data(fx.cell(1, QStringLiteral("Datum"))).toString(), QStringLiteral("02.01.2025"));

@@ -1,9 +1,13 @@
 #include "GridBook.h"
+#include "MessageBoxes.h"
 #include "TestSupport.h"
 
+#include "platform/gui/GridDelegates.h"
 #include "platform/gui/LookupCombo.h"
+#include "platform/gui/MessageBoxPrompt.h"
 #include "platform/gui/ProgramShortcuts.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
 #include <QtTest>
@@ -13,6 +17,55 @@ namespace {
 QByteArray rowName(const char* name, Engine engine)
 {
     return QByteArray(name) + " (" + TestDatabase::engineName(engine) + ")";
+}
+
+// The editor a field's cells get in the book.
+QString editorName(const QString& field)
+{
+    return field == QLatin1String("Kundenname") ? QStringLiteral("lookupKunde") : field + QStringLiteral("Editor");
+}
+
+// Types into a cell: its editor opens (if it is not open yet) with the text selected, as typing
+// into the grid or F2 has it. The editor, or nullptr.
+QWidget* typeInto(GridBook& fx, int row, const QString& field, const QString& text);
+
+// The line of an editor: a line edit itself, or the line of a drop-down or date field.
+QLineEdit* lineOf(QWidget* editor)
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    return line ? line : editor->findChild<QLineEdit*>();
+}
+
+QString editorText(QWidget* editor)
+{
+    return lineOf(editor)->text();
+}
+
+QWidget* typeInto(GridBook& fx, int row, const QString& field, const QString& text)
+{
+    const QModelIndex cell = fx.cell(row, field);
+    if (!fx.grid->indexWidget(cell)) {
+        fx.grid->setCurrentIndex(cell);
+        fx.grid->edit(cell);
+    }
+    QWidget* editor = fx.grid->indexWidget(cell);
+    if (!editor || editor->objectName() != editorName(field))
+        return nullptr;
+    lineOf(editor)->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
+int movementCount(GridBook& fx)
+{
+    QSqlQuery q(fx.conn.database());
+    return q.exec(QStringLiteral("SELECT count(*) FROM Bewegungen")) && q.next() ? q.value(0).toInt() : -1;
+}
+
+bool hasFocus(QWidget* editor)
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == editor || editor->isAncestorOf(focus));
 }
 } // namespace
 
@@ -171,6 +224,257 @@ private slots:
         QCOMPARE(remark->asString(), QStringLiteral("z"));
         fx.moves.post();
         QCOMPARE(fx.stored(QStringLiteral("Bemerkung"), 1).toString(), QStringLiteral("z"));
+    }
+
+    // A refused value keeps its editor with the text as typed and the focus, whatever key or click
+    // tried to leave the cell; nothing is written until it is put right.
+    void refusedValueKeepsItsEditor_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave"); // "Tab", "Enter", "other row" or "other cell" (clicked)
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("corrected");
+        const QString noDate = QStringLiteral("'31.02.2026' ist kein gültiges Datum für das Feld \"Datum\".");
+        const QString noNumber = QStringLiteral("'1.12.26' ist kein gültiger Gleitkommawert für das Feld \"Menge\".");
+        const QString date = QStringLiteral("31.02.2026");
+        const QString number = QStringLiteral("1.12.26");
+        const QString name = QStringLiteral("Niemand");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("date, Tab", engine))
+                << engine << "Datum" << date << "Tab" << noDate << QStringLiteral("28.02.2026");
+            QTest::newRow(rowName("number, Tab", engine))
+                << engine << "Menge" << number << "Tab" << noNumber << QStringLiteral("3");
+            QTest::newRow(rowName("lookup, Tab", engine))
+                << engine << "Kundenname" << name << "Tab" << GridBook::NotInList << QStringLiteral("Meier");
+            QTest::newRow(rowName("date, Enter", engine))
+                << engine << "Datum" << date << "Enter" << noDate << QStringLiteral("28.02.2026");
+            QTest::newRow(rowName("number, other row", engine))
+                << engine << "Menge" << number << "other row" << noNumber << QStringLiteral("3");
+            QTest::newRow(rowName("lookup, other cell", engine))
+                << engine << "Kundenname" << name << "other cell" << GridBook::NotInList << QStringLiteral("Meier");
+        }
+    }
+    void refusedValueKeepsItsEditor()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(QString, message);
+        QFETCH(QString, corrected);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        fx.window.resize(1600, 300); // every column in view, for the clicks
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        const QString stored = field == QLatin1String("Kundenname") ? QStringLiteral("Kundennummer") : field;
+        const QVariant before = fx.stored(stored, 2);
+
+        QWidget* editor = typeInto(fx, 1, field, typed);
+        QVERIFY(editor);
+        QCOMPARE(editorText(editor), typed);
+        if (leave == QLatin1String("Tab")) {
+            QTest::keyClick(editor, Qt::Key_Tab);
+        } else if (leave == QLatin1String("Enter")) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            const QModelIndex target = leave == QLatin1String("other row") ? fx.cell(2, QStringLiteral("Bemerkung"))
+                                                                           : fx.cell(1, QStringLiteral("Bemerkung"));
+            QTest::mouseClick(fx.grid->viewport(), Qt::LeftButton, {}, fx.grid->visualRect(target).center());
+        }
+        QCoreApplication::processEvents();
+
+        QCOMPARE(prompt.messages, QStringList{message});
+        QVERIFY(fx.grid->isEditorOpen());
+        QCOMPARE(fx.grid->findChild<QWidget*>(editorName(field)), editor);
+        QCOMPARE(editorText(editor), typed);
+        QVERIFY(hasFocus(editor));
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(1, field));
+        QCOMPARE(fx.moves.recNo(), 2);
+        QCOMPARE(fx.stored(stored, 2), before);
+
+        // Put right, the value goes in and the cell is left.
+        lineOf(editor)->selectAll();
+        QTest::keyClicks(editor, corrected);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(prompt.messages.size(), 1);
+        QCOMPARE(fx.cell(1, field).data().toString(), corrected);
+        QVERIFY(fx.grid->currentIndex() != fx.cell(1, field));
+    }
+
+    // The program's own message box takes the focus while it is up; the editor has it back after.
+    void refusalInAMessageBoxLeavesTheFocusInTheEditor_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("date", engine)) << engine << "Datum" << QStringLiteral("31.02.2026");
+            QTest::newRow(rowName("number", engine)) << engine << "Menge" << QStringLiteral("1.12.26");
+            QTest::newRow(rowName("lookup", engine)) << engine << "Kundenname" << QStringLiteral("Niemand");
+        }
+    }
+    void refusalInAMessageBoxLeavesTheFocusInTheEditor()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        QVERIFY(fx.show());
+        MessageBoxPrompt boxes;
+        ScopedPrompt scope(&boxes);
+        MessageBoxAnswerer user;
+
+        QWidget* editor = typeInto(fx, 1, field, typed);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY(fx.grid->isEditorOpen());
+        QCOMPARE(editorText(editor), typed);
+        QTRY_VERIFY(hasFocus(editor));
+        // What is typed next goes on in the cell.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(editorText(editor), typed.chopped(1));
+        QCOMPARE(user.texts.size(), 1);
+    }
+
+    // The first Escape undoes the open cell, the second the whole row: a new row goes, a changed
+    // one is as stored.
+    void escapeUndoesTheCellThenTheRow_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("newRow");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("new row", engine)) << engine << true;
+            QTest::newRow(rowName("changed row", engine)) << engine << false;
+        }
+    }
+    void escapeUndoesTheCellThenTheRow()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, newRow);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.grid->setCurrentIndex(fx.cell(1, QStringLiteral("Menge")));
+        if (newRow)
+            fx.nav->click(DataNavigator::Insert);
+        const int row = fx.moves.currentPos();
+        const DataSet::State editing = newRow ? DataSet::State::Insert : DataSet::State::Edit;
+
+        QWidget* quantity = typeInto(fx, row, QStringLiteral("Menge"), QStringLiteral("7"));
+        QVERIFY(quantity);
+        QTest::keyClick(quantity, Qt::Key_Tab);
+        QWidget* remark = typeInto(fx, row, QStringLiteral("Bemerkung"), QStringLiteral("neu"));
+        QVERIFY(remark);
+        QTest::keyClick(remark, Qt::Key_Escape);
+        QVERIFY(!fx.grid->isEditorOpen());
+        QCOMPARE(fx.moves.state(), editing);
+        QCOMPARE(fx.moves.fieldByName(QStringLiteral("Menge"))->asFloat(), 7.0);
+        QCOMPARE(fx.moves.fieldByName(QStringLiteral("Bemerkung"))->asString(),
+                 newRow ? QString() : QStringLiteral("b2"));
+
+        QTest::keyClick(fx.grid, Qt::Key_Escape);
+        QCOMPARE(fx.moves.state(), DataSet::State::Browse);
+        QCOMPARE(fx.grid->model()->rowCount(), 3);
+        QCOMPARE(fx.moves.fieldByName(QStringLiteral("Menge"))->asFloat(), 20.0);
+        QCOMPARE(movementCount(fx), 3);
+        QCOMPARE(fx.stored(QStringLiteral("Menge"), 2).toDouble(), 20.0);
+        QCOMPARE(fx.moves.recordCount(), 3);
+        QVERIFY(prompt.messages.isEmpty());
+    }
+
+    // Alt+Down opens the drop-down of a lookup cell and moves no row: what is typed next still
+    // belongs to the new row.
+    void altDownOnANewRowStaysInIt_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("field");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("lookup cell", engine)) << engine << "Kundenname";
+            QTest::newRow(rowName("text cell", engine)) << engine << "Bemerkung";
+        }
+    }
+    void altDownOnANewRowStaysInIt()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, field);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.grid->setCurrentIndex(fx.cell(0, field));
+        fx.nav->click(DataNavigator::Insert);
+        const int row = fx.moves.currentPos();
+        fx.grid->setCurrentIndex(fx.cell(row, field));
+        fx.grid->setFocus();
+
+        QTest::keyClick(fx.grid, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(fx.moves.state(), DataSet::State::Insert);
+        QCOMPARE(fx.moves.currentPos(), row);
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(row, field));
+        auto* picker = fx.grid->findChild<LookupCombo*>(QStringLiteral("lookupKunde"));
+        const bool lookup = field == QLatin1String("Kundenname");
+        QCOMPARE(picker && picker->view()->isVisible(), lookup);
+        if (lookup) {
+            picker->view()->setCurrentIndex(picker->view()->model()->index(1, 0));
+            QTest::keyClick(picker->view(), Qt::Key_Return);
+            QTest::keyClick(picker, Qt::Key_Backtab); // the last column: back, within the row
+            QCOMPARE(fx.moves.fieldByName(QStringLiteral("Kundennummer"))->asFloat(), 2.0);
+        } else {
+            QWidget* editor = typeInto(fx, row, field, QStringLiteral("neu"));
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Tab);
+            QCOMPARE(fx.moves.fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("neu"));
+        }
+        QCOMPARE(fx.moves.state(), DataSet::State::Insert);
+        QCOMPARE(fx.moves.currentPos(), row);
+        for (int id = 1; id <= 3; ++id) {
+            QCOMPARE(fx.stored(QStringLiteral("Bemerkung"), id).toString(), QStringLiteral("b%1").arg(id));
+            QCOMPARE(fx.stored(QStringLiteral("Kundennummer"), id).toDouble(), double(QList{1, 3, 2}[id - 1]));
+        }
+        QVERIFY(prompt.messages.isEmpty());
+    }
+
+    // Inserting puts the focus into the first cell of the new row that can be typed into.
+    void insertGoesToTheFirstEditableCell_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("key");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("navigator", engine)) << engine << false;
+            QTest::newRow(rowName("Insert key", engine)) << engine << true;
+        }
+    }
+    void insertGoesToTheFirstEditableCell()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, key);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        fx.grid->setRowKeys(true);
+        QVERIFY(fx.show());
+        fx.grid->setCurrentIndex(fx.cell(2, QStringLiteral("Bemerkung")));
+        fx.nav->setFocus();
+        if (key) {
+            fx.grid->setFocus();
+            QTest::keyClick(fx.grid, Qt::Key_Insert);
+        } else {
+            fx.nav->click(DataNavigator::Insert);
+        }
+        QCOMPARE(fx.moves.state(), DataSet::State::Insert);
+        QCOMPARE(QApplication::focusWidget(), fx.grid);
+        // The number is read-only.
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(fx.moves.currentPos(), QStringLiteral("Kundennummer")));
+        QTest::keyClicks(fx.grid, QStringLiteral("2"));
+        QCOMPARE(fx.grid->findChild<QLineEdit*>(QStringLiteral("KundennummerEditor"))->text(), QStringLiteral("2"));
     }
 
     void programShortcutBeatsTheEditor_data()

@@ -168,7 +168,10 @@ private slots:
             typeOver(picker, typed);
         fx.grid->setCurrentIndex(fx.cell(row == 0 ? 1 : 0, QStringLiteral("Menge"))); // leaves the row
         QCOMPARE(prompt.messages, messages);
-        QCOMPARE(fx.moves.state(), DataSet::State::Browse);
+        // A refused name keeps its editor and the row, to be put right.
+        const bool refused = !messages.isEmpty();
+        QCOMPARE(fx.grid->isEditorOpen(), refused);
+        QCOMPARE(fx.moves.state(), refused ? DataSet::State::Edit : DataSet::State::Browse);
         QCOMPARE(fx.stored(QStringLiteral("Kundennummer"), row + 1).toDouble(), customer);
     }
 };

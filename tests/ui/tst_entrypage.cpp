@@ -55,6 +55,16 @@ public:
         grid->edit(cell(row, field));
         return grid->findChild<Editor*>(name.isEmpty() ? field + QStringLiteral("Editor") : name);
     }
+    // The window shown and active on the entry page, for typing.
+    bool showActive()
+    {
+        program.form->show();
+        // Showing the window starts the start-up again; it already ran.
+        program.form->Timer1->stop();
+        program.form->showPage(QStringLiteral("AdvErfassung"));
+        program.form->activateWindow();
+        return QTest::qWaitForWindowActive(program.form.get());
+    }
     QToolButton* button(const char* name) const
     {
         return program.form->findChild<QToolButton*>(QString::fromLatin1(name));
@@ -228,12 +238,7 @@ private slots:
     {
         QFETCH(QString, action);
         EntryFixture fx(m_dir->path(), 3);
-        fx.program.form->show();
-        // Showing the window starts the start-up again; it already ran.
-        fx.program.form->Timer1->stop();
-        fx.program.form->showPage(QStringLiteral("AdvErfassung"));
-        fx.program.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(fx.program.form.get()));
+        QVERIFY(fx.showActive());
         auto* editor = fx.edit<QLineEdit>(0, QStringLiteral("Bemerkung"));
         QVERIFY(editor);
         QTRY_COMPARE(QApplication::focusWidget(), editor);
@@ -450,6 +455,67 @@ private slots:
         QVERIFY(column && column->isChecked());
         column->toggle();
         QVERIFY(fx.grid->horizontalHeader()->isSectionHidden(fx.grid->horizontalHeader()->logicalIndex(bemerkung)));
+    }
+
+    // From the keyboard alone: "+" puts the cursor into the customer of the new row; a value
+    // refused stays in its cell as typed, with the focus, to be put right; Escape twice leaves the
+    // row unsaved.
+    void typingANewRow()
+    {
+        EntryFixture fx(m_dir->path(), 3);
+        QVERIFY(fx.showActive());
+        const auto type = [](const QString& keys) {
+            for (const QChar key : keys)
+                QTest::keyClicks(QApplication::focusWidget(), QString(key));
+        };
+        const auto typingInto = [&fx](const QString& name) {
+            QWidget* editor = fx.grid->findChild<QWidget*>(name);
+            QWidget* focus = QApplication::focusWidget();
+            return editor && focus && (focus == editor || editor->isAncestorOf(focus));
+        };
+        DataSet* list = DM2->tablebewegungenNeu;
+
+        fx.button("DBAdvToolBarButton5")->click();
+        const int row = list->currentPos();
+        QCOMPARE(QApplication::focusWidget(), fx.grid);
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(row, QStringLiteral("Kundenname")));
+
+        type(QStringLiteral("Trinkhalle"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("Sie dürfen nur Werte aus der Liste wählen")});
+        QVERIFY(typingInto(QStringLiteral("lookupKunde")));
+        auto* customer = fx.grid->findChild<QComboBox*>(QStringLiteral("lookupKunde"));
+        QCOMPARE(customer->currentText(), QStringLiteral("Trinkhalle"));
+        QVERIFY(list->fieldByName(QStringLiteral("Kundennummer"))->isNull());
+
+        // Put right, on to the kind and past the kind's name to the date.
+        customer->lineEdit()->selectAll();
+        type(QStringLiteral("Meier"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(typingInto(QStringLiteral("lookupPalettenart")));
+        type(QStringLiteral("8"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(row, QStringLiteral("Datum")));
+        QCOMPARE(list->fieldByName(QStringLiteral("Kundennummer"))->asFloat(), 1.0);
+
+        type(QStringLiteral("31.02.2026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(m_prompt.messages.size(), 2);
+        QCOMPARE(m_prompt.messages.last(),
+                 QStringLiteral("'31.02.2026' ist kein gültiges Datum für das Feld \"Datum\"."));
+        QVERIFY(typingInto(QStringLiteral("DatumEditor")));
+        QCOMPARE(fx.grid->findChild<QWidget*>(QStringLiteral("DatumEditor"))->findChild<QLineEdit*>()->text(),
+                 QStringLiteral("31.02.2026"));
+        QCOMPARE(list->fieldByName(QStringLiteral("Datum"))->value().toDateTime().date(), QDate(2026, 3, 4));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(list->state(), DataSet::State::Insert);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(list->state(), DataSet::State::Browse);
+        QCOMPARE(list->recordCount(), 3);
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 3);
+        QCOMPARE(m_prompt.messages.size(), 2);
     }
 
     void enterMovesToTheNextColumn()

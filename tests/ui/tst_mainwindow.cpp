@@ -58,6 +58,7 @@ private slots:
     void actionShowsPage_data();
     void actionShowsPage();
     void quickMenuFollowsItsActions();
+    void quickMenuTakesNoKeyboardFocus();
     void statusPanels();
     void quickMenuWidth_data();
     void quickMenuWidth();
@@ -191,6 +192,15 @@ void TestMainWindow::actionShowsPage()
     QVERIFY(button);
     button->click();
     QCOMPARE(form().PageControl1->currentWidget()->objectName(), page);
+}
+
+// Reached by mouse, menu and shortcut: typing that leaves a grid never lands on one of them.
+void TestMainWindow::quickMenuTakesNoKeyboardFocus()
+{
+    const QList<QCommandLinkButton*> buttons = form().SplitView1->findChildren<QCommandLinkButton*>();
+    QCOMPARE(buttons.size(), 11);
+    for (QCommandLinkButton* button : buttons)
+        QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
 }
 
 void TestMainWindow::quickMenuFollowsItsActions()

@@ -255,6 +255,66 @@ private slots:
         dialog.close();
     }
 
+    // A customer or date that is refused is said and opens no pass; the text stays in its picker,
+    // with the focus, to be put right.
+    void refusedChoiceStaysToBePutRight_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString noDay = QStringLiteral("„%1“ ist kein gültiges Datum.");
+        const QString meier = QStringLiteral("Meier");
+        QTest::newRow("date of no day") << "pickdatum" << QStringLiteral("31.02.2026")
+                                        << noDay.arg(QStringLiteral("31.02.2026"));
+        QTest::newRow("date incomplete") << "pickdatum" << QStringLiteral("3.1.") << noDay.arg(QStringLiteral("3.1."));
+        QTest::newRow("customer not in the list")
+            << "pickname" << QStringLiteral("Niemand") << QStringLiteral("Sie dürfen nur Werte aus der Liste wählen");
+        QTest::newRow("name of two customers") << "pickname" << meier << LookupCombo::ambiguousText(meier);
+    }
+    void refusedChoiceStaysToBePutRight()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestDatabase db(Engine::Sqlite);
+        PageBook book(db, m_dir->path());
+        fillBook(*book.m.dm.ADOConnection1);
+        book.openMasterData();
+        TSchnellerfassung dialog(nullptr);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const bool date = picker == QLatin1String("pickdatum");
+        dialog.pickdatum->setDate(PassDay);
+        if (date)
+            choose(dialog, 1);
+        QWidget* edit = dialog.findChild<QWidget*>(picker);
+        QLineEdit* line = edit->findChild<QLineEdit*>();
+        edit->setFocus();
+        line->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+
+        QVERIFY(!dialog.isRecording());
+        QCOMPARE(m_prompt.messages, QStringList{message});
+        QCOMPARE(line->text(), typed);
+        QTRY_VERIFY(edit->hasFocus());
+        QCOMPARE(count(QStringLiteral("1 = 1")), 4);
+
+        // Put right, it opens the pass on the day.
+        if (date) {
+            line->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("3.1.21"));
+        } else {
+            choose(dialog, 1);
+        }
+        QTest::mouseClick(dialog.Button1, Qt::LeftButton);
+        QVERIFY(dialog.isRecording());
+        QCOMPARE(dialog.Datum->text(), QStringLiteral("03.01.2021"));
+        QCOMPARE(m_prompt.messages.size(), 1);
+        dialog.close();
+    }
+
     // Another workstation deletes the customer while a pass is open: the typing of a quantity is
     // refused, the end says what happened, and nothing of anybody else is lost.
     void customerDeletedElsewhere_data() { TestDatabase::addEngineRows(); }

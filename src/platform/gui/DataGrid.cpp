@@ -239,8 +239,23 @@ void DataGrid::followCursor()
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    // The base commits an open editor of the row left.
+    // The base commits an open editor of the cell left.
     QTableView::currentChanged(current, previous);
+    if (QWidget* editor = refusedEditor();
+        editor && !m_syncing && previous.isValid() && current != previous && indexWidget(previous) == editor) {
+        // The refused value keeps its cell current; the click's selection comes after this call.
+        {
+            QScopedValueRollback guard(m_syncing, true);
+            selectionModel()->setCurrentIndex(previous, QItemSelectionModel::NoUpdate);
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (selectionModel())
+                selectionModel()->clearSelection();
+            followCursor();
+        });
+        editor->setFocus();
+        return;
+    }
     DataSet* ds = dataSet();
     if (m_syncing || !current.isValid() || !ds || !ds->isActive() || current.row() == ds->currentPos())
         return;
@@ -375,8 +390,20 @@ void DataGrid::editorChanged(const QModelIndex& index)
     m_editBegunByEditor = showErrors([ds] { ds->edit(); });
 }
 
+QWidget* DataGrid::refusedEditor() const
+{
+    auto* delegate = qobject_cast<GridDelegate*>(itemDelegate());
+    return delegate && (delegate->refused() || delegate->isWriting()) ? delegate->openEditor() : nullptr;
+}
+
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A refused value keeps its editor, with the text as typed, until it is put right or undone:
+    // Tab, Enter or a click elsewhere do not take the user on past it.
+    if (hint != QAbstractItemDelegate::RevertModelCache && editor && editor == refusedEditor()) {
+        editor->setFocus();
+        return;
+    }
     const bool begunHere = std::exchange(m_editBegunByEditor, false);
     QTableView::closeEditor(editor, hint);
     // Escape takes back the edit the typing began, as long as nothing was written.
@@ -772,10 +799,26 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         }
     }
     DataSet* ds = dataSet();
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && event->modifiers() == Qt::AltModifier) {
+        // Meant for a drop-down: the cursor stays in its row.
+        event->accept();
+        if (event->key() == Qt::Key_Down && state() != QAbstractItemView::EditingState)
+            openDropDown(currentIndex());
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState && ds && ds->isEditing()) {
+        // The first Escape closed the cell's editor; this one takes back the whole row.
+        event->accept();
+        cancelEdits(ds);
+        showErrors([ds] { ds->cancel(); });
+        return;
+    }
     if (m_rowKeys && ds && ds->isActive() && state() != QAbstractItemView::EditingState) {
         if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
             event->accept();
-            showErrors([ds] { ds->insert(); });
+            if (showErrors([ds] { ds->insert(); }))
+                focusFirstEditableCell();
             return;
         }
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
@@ -786,6 +829,45 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::openDropDown(const QModelIndex& index)
+{
+    Field* f = index.isValid() ? fieldAtLogical(index.column()) : nullptr;
+    if (!f || !lookupFor(f).listDataSet || !(index.flags() & Qt::ItemIsEditable))
+        return;
+    edit(index);
+    if (auto* combo = qobject_cast<LookupCombo*>(indexWidget(index)))
+        combo->showPopup();
+}
+
+void DataGrid::focusFirstEditableCell()
+{
+    DataSet* ds = dataSet();
+    const int row = ds && ds->isActive() && m_model ? ds->currentPos() : -1;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    for (int visual = 1; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        const QModelIndex cell = m_model->index(row, logical);
+        if (!isColumnHidden(logical) && (cell.flags() & Qt::ItemIsEditable)) {
+            setCurrentIndex(cell);
+            break;
+        }
+    }
+    setFocus();
+}
+
+void DataGrid::focusNewRow(const DataSet* dataSet, const QWidget* widget)
+{
+    const QList<DataGrid*> grids = liveGrids();
+    for (DataGrid* grid : grids) {
+        if (dataSet && grid->dataSet() == dataSet && grid->isVisible() &&
+            (!widget || grid->window() == widget->window())) {
+            grid->focusFirstEditableCell();
+            return;
+        }
+    }
 }
 
 QMenu* DataGrid::titleMenu(int column)

@@ -131,6 +131,11 @@ public:
 
     // Insert adds a row, Ctrl+Delete deletes the current one (see deleteCurrentRow).
     void setRowKeys(bool on) { m_rowKeys = on; }
+    // Makes the first cell of the current row that can be typed into current and gives the grid
+    // the focus, for a row just inserted.
+    void focusFirstEditableCell();
+    // focusFirstEditableCell() of the grid over the data set that is shown in the widget's window.
+    static void focusNewRow(const DataSet* dataSet, const QWidget* widget);
 
     // Link cells: the columns of these fields look like links, and a click on one of their cells
     // makes its row current and says so through linkClicked; nothing is opened.
@@ -174,7 +179,9 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    // Enter moves to the next column.
+    // Enter moves to the next column. Escape without an open editor cancels the row being
+    // inserted or changed. Alt+Down opens the drop-down of a lookup cell; Alt+Up and Alt+Down
+    // never move to another row.
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -203,6 +210,9 @@ private:
     int widthOf(Field* field) const;
     // The user began to change a cell: the row goes into edit, as in every data grid.
     void editorChanged(const QModelIndex& index);
+    // The open editor when the value it last wrote was refused; nullptr otherwise.
+    QWidget* refusedEditor() const;
+    void openDropDown(const QModelIndex& index);
 
     QPointer<DataSource> m_source;
     DataSetModel* m_model = nullptr;

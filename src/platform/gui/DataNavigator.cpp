@@ -115,7 +115,7 @@ void DataNavigator::run(Button button)
         updateButtons();
         return;
     }
-    showErrors([ds, button] {
+    const bool done = showErrors([ds, button] {
         switch (button) {
         case First:
             ds->first();
@@ -150,6 +150,9 @@ void DataNavigator::run(Button button)
             break;
         }
     });
+    // The new row is typed into at once.
+    if (done && button == Insert && ds->state() == DataSet::State::Insert)
+        DataGrid::focusNewRow(ds, this);
     // Moving past either end changes no row and so sends no signal.
     updateButtons();
 }

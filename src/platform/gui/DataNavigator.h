@@ -11,7 +11,8 @@ class QAction;
 // QToolButton of the same object name (navFirst ... navRefresh); the hints are the German texts
 // of the program's data controls. Errors of the data set are shown through the prompt. A button
 // first commits the open cell editors of the grids over the data set (see DataGrid::commitEdits);
-// cancel and delete drop them instead.
+// cancel and delete drop them instead. Insert puts the focus into the new row of the grid shown
+// beside the buttons.
 class DataNavigator : public QToolBar
 {
     Q_OBJECT

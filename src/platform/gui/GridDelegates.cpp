@@ -4,6 +4,7 @@
 #include "platform/DataSetModel.h"
 #include "platform/Prompt.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -128,6 +129,29 @@ void GridDateEdit::keyPressEvent(QKeyEvent* event)
     m_typing = false;
 }
 
+// A typed text stays as typed while the focus comes and goes, so that a refused one can be put
+// right: the base class would show the last valid date again. The line still hears of the focus.
+void GridDateEdit::focusInEvent(QFocusEvent* event)
+{
+    if (!m_typed) {
+        QDateEdit::focusInEvent(event);
+        return;
+    }
+    static_cast<QObject*>(lineEdit())->event(event);
+    QWidget::focusInEvent(event);
+}
+
+void GridDateEdit::focusOutEvent(QFocusEvent* event)
+{
+    if (!m_typed) {
+        QDateEdit::focusOutEvent(event);
+        return;
+    }
+    static_cast<QObject*>(lineEdit())->event(event);
+    QWidget::focusOutEvent(event);
+    emit editingFinished();
+}
+
 GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -173,6 +197,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor") : lookup.editorName);
     m_editor = editor;
+    m_refused = false;
     return editor;
 }
 
@@ -201,9 +226,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
 {
     auto* dataModel = qobject_cast<DataSetModel*>(model);
     Field* f = m_grid->fieldAtLogical(index.column());
-    if (!dataModel || !f)
+    if (!dataModel || !f || m_writing)
         return;
     m_refused = false;
+    QScopedValueRollback writing(m_writing, true);
     if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
         Field* target = lookupTarget(combo->lookup(), f);
         // A drop-down closed without a change leaves the key as it was.
@@ -262,6 +288,26 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         // Left unaccepted, the key goes to the program's shortcut instead of the editor.
         event->ignore();
         return true;
+    }
+    if (event->type() == QEvent::FocusOut && object == m_editor) {
+        // The message of a refusal took the focus: the value is being written just now.
+        if (m_writing)
+            return false;
+        // A click or key in the grid itself: the grid takes the value when its current cell moves,
+        // once, and keeps the editor where the value is refused. The editor has the focus back
+        // unless the grid closed it meanwhile.
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* editor = m_editor;
+        if (focus && (focus == m_grid || m_grid->isAncestorOf(focus)) && !editor->isAncestorOf(focus)) {
+            QMetaObject::invokeMethod(
+                editor,
+                [this, editor] {
+                    if (m_editor == editor && editor->isVisible())
+                        editor->setFocus();
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

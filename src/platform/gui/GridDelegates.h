@@ -36,6 +36,8 @@ protected:
     void fixup(QString& input) const override;
     QDateTime dateTimeFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     bool m_typed = false;
@@ -59,6 +61,8 @@ public:
     // The editor open in the grid, if any, and whether the last value it wrote was refused.
     QWidget* openEditor() const { return m_editor; }
     bool refused() const { return m_refused; }
+    // Whether a value is being written just now (its refusal may be showing a message).
+    bool isWriting() const { return m_writing; }
 
 protected:
     // Lets the program's shortcuts through the editor (see ProgramShortcuts).
@@ -68,5 +72,6 @@ private:
     DataGrid* m_grid;
     mutable QPointer<QWidget> m_editor;
     mutable bool m_refused = false;
+    mutable bool m_writing = false;
     mutable bool m_settingEditor = false; // editor values set by the grid are no change by the user
 };

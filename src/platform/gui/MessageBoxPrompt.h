@@ -2,7 +2,8 @@
 
 #include "platform/Prompt.h"
 
-// Messages and questions as boxes over the active window.
+// Messages and questions as boxes over the active window. After each the focus is back in the
+// control it came from.
 class MessageBoxPrompt : public Prompt
 {
 public:

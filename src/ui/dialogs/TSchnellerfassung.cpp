@@ -136,15 +136,29 @@ void TSchnellerfassung::Button1Click()
 {
     if (m_pass.isOpen())
         return;
+    // A customer or date refused stays in its picker, with the focus, to be put right.
     QVariant customer;
     if (pickname->match() == LookupCombo::Match::NotInList) {
         Prompt::current().message(NotInList);
+        pickname->setFocus();
         return;
     }
     // A name that several customers share is refused: the list shows them apart by number.
-    if (!pickname->resolveKey(customer) || customer.isNull())
+    if (!pickname->resolveKey(customer) || customer.isNull()) {
+        pickname->setFocus();
         return;
-    const QDate date = pickdatum->date();
+    }
+    QDate date = pickdatum->date();
+    if (pickdatum->isTyped()) {
+        // The text typed is the date.
+        date = GridDateEdit::dateFromText(pickdatum->typedText());
+        if (!date.isValid()) {
+            Prompt::current().message(
+                QStringLiteral("„%1“ ist kein gültiges Datum.").arg(pickdatum->typedText().trimmed()));
+            pickdatum->setFocus();
+            return;
+        }
+    }
     if (!date.isValid() || date < Clock::today().addDays(-OldestDay))
         return;
     if (!tablekunden->locate(QStringLiteral("Kundennummer"), {customer}))

@@ -145,8 +145,8 @@ void EntryPage::AdvToolBarButton20Click()
 
 void EntryPage::insertRow()
 {
-    if (DataGrid::commitEdits(DM2->tablebewegungenNeu))
-        showErrors([] { DM2->tablebewegungenNeu->insert(); });
+    if (DataGrid::commitEdits(DM2->tablebewegungenNeu) && showErrors([] { DM2->tablebewegungenNeu->insert(); }))
+        wwDBGrid3->focusFirstEditableCell();
 }
 
 void EntryPage::lookupKundeEnter()

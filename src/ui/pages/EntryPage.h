@@ -22,7 +22,8 @@ public:
     void Button14Click();
     void AdvToolBarButton27Click();
     void AdvToolBarButton20Click();
-    // Inserts a new row into the entry list (the movements page books here).
+    // Inserts a new row into the entry list (the movements page books here), the cursor in its
+    // first cell that can be typed into.
     void insertRow();
     // Saves a pending row of the entry list. False when it cannot be saved: the row stays
     // pending and the reason has been said.
