@@ -133,17 +133,22 @@ QString tableOfStatement(const QString& sql)
     return pattern.match(sql).captured(1);
 }
 
+// The text of the first alternative of a pattern that matched.
+QString firstCaptured(const QRegularExpressionMatch& match)
+{
+    for (int i = 1; i <= match.lastCapturedIndex(); ++i)
+        if (!match.captured(i).isEmpty())
+            return match.captured(i);
+    return {};
+}
+
 // The table the driver's text names: SQLite "no such table: X" or "constraint failed: X.c",
 // PostgreSQL 'relation "x"' or 'on table "x"'.
 QString tableOfText(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"re(no such table: (\S+)|relation "([^"]+)"|on table "([^"]+)"|constraint failed: ([^\s.,]+)\.)re"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    for (int i = 1; i <= 4; ++i)
-        if (!match.captured(i).isEmpty())
-            return match.captured(i);
-    return {};
+    return firstCaptured(pattern.match(text));
 }
 
 // The column of a failed NOT NULL or UNIQUE constraint: SQLite "constraint failed: T.c",
@@ -152,11 +157,7 @@ QString columnOfText(const QString& text)
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"re(constraint failed: [^\s.,]+\.([^\s,]+)|in column "([^"]+)"|Key \(([^)]+)\)=)re"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    for (int i = 1; i <= 3; ++i)
-        if (!match.captured(i).isEmpty())
-            return match.captured(i);
-    return {};
+    return firstCaptured(pattern.match(text));
 }
 
 // What became of the change, and what to do, where the disk ran full.
