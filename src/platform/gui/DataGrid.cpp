@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -60,6 +61,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     });
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    m_charWidth = qMax(1, fontMetrics().averageCharWidth());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -185,10 +187,47 @@ int DataGrid::columnOfField(const QString& field) const
     return logical < 0 ? -1 : m_header->visualIndex(logical);
 }
 
-int DataGrid::widthOf(Field* field) const
+int DataGrid::widthOf(int logical) const
 {
+    Field* field = m_model->fieldAt(logical);
     const auto it = m_widths.constFind(key(field->fieldName()));
-    return it != m_widths.constEnd() ? *it : charsToPixels(field->displayWidth());
+    const int width = it != m_widths.constEnd() ? *it : charsToPixels(field->displayWidth());
+    return qMax(width, minimumWidthOf(logical));
+}
+
+int DataGrid::minimumWidthOf(int logical) const
+{
+    Field* field = fieldAtLogical(logical);
+    if (!field || field->type() != FieldType::DateTime)
+        return 0;
+    // A whole date, as the cell writes it, between the cell's text margins and its grid line.
+    const QString date = Field::formatValue(QDateTime(QDate(2028, 12, 28), QTime(0, 0)), FieldType::DateTime,
+                                            m_model->columnAt(logical).displayFormat);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(date) + 2 * margin + 2;
+}
+
+void DataGrid::applyColumnWidths()
+{
+    if (!m_model)
+        return;
+    QScopedValueRollback guard(m_resetting, true);
+    for (int logical = 1; logical < m_model->columnCount(); ++logical)
+        m_header->resizeSection(logical, widthOf(logical));
+}
+
+void DataGrid::fontChanged()
+{
+    // The widths are kept in pixels of the font they were set in: they grow and shrink with it, so
+    // that a column shows as many characters in every font size.
+    const int charWidth = qMax(1, fontMetrics().averageCharWidth());
+    if (charWidth != m_charWidth) {
+        for (auto it = m_widths.begin(); it != m_widths.end(); ++it)
+            *it = qRound(double(*it) * charWidth / m_charWidth);
+        m_charWidth = charWidth;
+    }
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    applyColumnWidths();
 }
 
 void DataGrid::afterReset()
@@ -203,8 +242,7 @@ void DataGrid::afterReset()
         }
         m_header->setSectionResizeMode(0, QHeaderView::Fixed);
         m_header->resizeSection(0, IndicatorWidth);
-        for (int logical = 1; logical < m_model->columnCount(); ++logical)
-            m_header->resizeSection(logical, widthOf(m_model->fieldAt(logical)));
+        applyColumnWidths();
     }
     m_resetting = false;
     m_cornerButton->setVisible(m_model != nullptr);
@@ -675,6 +713,9 @@ bool DataGrid::event(QEvent* event)
     case QEvent::Show:
     case QEvent::Resize:
         reserveFooterSpace();
+        break;
+    case QEvent::FontChange:
+        fontChanged();
         break;
     default:
         break;

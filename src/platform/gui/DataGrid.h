@@ -195,7 +195,12 @@ private:
     void headerClicked(int logical);
     void cornerClicked();
     Field* fieldAtLogical(int logical) const;
-    int widthOf(Field* field) const;
+    // A column's width: as set, stored or dragged, else the field's display width; a date column
+    // at least as wide as a whole date in the grid's font.
+    int widthOf(int logical) const;
+    int minimumWidthOf(int logical) const;
+    void applyColumnWidths();
+    void fontChanged();
     // The user began to change a cell: the row goes into edit, as in every data grid.
     void editorChanged(const QModelIndex& index);
 
@@ -206,6 +211,7 @@ private:
     QWidget* m_footer = nullptr;
     QList<GridColumn> m_columns;  // as set; empty: default columns
     QHash<QString, int> m_widths; // pixels by lower-case field name, kept across resets
+    int m_charWidth = 1;          // average character width of the font m_widths are measured in
     QHash<QString, GridLookup> m_lookups;
     QStringList m_linkFields; // lower case
     QHash<QString, QString> m_footerTexts;
