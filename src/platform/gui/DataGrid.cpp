@@ -736,7 +736,8 @@ void DataGrid::setAlternatingRowColor(const QColor& color)
     m_alternateColor = color;
     setAlternatingRowColors(color.isValid());
     if (color.isValid()) {
-        QPalette p = palette();
+        // That colour alone: the others follow the application's palette, also when it changes.
+        QPalette p;
         p.setColor(QPalette::AlternateBase, color);
         setPalette(p);
     }
