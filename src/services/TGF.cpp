@@ -242,7 +242,16 @@ void TGF::translation(QWidget* formname)
     const QList<QWidget*> controls = formname->findChildren<QWidget*>();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         QWidget* control = *it;
-        if (control->testAttribute(Qt::WA_SetFont) && !qobject_cast<QTableView*>(control)) {
+        // A style sheet keeps the font a control had when the sheet was set: one that names no font
+        // is given the window's font, as the others inherit it.
+        const bool sheetOnly =
+            control->property("followsWindowFont").toBool() ||
+            (!control->styleSheet().isEmpty() && !control->styleSheet().contains(QLatin1String("font")) &&
+             !control->testAttribute(Qt::WA_SetFont));
+        if (sheetOnly) {
+            control->setProperty("followsWindowFont", true);
+            control->setFont(formname->font());
+        } else if (control->testAttribute(Qt::WA_SetFont) && !qobject_cast<QTableView*>(control)) {
             QVariant own = control->property("designPointSize");
             if (!own.isValid()) {
                 own = control->font().pointSizeF();
