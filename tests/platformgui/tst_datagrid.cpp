@@ -626,6 +626,9 @@ private slots:
         QVERIFY(fx.grid.columnWidth(1) >= fx.grid.fontMetrics().horizontalAdvance(date) + 2 * margin);
         QCOMPARE(fx.grid.columnWidth(2), fx.grid.charsToPixels(20));
         QCOMPARE(fx.grid.columns().at(1).widthChars, 20);
+        // Twenty characters of a name are shown whole in a column twenty characters wide.
+        QVERIFY(fx.grid.columnWidth(2) >=
+                fx.grid.fontMetrics().horizontalAdvance(QStringLiteral("Getränke Müller GmbH")) + 2 * margin);
 
         auto* header = qobject_cast<GridHeader*>(fx.grid.horizontalHeader());
         QCOMPARE(header->titleHint(2), QStringLiteral("Bemerkungen des Fahrers"));

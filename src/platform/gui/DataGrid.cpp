@@ -53,7 +53,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     connect(m_header, &QHeaderView::sectionMoved, this, &DataGrid::sectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (Field* f = fieldAtLogical(logical); f && !m_resetting) {
-            m_widths.insert(key(f->fieldName()), size);
+            m_widths.insert(key(f->fieldName()), size / charWidth());
             emit columnResized();
         }
         placeCornerButton();
@@ -61,7 +61,6 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     });
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    m_charWidth = qMax(1, fontMetrics().averageCharWidth());
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -137,7 +136,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
     m_columns = columns;
     for (const GridColumn& c : columns) {
         if (c.widthChars > 0)
-            m_widths.insert(key(c.field), charsToPixels(c.widthChars));
+            m_widths.insert(key(c.field), c.widthChars);
         else
             m_widths.remove(key(c.field));
     }
@@ -191,7 +190,7 @@ int DataGrid::widthOf(int logical) const
 {
     Field* field = m_model->fieldAt(logical);
     const auto it = m_widths.constFind(key(field->fieldName()));
-    const int width = it != m_widths.constEnd() ? *it : charsToPixels(field->displayWidth());
+    const int width = qRound((it != m_widths.constEnd() ? *it : field->displayWidth()) * charWidth());
     return qMax(width, minimumWidthOf(logical));
 }
 
@@ -218,14 +217,8 @@ void DataGrid::applyColumnWidths()
 
 void DataGrid::fontChanged()
 {
-    // The widths are kept in pixels of the font they were set in: they grow and shrink with it, so
-    // that a column shows as many characters in every font size.
-    const int charWidth = qMax(1, fontMetrics().averageCharWidth());
-    if (charWidth != m_charWidth) {
-        for (auto it = m_widths.begin(); it != m_widths.end(); ++it)
-            *it = qRound(double(*it) * charWidth / m_charWidth);
-        m_charWidth = charWidth;
-    }
+    // The widths are kept in characters: they grow and shrink with the font, so that a column
+    // shows as many characters in every font size.
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     applyColumnWidths();
 }
@@ -743,14 +736,22 @@ void DataGrid::setAlternatingRowColor(const QColor& color)
     }
 }
 
+double DataGrid::charWidth() const
+{
+    // The mean of the letters, capitals included: names and remarks are written in both, and a
+    // column of n characters is to show n of them.
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return qMax(1.0, fontMetrics().horizontalAdvance(letters) / double(letters.size()));
+}
+
 int DataGrid::charsToPixels(int chars) const
 {
-    return chars * fontMetrics().averageCharWidth();
+    return qRound(chars * charWidth());
 }
 
 int DataGrid::pixelsToChars(int pixels) const
 {
-    return qRound(double(pixels) / qMax(1, fontMetrics().averageCharWidth()));
+    return qRound(pixels / charWidth());
 }
 
 bool DataGrid::saveLayout(GridLayoutIni& ini, const QString& section) const

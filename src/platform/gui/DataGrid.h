@@ -120,7 +120,8 @@ public:
     void setAlternatingRowColor(const QColor& color);
     QColor alternatingRowColor() const { return m_alternateColor; }
 
-    // Widths in characters of the grid's font.
+    // Widths in characters of the grid's font: the mean width of its letters.
+    double charWidth() const;
     int charsToPixels(int chars) const;
     int pixelsToChars(int pixels) const;
 
@@ -209,9 +210,8 @@ private:
     GridHeader* m_header = nullptr;
     QToolButton* m_cornerButton = nullptr;
     QWidget* m_footer = nullptr;
-    QList<GridColumn> m_columns;  // as set; empty: default columns
-    QHash<QString, int> m_widths; // pixels by lower-case field name, kept across resets
-    int m_charWidth = 1;          // average character width of the font m_widths are measured in
+    QList<GridColumn> m_columns;     // as set; empty: default columns
+    QHash<QString, double> m_widths; // characters by lower-case field name, kept across resets
     QHash<QString, GridLookup> m_lookups;
     QStringList m_linkFields; // lower case
     QHash<QString, QString> m_footerTexts;
