@@ -229,8 +229,8 @@ private slots:
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
     }
 
-    // The buttons that open and end a pass keep their whole caption inside the window, at every font
-    // size and magnification.
+    // The buttons that open and end a pass keep their whole caption inside the window, which keeps
+    // its fitted size also for a customer with a long name, at every font size and magnification.
     void passButtonsInsideTheWindow_data()
     {
         QTest::addColumn<int>("fontSize");
@@ -247,6 +247,9 @@ private slots:
         TEST_DATABASE(db, Engine::Sqlite);
         PageBook book(db, m_dir->path());
         fillBook(*book.m.dm.ADOConnection1);
+        // A name as long as the field takes.
+        book.m.dm.ADOConnection1->execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (4, ?)"),
+                                          {QStringLiteral("Getränkegroßhandel Müller & Söhne GmbH & Co. KG Nord")});
         book.openMasterData();
         const auto reset = qScopeGuard([] {
             FontSize = 10;
@@ -256,7 +259,10 @@ private slots:
         ScaleFactor = scale;
         WorkareaBreite = 1600;
         WorkareaHoehe = 1000;
-        TSchnellerfassung dialog(nullptr);
+        // Over the main window, whose font it has until it is fitted.
+        QWidget owner;
+        owner.setFont(TGF::scaledFont(nullptr));
+        TSchnellerfassung dialog(&owner);
         dialog.show();
         const auto inside = [&dialog](QPushButton* button) {
             QCoreApplication::processEvents();
@@ -265,10 +271,12 @@ private slots:
             return button->width() >= button->sizeHint().width() && shown.right() < dialog.width() - margin;
         };
         QVERIFY(inside(dialog.Button1));
-        choose(dialog, 1);
+        const QSize fitted = dialog.size();
+        choose(dialog, 4);
         dialog.Button1->click();
         QVERIFY(dialog.isRecording());
         QVERIFY(inside(dialog.Button2));
+        QCOMPARE(dialog.size(), fitted);
     }
 
     // The oldest date a pass takes lies 5000 days back; an older one does nothing.
