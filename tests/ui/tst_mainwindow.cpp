@@ -662,7 +662,8 @@ void TestMainWindow::namedStylesKeepTitlesAndIconsReadable()
     const QPalette palette = QApplication::palette();
 
     const QHeaderView* titles = form().AdvErfassung->wwDBGrid3->horizontalHeader();
-    QVERIFY(contrast(titles->palette().color(QPalette::ButtonText), titles->palette().color(QPalette::Button)) >= 4.5);
+    QCOMPARE(titles->palette().color(QPalette::Button), palette.color(QPalette::Button));
+    QVERIFY(contrast(titles->palette().color(QPalette::ButtonText), palette.color(QPalette::Button)) >= 4.5);
 
     const std::pair<const char*, QIcon> icons[] = {
         {"quick menu", form().Button9->icon()},
