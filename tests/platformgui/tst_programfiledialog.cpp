@@ -40,6 +40,19 @@ private slots:
         QCOMPARE(row.siblingAtColumn(1).data().toString(), QStringLiteral("1,50 KiB"));
         QCOMPARE(row.siblingAtColumn(0).data().toString(), QStringLiteral("Sicherung.db"));
     }
+
+    // A window of its own, the dialog takes the font of the window it opens over.
+    void fontOfItsOwner()
+    {
+        QWidget owner;
+        QFont font = owner.font();
+        font.setPointSizeF(15);
+        owner.setFont(font);
+        QFileDialog dialog(&owner);
+        ProgramFileDialog::prepare(dialog);
+        QCOMPARE(dialog.font().pointSizeF(), 15.0);
+        QCOMPARE(dialog.findChild<QWidget*>(QStringLiteral("treeView"))->font().pointSizeF(), 15.0);
+    }
 };
 
 QTEST_MAIN(TestProgramFileDialog)

@@ -7,7 +7,7 @@ class QFileDialog;
 // on a machine without a German locale shows English months ("12 Dec").
 namespace ProgramFileDialog {
 
-// Before the dialog is shown.
+// Before the dialog is shown: also its font, size and icons.
 void prepare(QFileDialog& dialog);
 
 } // namespace ProgramFileDialog
