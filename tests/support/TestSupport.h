@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLocale>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,18 @@ inline double contrast(const QColor& a, const QColor& b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The rows of a test over the appearances the program is used in: the columns "fontSize" (8, 10
+// and 12 points) and "scale" (magnification 100 and 125 %).
+inline void addAppearanceRows()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("scale");
+    for (int scale : {100, 125}) {
+        for (int size : {8, 10, 12})
+            QTest::addRow("%d pt at %d %%", size, scale) << size << scale;
+    }
 }
 
 } // namespace TestSupport

@@ -165,12 +165,7 @@ void TestAdministrationMenu::networkSettingsThenStartUp()
 // font size and magnification; the red note in the window's font too.
 void TestAdministrationMenu::editsFollowTheFontSize_data()
 {
-    QTest::addColumn<int>("fontSize");
-    QTest::addColumn<int>("scale");
-    for (int scale : {100, 125}) {
-        for (int size : {8, 10, 12})
-            QTest::addRow("%d pt at %d %%", size, scale) << size << scale;
-    }
+    TestSupport::addAppearanceRows();
 }
 
 void TestAdministrationMenu::editsFollowTheFontSize()

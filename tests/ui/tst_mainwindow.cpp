@@ -684,12 +684,7 @@ void TestMainWindow::namedStylesKeepTitlesAndIconsReadable()
 // panels are as high as their text, however often the appearance is applied.
 void TestMainWindow::statusBarFollowsTheFontSize_data()
 {
-    QTest::addColumn<int>("fontSize");
-    QTest::addColumn<int>("scale");
-    for (int scale : {100, 125}) {
-        for (int size : {8, 10, 12})
-            QTest::addRow("%d pt at %d %%", size, scale) << size << scale;
-    }
+    TestSupport::addAppearanceRows();
 }
 
 void TestMainWindow::statusBarFollowsTheFontSize()

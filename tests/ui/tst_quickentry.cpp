@@ -231,15 +231,7 @@ private slots:
 
     // The buttons that open and end a pass keep their whole caption inside the window, which keeps
     // its fitted size also for a customer with a long name, at every font size and magnification.
-    void passButtonsInsideTheWindow_data()
-    {
-        QTest::addColumn<int>("fontSize");
-        QTest::addColumn<int>("scale");
-        for (int scale : {100, 125}) {
-            for (int size : {8, 10, 12})
-                QTest::addRow("%d pt at %d %%", size, scale) << size << scale;
-        }
-    }
+    void passButtonsInsideTheWindow_data() { TestSupport::addAppearanceRows(); }
     void passButtonsInsideTheWindow()
     {
         QFETCH(int, fontSize);
