@@ -1,5 +1,7 @@
 #include "platform/IconCollection.h"
 
+#include "platform/TextColorIcon.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -103,5 +105,5 @@ QIcon IconCollection::load(const QString& themeIcon) const
     }
     if (!svg.isEmpty() && result.isNull())
         result.addFile(svg);
-    return result;
+    return TextColorIcon::follow(result);
 }

@@ -7,8 +7,9 @@
 #include <QString>
 
 // An ordered set of named icons; the position of an icon is its image number in the image lists
-// built from it. The glyphs come from an installed freedesktop icon theme, read from its folder
-// directly: the platform's own theme setting is not touched (and offscreen there is none).
+// built from it. Their dark grey glyphs are drawn in the palette's text colour (TextColorIcon). The glyphs come from an
+// installed freedesktop icon theme, read from its folder directly: the platform's own theme setting is not touched (and
+// offscreen there is none).
 class IconCollection : public QObject
 {
     Q_OBJECT

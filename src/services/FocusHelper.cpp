@@ -48,14 +48,16 @@ void FocusHelper::mark(QWidget* widget)
         return;
     m_marked = widget;
     m_savedPalette = widget->palette();
+    m_hadOwnPalette = widget->testAttribute(Qt::WA_SetPalette);
     QPalette p = m_savedPalette;
     p.setColor(QPalette::Base, m_highlight);
+    p.setColor(QPalette::Text, m_highlight.lightness() > 128 ? QColor(Qt::black) : QColor(Qt::white));
     widget->setPalette(p);
 }
 
 void FocusHelper::unmark()
 {
     if (m_marked)
-        m_marked->setPalette(m_savedPalette);
+        m_marked->setPalette(m_hadOwnPalette ? m_savedPalette : QPalette());
     m_marked.clear();
 }

@@ -8,7 +8,7 @@
 class QWidget;
 
 // While active, the input control that has the focus is shown on a light background, so that the
-// eye finds it at once.
+// eye finds it at once; its text is dark there, whatever the style.
 class FocusHelper : public QObject
 {
     Q_OBJECT
@@ -28,4 +28,5 @@ private:
     QColor m_highlight{0xFF, 0xFF, 0xE1};
     QPointer<QWidget> m_marked;
     QPalette m_savedPalette;
+    bool m_hadOwnPalette = false; // else it follows its parent's and the style's colours again
 };

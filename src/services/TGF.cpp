@@ -177,7 +177,8 @@ void fitControl(QWidget* control, double ratio)
         const bool alternate = AlternatingRowColor != ProgramIni::NoColor;
         grid->setAlternatingRowColors(alternate);
         if (alternate) {
-            QPalette palette = grid->palette();
+            // That colour alone: the others follow the style, also when it changes later.
+            QPalette palette;
             palette.setColor(QPalette::AlternateBase, ProgramIni::toColor(AlternatingRowColor));
             grid->setPalette(palette);
         }
@@ -187,8 +188,9 @@ void fitControl(QWidget* control, double ratio)
                              ? QStringLiteral("Hier finden Sie spezielle Funktionen über re.Maustaste (Kontextmenü)")
                              : QString());
         if (!hasMenu) {
-            QPalette titles = grid->horizontalHeader()->palette();
-            titles.setColor(QPalette::ButtonText, Qt::black);
+            // The style's text colour: black on the light styles, readable on the dark ones.
+            QPalette titles;
+            titles.setColor(QPalette::ButtonText, QGuiApplication::palette().color(QPalette::ButtonText));
             grid->horizontalHeader()->setPalette(titles);
         }
         return;
@@ -218,7 +220,11 @@ void TGF::translation(QWidget* formname)
     }
     const QScreen* screen = formname->screen() ? formname->screen() : QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->availableGeometry().topLeft() : QPoint();
-    const bool placedByUser = formname->isMaximized() || formname->isFullScreen();
+    // A size and place the user gave the window (a stored placement) stay, as long as the window
+    // fits the work area with them.
+    const bool keptByUser = formname->property("userPlacement").toBool() && formname->width() <= WorkareaBreite &&
+                            formname->height() <= WorkareaHoehe;
+    const bool placedByUser = formname->isMaximized() || formname->isFullScreen() || keptByUser;
     double ratio = 1.0;
     if (const auto fit = fitForm(design.toSize(), ScaleFactor, QSize(WorkareaBreite, WorkareaHoehe))) {
         ratio = fit->contentScale;
@@ -236,7 +242,16 @@ void TGF::translation(QWidget* formname)
     const QList<QWidget*> controls = formname->findChildren<QWidget*>();
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         QWidget* control = *it;
-        if (control->testAttribute(Qt::WA_SetFont) && !qobject_cast<QTableView*>(control)) {
+        // A style sheet keeps the font a control had when the sheet was set: one that names no font
+        // is given the window's font, as the others inherit it.
+        const bool sheetOnly =
+            control->property("followsWindowFont").toBool() ||
+            (!control->styleSheet().isEmpty() && !control->styleSheet().contains(QLatin1String("font")) &&
+             !control->testAttribute(Qt::WA_SetFont));
+        if (sheetOnly) {
+            control->setProperty("followsWindowFont", true);
+            control->setFont(formname->font());
+        } else if (control->testAttribute(Qt::WA_SetFont) && !qobject_cast<QTableView*>(control)) {
             QVariant own = control->property("designPointSize");
             if (!own.isValid()) {
                 own = control->font().pointSizeF();

@@ -67,7 +67,8 @@ public:
     // Fits a window to the user's scale, centred in the work area of its screen, and gives it and
     // its controls the font, row colour and settings of the run, scaled with the window. The fit
     // starts from the window's design size (property "designSize", else its size at the first
-    // fit); the ratio its contents were scaled by is left in the property "contentScale".
+    // fit); the ratio its contents were scaled by is left in the property "contentScale". A window
+    // whose property "userPlacement" is true keeps its size and place while it fits the work area.
     static void translation(QWidget* formname);
     // The run's font at the window's content scale.
     static QFont scaledFont(const QWidget* window);

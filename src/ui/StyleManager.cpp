@@ -3,8 +3,10 @@
 #include "platform/Prompt.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace {
 
@@ -125,6 +127,11 @@ bool StyleManager::trySetStyle(const QString& name)
     }
     QApplication::setStyle(style);
     QApplication::setPalette(stylePalette(canonical));
+    // Windows not yet shown have no native window that would pass the change on to them.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QEvent change(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(window, &change);
+    }
     g_activeStyle = canonical;
     return true;
 }

@@ -194,7 +194,14 @@ int TForm1::quickMenuWidth(int fontSize, int dpi)
 
 void TForm1::setfontsize()
 {
+    // A size the user gave the window since the last fit is kept; a new magnification fits anew.
+    if (m_fittedScale != 0 && m_fittedScale != ScaleFactor)
+        setProperty("userPlacement", false);
+    else if (m_fittedSize.isValid() && size() != m_fittedSize && isVisible())
+        setProperty("userPlacement", true);
     TGF::translation(this);
+    m_fittedScale = ScaleFactor;
+    m_fittedSize = size();
     const QFont font = TGF::scaledFont(this);
     setFont(font);
     SplitView1->setFont(QFont());
@@ -204,21 +211,24 @@ void TForm1::setfontsize()
     using S = StyleManager;
     const auto color = [](S::StyleColor c) { return S::styleColor(c).name(); };
     const auto fontColor = [](S::StyleFont c) { return S::styleFontColor(c).name(); };
+    // A widget that a sheet styles takes its font from the sheet: the window's size is named there,
+    // or the texts would keep the size they had when the sheet was first set.
+    const QString fontSize = QStringLiteral("font-size: %1pt;").arg(font.pointSizeF());
     const QString toolBarSheet =
         QStringLiteral("QToolBar { background: %1; }"
-                       " QToolButton { color: %2; }"
+                       " QToolButton { color: %2; %6 }"
                        " QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4);"
                        " color: %5; border: 1px solid %5; }")
             .arg(color(S::scButtonNormal), fontColor(S::sfButtonTextNormal), color(S::scButtonFocused),
-                 color(S::scButtonHot), fontColor(S::sfButtonTextHot));
+                 color(S::scButtonHot), fontColor(S::sfButtonTextHot), fontSize);
     for (MainPage* page : pages()) {
         for (QToolBar* bar : page->findChildren<QToolBar*>())
             bar->setStyleSheet(toolBarSheet);
     }
     AdvOfficeStatusBar1->setStyleSheet(
         QStringLiteral("QStatusBar { background: %1; } QStatusBar QLabel { background: %1; color: %2;"
-                       " border: 1px solid %3; padding: 0 4px; }")
-            .arg(color(S::scPanel), fontColor(S::sfButtonTextNormal), color(S::scBorder)));
+                       " border: 1px solid %3; padding: 0 4px; %4 }")
+            .arg(color(S::scPanel), fontColor(S::sfButtonTextNormal), color(S::scBorder), fontSize));
 
     SplitView1->setFixedWidth(quickMenuWidth(FontSize, WorkareaDPI));
 }
@@ -227,7 +237,7 @@ void TForm1::FormShow()
 {
     if (!m_placementRestored) {
         m_placementRestored = true;
-        FormSize1->restore(*this);
+        setProperty("userPlacement", FormSize1->restore(*this));
         // The icons come from the data module's collection, which exists only after the window.
         if (DM2 && DM2->SVG_IC)
             assignActionIcons(*DM2->SVG_IC);

@@ -143,6 +143,9 @@ private:
     std::unique_ptr<GridLayoutIni> m_gridLayouts;
     bool m_startupRunning = false;
     bool m_placementRestored = false;
+    // What the last fit left: the magnification it fitted for and the window's size after it.
+    int m_fittedScale = 0;
+    QSize m_fittedSize;
     bool m_endRequested = false;
     bool m_shuttingDown = false;
     NetworkDialogHook m_networkDialogHook;

@@ -11,6 +11,7 @@
 #include "pages/StartPage.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
+#include "platform/gui/ProgramFileDialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -113,6 +114,7 @@ QString TForm1::chooseBackupFile(const QString& proposedPath)
         return m_backupFileHook(proposedPath);
     QFileDialog dialog(this, QStringLiteral("Datenbanksicherung"), ExePath);
     dialog.setObjectName(QStringLiteral("SaveDialog2"));
+    ProgramFileDialog::prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(TNetzwerkeinstellungenForm::databaseFileFilters());
     dialog.setDefaultSuffix(QStringLiteral("mdb"));

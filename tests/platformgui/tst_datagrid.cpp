@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -267,11 +268,12 @@ private slots:
                             GridHeader::ImageSize, GridHeader::ImageSize);
             return shot.copy(QRect(box.topLeft() * ratio, box.size() * ratio));
         };
-        auto greyPixels = [](const QImage& image) {
+        const QColor imageColor = GridHeader::titleImageColor(fx.grid.horizontalHeader()->palette());
+        auto greyPixels = [&](const QImage& image) {
             int n = 0;
             for (int y = 0; y < image.height(); ++y) {
                 for (int x = 0; x < image.width(); ++x)
-                    n += image.pixelColor(x, y) == QColor(128, 128, 128);
+                    n += image.pixelColor(x, y) == imageColor;
             }
             return n;
         };
@@ -604,6 +606,40 @@ private slots:
         QCOMPARE(fx.grid.palette().color(QPalette::AlternateBase), QColor(240, 240, 200));
         fx.grid.setAlternatingRowColor({});
         QVERIFY(!fx.grid.alternatingRowColors());
+    }
+
+    // In every font size a column shows as many characters as it was given, a date column at least
+    // a whole date, and a title that does not fit shows whole as the column's hint.
+    void columnsFollowTheFontSize_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        for (int size : {8, 10, 12, 14})
+            QTest::addRow("%d pt", size) << size;
+    }
+    void columnsFollowTheFontSize()
+    {
+        QFETCH(int, pointSize);
+        Fixture fx;
+        fx.grid.setColumns({{QStringLiteral("Datum"), 6, {}, false, {}},
+                            {QStringLiteral("Bemerkung"), 20, QStringLiteral("Bemerkungen des Fahrers"), false, {}},
+                            {QStringLiteral("Menge"), 12, {}, false, {}}});
+        QFont font = fx.grid.font();
+        font.setPointSize(pointSize);
+        fx.grid.setFont(font);
+
+        const QString date = fx.grid.model()->data(fx.cell(0, QStringLiteral("Datum"))).toString();
+        QCOMPARE(date, QStringLiteral("01.01.2025"));
+        const int margin = fx.grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &fx.grid) + 1;
+        QVERIFY(fx.grid.columnWidth(1) >= fx.grid.fontMetrics().horizontalAdvance(date) + 2 * margin);
+        QCOMPARE(fx.grid.columnWidth(2), fx.grid.charsToPixels(20));
+        QCOMPARE(fx.grid.columns().at(1).widthChars, 20);
+        // Twenty characters of a name are shown whole in a column twenty characters wide.
+        QVERIFY(fx.grid.columnWidth(2) >=
+                fx.grid.fontMetrics().horizontalAdvance(QStringLiteral("Getränke Müller GmbH")) + 2 * margin);
+
+        auto* header = qobject_cast<GridHeader*>(fx.grid.horizontalHeader());
+        QCOMPARE(header->titleHint(2), QStringLiteral("Bemerkungen des Fahrers"));
+        QCOMPARE(header->titleHint(3), QString());
     }
 
     void layoutIsSavedAndLoadedBack()

@@ -104,6 +104,8 @@ private slots:
     void folderPicker();
     void databasePicker_data();
     void databasePicker();
+    void editsFollowTheFontSize_data();
+    void editsFollowTheFontSize();
     void repairAction_data();
     void repairAction();
     void backupAction_data();
@@ -161,6 +163,32 @@ void TestAdministrationMenu::networkSettingsThenStartUp()
     QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
     QVERIFY(p.dm->ADOConnection1->isOpen());
     QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+}
+
+// Every edit in the window's font and as high as its text, the password's as the others, at every
+// font size and magnification; the red note in the window's font too.
+void TestAdministrationMenu::editsFollowTheFontSize_data()
+{
+    TestSupport::addAppearanceRows();
+}
+
+void TestAdministrationMenu::editsFollowTheFontSize()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, scale);
+    Program p(m_dir->path());
+    p.form->Timer1Timer();
+    FontSize = fontSize;
+    ScaleFactor = scale;
+    runNetworkDialog(p, [&](TNetzwerkeinstellungen& d) {
+        for (const auto& bound : d.boundEdits()) {
+            QLineEdit* edit = bound.edit;
+            QCOMPARE(edit->font().pointSizeF(), d.font().pointSizeF());
+            QCOMPARE(edit->height(), d.wwDBEdit5->height());
+            QVERIFY2(edit->height() >= edit->sizeHint().height(), bound.field);
+        }
+        QCOMPARE(d.hlpERLHinweisDB->font().pointSizeF(), d.font().pointSizeF());
+    });
 }
 
 void TestAdministrationMenu::connectionTestSwitchedOff()

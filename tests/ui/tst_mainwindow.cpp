@@ -12,6 +12,7 @@
 #include "ui/StyleManager.h"
 #include "ui/TForm1.h"
 #include "ui/UiGlobals.h"
+#include "ui/WindowPlacementIni.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/MovementsPage.h"
 #include "ui/pages/SettingsPage.h"
@@ -22,6 +23,7 @@
 #include <QCommandLinkButton>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,13 +38,54 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
 namespace {
 const QString UncRefusal = QStringLiteral("Tavro wurde nicht ordnungsgemäß auf dem lokalen Client installiert");
+
+using TestSupport::contrast;
+
+// The mean colour of the opaque pixels of an icon as drawn.
+QColor drawnColor(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32);
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200)
+                continue;
+            r += c.redF();
+            g += c.greenF();
+            b += c.blueF();
+            ++n;
+        }
+    }
+    return n == 0 ? QColor() : QColor::fromRgbF(r / n, g / n, b / n);
 }
+
+void writeProgramIni(const QString& folder, int fontSize, int scale, const QString& style)
+{
+    IniStore ini(QDir(folder).filePath(QStringLiteral("VOVOZIDIZADA.INI")));
+    ini.writeString(QStringLiteral("Grids"), QStringLiteral("Fontsize"), QString::number(fontSize));
+    ini.writeString(QStringLiteral("Skalierung"), QStringLiteral("ScaleFactor"), QString::number(scale));
+    ini.writeString(QStringLiteral("Style"), QStringLiteral("CurrentStyle"), style);
+}
+
+// Shows the window as the start does, on a work area of 1600 x 1000, without the start-up's timer.
+void showFitted(TForm1& window)
+{
+    window.show();
+    window.Timer1->stop();
+    WorkareaBreite = 1600;
+    WorkareaHoehe = 1000;
+    window.setfontsize();
+}
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -76,6 +119,13 @@ private slots:
     void styleRecoloursStatusBarAndToolbars();
     void appearanceFromIniAndSettingsWrittenOnClose();
     void magnifiedWindowKeepsItsSizeFromRunToRun();
+    void userSizeComesBackAtEveryMagnification_data();
+    void userSizeComesBackAtEveryMagnification();
+    void toolbarsLookTheSameAfterARestart();
+    void namedStylesKeepTitlesAndIconsReadable_data();
+    void namedStylesKeepTitlesAndIconsReadable();
+    void statusBarFollowsTheFontSize_data();
+    void statusBarFollowsTheFontSize();
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
@@ -526,6 +576,147 @@ void TestMainWindow::magnifiedWindowKeepsItsSizeFromRunToRun()
         QVERIFY(window.close());
     }
     QCOMPARE(geometries[1], geometries[0]);
+}
+
+// A size and place the user gave the window come back at the next start, whatever the
+// magnification, while they fit the work area; and they stay when the font size changes.
+void TestMainWindow::userSizeComesBackAtEveryMagnification_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("100 %") << 100 << QSize(1400, 880) << QSize(1400, 880);
+    QTest::newRow("125 %") << 125 << QSize(1400, 880) << QSize(1400, 880);
+    QTest::newRow("75 %") << 75 << QSize(1100, 700) << QSize(1100, 700);
+    QTest::newRow("125 %, too large for the work area") << 125 << QSize(1700, 1100) << TForm1::DesignSize;
+}
+
+void TestMainWindow::userSizeComesBackAtEveryMagnification()
+{
+    QFETCH(int, scale);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, expected);
+    writeProgramIni(m_dir->path(), 10, scale, QStringLiteral("Windows"));
+    WindowPlacementIni placement(m_dir->filePath(QStringLiteral("tavroform.ini")));
+    QVERIFY(placement.save(WindowPlacement{QRect(QPoint(30, 20), stored), false}, 96));
+
+    TForm1 window;
+    showFitted(window);
+    QCOMPARE(window.size(), expected);
+    if (expected != stored)
+        return;
+    QCOMPARE(window.geometry().topLeft(), QPoint(30, 20));
+    window.resize(stored - QSize(50, 40));
+    FontSize = 12;
+    window.setfontsize();
+    QCOMPARE(window.size(), stored - QSize(50, 40));
+}
+
+// The page toolbars show captions or icons by the room they have, and the window comes back with
+// the room it had: after a restart they look as before.
+void TestMainWindow::toolbarsLookTheSameAfterARestart()
+{
+    writeProgramIni(m_dir->path(), 12, 125, QStringLiteral("Windows10 Dark"));
+    TDM2 dm;
+    DM2 = &dm;
+    const auto reset = qScopeGuard([] {
+        DM2 = nullptr;
+        StyleManager::trySetStyle(QStringLiteral("Windows"));
+    });
+    const auto buttonStyles = [](TForm1& window) {
+        window.PageControl1->setCurrentWidget(window.AdvErfassung);
+        QCoreApplication::processEvents();
+        QList<Qt::ToolButtonStyle> styles;
+        for (QToolButton* button : window.AdvErfassung->AdvToolBar2->findChildren<QToolButton*>()) {
+            if (button->property("fitsToBar").toBool())
+                styles << button->toolButtonStyle();
+        }
+        return styles;
+    };
+    QList<Qt::ToolButtonStyle> before;
+    {
+        TForm1 window;
+        showFitted(window);
+        window.resize(1560, 960);
+        before = buttonStyles(window);
+        QVERIFY(before.contains(Qt::ToolButtonTextOnly));
+        QVERIFY(window.close());
+    }
+    TForm1 window;
+    showFitted(window);
+    QCOMPARE(buttonStyles(window), before);
+}
+
+// In every named style the grid titles, the quick menu's and the toolbars' icons take the style's
+// text colour, readable on its grounds.
+void TestMainWindow::namedStylesKeepTitlesAndIconsReadable_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString& style : StyleManager::styleNames()) {
+        if (style != QStringLiteral("Windows"))
+            QTest::newRow(qPrintable(style)) << style;
+    }
+}
+
+void TestMainWindow::namedStylesKeepTitlesAndIconsReadable()
+{
+    QFETCH(QString, style);
+    TDM2 dm;
+    DM2 = &dm;
+    const auto reset = qScopeGuard([] {
+        DM2 = nullptr;
+        StyleManager::trySetStyle(QStringLiteral("Windows"));
+    });
+    writeProgramIni(m_dir->path(), 10, 100, style);
+    showFitted(form());
+    const QPalette palette = QApplication::palette();
+
+    const QHeaderView* titles = form().AdvErfassung->wwDBGrid3->horizontalHeader();
+    QCOMPARE(titles->palette().color(QPalette::Button), palette.color(QPalette::Button));
+    QVERIFY(contrast(titles->palette().color(QPalette::ButtonText), palette.color(QPalette::Button)) >= 4.5);
+
+    const std::pair<const char*, QIcon> icons[] = {
+        {"quick menu", form().Button9->icon()},
+        {"menu", form().ActProgrammoptionen->icon()},
+        {"page toolbar", form().AdvErfassung->AdvToolBarButton20->icon()},
+        {"navigator", form().AdvErfassung->findChild<QAction*>(QStringLiteral("navNext"))->icon()},
+    };
+    for (const auto& [where, icon] : icons) {
+        const QColor drawn = drawnColor(icon);
+        QVERIFY2(drawn.isValid(), where);
+        QVERIFY2(contrast(drawn, palette.color(QPalette::Window)) >= 3,
+                 qPrintable(QStringLiteral("%1: %2 on %3")
+                                .arg(QLatin1String(where), drawn.name(), palette.color(QPalette::Window).name())));
+    }
+}
+
+// The status bar's texts take the window's font at every font size and magnification, and the
+// panels are as high as their text, however often the appearance is applied.
+void TestMainWindow::statusBarFollowsTheFontSize_data()
+{
+    TestSupport::addAppearanceRows();
+}
+
+void TestMainWindow::statusBarFollowsTheFontSize()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, scale);
+    TDM2 dm;
+    DM2 = &dm;
+    const auto reset = qScopeGuard([] { DM2 = nullptr; });
+    writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
+    showFitted(form());
+    form().PanelInternet->setText(QStringLiteral("<FONT color=\"#FF0000\">KEIN INTERNET VERFÜGBAR</FONT>"));
+    form().setfontsize(); // again, as after the network settings or a change of style
+    // The new heights go up from the texts to the window, one posted layout request per level.
+    for (int level = 0; level < 4; ++level)
+        QCoreApplication::processEvents();
+    for (QLabel* panel : {form().PanelDatum, form().PanelUhrzeit, form().PanelInternet, form().PanelDatenbank}) {
+        QCOMPARE(panel->font().pointSizeF(), form().font().pointSizeF());
+        QVERIFY2(panel->height() >= panel->sizeHint().height(), qPrintable(panel->objectName()));
+    }
+    for (QToolButton* button : form().AdvErfassung->AdvToolBar2->findChildren<QToolButton*>())
+        QCOMPARE(button->font().pointSizeF(), form().font().pointSizeF());
 }
 
 void TestMainWindow::unwritableProgramFolderSaysSoAndCloses()

@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -226,6 +227,48 @@ private slots:
         QCOMPARE(count(QStringLiteral("Kundennummer = 3")), 1);
         QCOMPARE(count(QStringLiteral("Kundennummer = 3 AND zurück = 3 AND Buchungssaldo = -3")), 1);
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    }
+
+    // The buttons that open and end a pass keep their whole caption inside the window, which keeps
+    // its fitted size also for a customer with a long name, at every font size and magnification.
+    void passButtonsInsideTheWindow_data() { TestSupport::addAppearanceRows(); }
+    void passButtonsInsideTheWindow()
+    {
+        QFETCH(int, fontSize);
+        QFETCH(int, scale);
+        TEST_DATABASE(db, Engine::Sqlite);
+        PageBook book(db, m_dir->path());
+        fillBook(*book.m.dm.ADOConnection1);
+        // A name as long as the field takes.
+        book.m.dm.ADOConnection1->execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (4, ?)"),
+                                          {QStringLiteral("Getränkegroßhandel Müller & Söhne GmbH & Co. KG Nord")});
+        book.openMasterData();
+        const auto reset = qScopeGuard([] {
+            FontSize = 10;
+            ScaleFactor = 100;
+        });
+        FontSize = fontSize;
+        ScaleFactor = scale;
+        WorkareaBreite = 1600;
+        WorkareaHoehe = 1000;
+        // Over the main window, whose font it has until it is fitted.
+        QWidget owner;
+        owner.setFont(TGF::scaledFont(nullptr));
+        TSchnellerfassung dialog(&owner);
+        dialog.show();
+        const auto inside = [&dialog](QPushButton* button) {
+            QCoreApplication::processEvents();
+            const int margin = dialog.layout()->contentsMargins().right();
+            const QRect shown(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+            return button->width() >= button->sizeHint().width() && shown.right() < dialog.width() - margin;
+        };
+        QVERIFY(inside(dialog.Button1));
+        const QSize fitted = dialog.size();
+        choose(dialog, 4);
+        dialog.Button1->click();
+        QVERIFY(dialog.isRecording());
+        QVERIFY(inside(dialog.Button2));
+        QCOMPARE(dialog.size(), fitted);
     }
 
     // The oldest date a pass takes lies 5000 days back; an older one does nothing.

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -54,7 +55,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     connect(m_header, &QHeaderView::sectionMoved, this, &DataGrid::sectionMoved);
     connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (Field* f = fieldAtLogical(logical); f && !m_resetting) {
-            m_widths.insert(key(f->fieldName()), size);
+            m_widths.insert(key(f->fieldName()), size / charWidth());
             emit columnResized();
         }
         placeCornerButton();
@@ -137,7 +138,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
     m_columns = columns;
     for (const GridColumn& c : columns) {
         if (c.widthChars > 0)
-            m_widths.insert(key(c.field), charsToPixels(c.widthChars));
+            m_widths.insert(key(c.field), c.widthChars);
         else
             m_widths.remove(key(c.field));
     }
@@ -187,10 +188,41 @@ int DataGrid::columnOfField(const QString& field) const
     return logical < 0 ? -1 : m_header->visualIndex(logical);
 }
 
-int DataGrid::widthOf(Field* field) const
+int DataGrid::widthOf(int logical) const
 {
+    Field* field = m_model->fieldAt(logical);
     const auto it = m_widths.constFind(key(field->fieldName()));
-    return it != m_widths.constEnd() ? *it : charsToPixels(field->displayWidth());
+    const int width = qRound((it != m_widths.constEnd() ? *it : field->displayWidth()) * charWidth());
+    return qMax(width, minimumWidthOf(logical));
+}
+
+int DataGrid::minimumWidthOf(int logical) const
+{
+    Field* field = fieldAtLogical(logical);
+    if (!field || field->type() != FieldType::DateTime)
+        return 0;
+    // A whole date, as the cell writes it, between the cell's text margins and its grid line.
+    const QString date = Field::formatValue(QDateTime(QDate(2028, 12, 28), QTime(0, 0)), FieldType::DateTime,
+                                            m_model->columnAt(logical).displayFormat);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(date) + 2 * margin + 2;
+}
+
+void DataGrid::applyColumnWidths()
+{
+    if (!m_model)
+        return;
+    QScopedValueRollback guard(m_resetting, true);
+    for (int logical = 1; logical < m_model->columnCount(); ++logical)
+        m_header->resizeSection(logical, widthOf(logical));
+}
+
+void DataGrid::fontChanged()
+{
+    // The widths are kept in characters: they grow and shrink with the font, so that a column
+    // shows as many characters in every font size.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    applyColumnWidths();
 }
 
 void DataGrid::afterReset()
@@ -205,8 +237,7 @@ void DataGrid::afterReset()
         }
         m_header->setSectionResizeMode(0, QHeaderView::Fixed);
         m_header->resizeSection(0, IndicatorWidth);
-        for (int logical = 1; logical < m_model->columnCount(); ++logical)
-            m_header->resizeSection(logical, widthOf(m_model->fieldAt(logical)));
+        applyColumnWidths();
     }
     m_resetting = false;
     m_cornerButton->setVisible(m_model != nullptr);
@@ -728,6 +759,9 @@ bool DataGrid::event(QEvent* event)
     case QEvent::Resize:
         reserveFooterSpace();
         break;
+    case QEvent::FontChange:
+        fontChanged();
+        break;
     default:
         break;
     }
@@ -747,20 +781,29 @@ void DataGrid::setAlternatingRowColor(const QColor& color)
     m_alternateColor = color;
     setAlternatingRowColors(color.isValid());
     if (color.isValid()) {
-        QPalette p = palette();
+        // That colour alone: the others follow the application's palette, also when it changes.
+        QPalette p;
         p.setColor(QPalette::AlternateBase, color);
         setPalette(p);
     }
 }
 
+double DataGrid::charWidth() const
+{
+    // The mean of the letters, capitals included: names and remarks are written in both, and a
+    // column of n characters is to show n of them.
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return qMax(1.0, fontMetrics().horizontalAdvance(letters) / double(letters.size()));
+}
+
 int DataGrid::charsToPixels(int chars) const
 {
-    return chars * fontMetrics().averageCharWidth();
+    return qRound(chars * charWidth());
 }
 
 int DataGrid::pixelsToChars(int pixels) const
 {
-    return qRound(double(pixels) / qMax(1, fontMetrics().averageCharWidth()));
+    return qRound(pixels / charWidth());
 }
 
 bool DataGrid::saveLayout(GridLayoutIni& ini, const QString& section) const

@@ -120,7 +120,8 @@ public:
     void setAlternatingRowColor(const QColor& color);
     QColor alternatingRowColor() const { return m_alternateColor; }
 
-    // Widths in characters of the grid's font.
+    // Widths in characters of the grid's font: the mean width of its letters.
+    double charWidth() const;
     int charsToPixels(int chars) const;
     int pixelsToChars(int pixels) const;
 
@@ -207,7 +208,12 @@ private:
     void headerClicked(int logical);
     void cornerClicked();
     Field* fieldAtLogical(int logical) const;
-    int widthOf(Field* field) const;
+    // A column's width: as set, stored or dragged, else the field's display width; a date column
+    // at least as wide as a whole date in the grid's font.
+    int widthOf(int logical) const;
+    int minimumWidthOf(int logical) const;
+    void applyColumnWidths();
+    void fontChanged();
     // The user began to change a cell: the row goes into edit, as in every data grid.
     void editorChanged(const QModelIndex& index);
     // The open editor when the value it last wrote was refused; nullptr otherwise.
@@ -219,8 +225,8 @@ private:
     GridHeader* m_header = nullptr;
     QToolButton* m_cornerButton = nullptr;
     QWidget* m_footer = nullptr;
-    QList<GridColumn> m_columns;  // as set; empty: default columns
-    QHash<QString, int> m_widths; // pixels by lower-case field name, kept across resets
+    QList<GridColumn> m_columns;     // as set; empty: default columns
+    QHash<QString, double> m_widths; // characters by lower-case field name, kept across resets
     QHash<QString, GridLookup> m_lookups;
     QStringList m_linkFields; // lower case
     QHash<QString, QString> m_footerTexts;

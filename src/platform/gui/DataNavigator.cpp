@@ -5,6 +5,7 @@
 #include "platform/DataSource.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "platform/TextColorIcon.h"
 
 #include <QAction>
 #include <QIcon>
@@ -44,7 +45,7 @@ DataNavigator::DataNavigator(DataSource* source, QWidget* parent) : QToolBar(par
         action->setObjectName(objectNameOf(button));
         action->setToolTip(hintOf(button));
         action->setStatusTip(hintOf(button));
-        action->setIcon(QIcon::fromTheme(QString::fromLatin1(texts[i].icon)));
+        action->setIcon(TextColorIcon::follow(QIcon::fromTheme(QString::fromLatin1(texts[i].icon))));
         connect(action, &QAction::triggered, this, [this, button] { run(button); });
         m_actions << action;
     }

@@ -2,8 +2,10 @@
 
 #include "DataGrid.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 GridHeader::GridHeader(DataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
 {
@@ -27,8 +29,30 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     const QRect box(rect.right() - ImageSize - 2, rect.center().y() - ImageSize / 2, ImageSize, ImageSize);
     painter->save();
     painter->setClipRect(rect);
-    paintTitleImage(painter, box, image);
+    paintTitleImage(painter, box, image, titleImageColor(palette()));
     painter->restore();
+}
+
+QString GridHeader::titleHint(int logicalIndex) const
+{
+    if (logicalIndex <= 0 || logicalIndex >= count() || !model())
+        return {};
+    if (sectionSizeFromContents(logicalIndex).width() <= sectionSize(logicalIndex))
+        return {};
+    return model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+}
+
+bool GridHeader::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString hint = titleHint(logicalIndexAt(help->pos()));
+        if (!hint.isEmpty()) {
+            QToolTip::showText(help->globalPos(), hint, this);
+            return true;
+        }
+    }
+    return QHeaderView::viewportEvent(event);
 }
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
@@ -40,11 +64,19 @@ QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
-void GridHeader::paintTitleImage(QPainter* painter, const QRect& rect, int imageIndex)
+QColor GridHeader::titleImageColor(const QPalette& palette)
+{
+    const QColor text = palette.color(QPalette::ButtonText);
+    const QColor ground = palette.color(QPalette::Button);
+    const auto mix = [](int a, int b) { return (a * 2 + b) / 3; };
+    return QColor(mix(text.red(), ground.red()), mix(text.green(), ground.green()), mix(text.blue(), ground.blue()));
+}
+
+void GridHeader::paintTitleImage(QPainter* painter, const QRect& rect, int imageIndex, const QColor& color)
 {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(128, 128, 128));
+    painter->setBrush(color);
     const QRectF r = QRectF(rect).adjusted(4, 5, -4, -5);
     QPainterPath path;
     switch (imageIndex) {

@@ -13,10 +13,17 @@ public:
     explicit GridHeader(DataGrid* grid);
 
     // Image 0: sorted (triangle down), 1: descending (triangle up), 2: title menu (funnel).
-    static void paintTitleImage(QPainter* painter, const QRect& rect, int imageIndex);
+    static void paintTitleImage(QPainter* painter, const QRect& rect, int imageIndex, const QColor& color);
+    // The images' colour: the titles' text colour, softened towards their ground.
+    static QColor titleImageColor(const QPalette& palette);
     static constexpr int ImageSize = 16;
 
+    // The whole title of a column whose title does not fit its width, shown as its hint; empty
+    // while the title fits.
+    QString titleHint(int logicalIndex) const;
+
 protected:
+    bool viewportEvent(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
 

@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
+#include "platform/gui/ProgramFileDialog.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
@@ -43,6 +44,7 @@ TNetzwerkeinstellungen::TNetzwerkeinstellungen(TDM2& dm, QWidget* parent) : QDia
     m_fileChooser = [this](const QString& folder, const QString& fileName) {
         QFileDialog dialog(this, QStringLiteral("Datenbank wählen"), folder);
         dialog.setObjectName(QStringLiteral("OpenDialog1"));
+        ProgramFileDialog::prepare(dialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(databaseFileFilters());
         dialog.setDefaultSuffix(QStringLiteral("db"));
@@ -53,6 +55,7 @@ TNetzwerkeinstellungen::TNetzwerkeinstellungen(TDM2& dm, QWidget* parent) : QDia
     m_folderChooser = [this](const QString& folder) {
         QFileDialog dialog(this, QStringLiteral("Ablageordner wählen"), folder);
         dialog.setObjectName(QStringLiteral("FileOpenDialog1"));
+        ProgramFileDialog::prepare(dialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();

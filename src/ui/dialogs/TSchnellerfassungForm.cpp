@@ -97,6 +97,8 @@ void TSchnellerfassungForm::setupUi(QDialog* dialog)
     wwDBEdit1->setMaxLength(25);
     Kunde = new QLabel(dialog);
     Kunde->setObjectName(text("Kunde"));
+    // A long name breaks into lines rather than widening the window past its edge.
+    Kunde->setWordWrap(true);
     Datum = new QLabel(dialog);
     Datum->setObjectName(text("Datum"));
     Button1 = new QPushButton(text("Datensätze anlegen"), dialog);

@@ -10,6 +10,7 @@
 #include "platform/SylkWriter.h"
 #include "platform/gui/DataGrid.h"
 #include "platform/gui/FilterDialog.h"
+#include "platform/gui/ProgramFileDialog.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
@@ -30,6 +31,7 @@ DataExportPage::DataExportPage(QWidget* parent) : MainPage(QStringLiteral("AdvDa
 {
     m_saveDialog = [this](const QString& folder, const QString& proposedPath) {
         QFileDialog dialog(this, QStringLiteral("Speichern unter"), folder, QStringLiteral("Excel-Dateien (*.xls)"));
+        ProgramFileDialog::prepare(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("xls"));
         dialog.selectFile(proposedPath);

@@ -1,5 +1,6 @@
 #include "FormParts.h"
 
+#include "platform/TextColorIcon.h"
 #include "platform/gui/DataNavigator.h"
 
 #include <QDateTimeEdit>
@@ -33,7 +34,7 @@ QIcon iconForHint(const QString& hint)
     FormParts::useIconTheme();
     for (const auto& [h, icon] : HintIcons) {
         if (hint == FormParts::text(h))
-            return QIcon::fromTheme(QString::fromLatin1(icon));
+            return TextColorIcon::follow(QIcon::fromTheme(QString::fromLatin1(icon)));
     }
     return {};
 }

@@ -5,6 +5,7 @@
 
 #include "data/Globals.h"
 #include "data/TDM2.h"
+#include "platform/TextColorIcon.h"
 #include "platform/gui/DataNavigator.h"
 #include "platform/gui/GridDelegates.h"
 
@@ -110,7 +111,7 @@ void MovementsPageForm::setupDataUi(QWidget* page)
     DBAdvToolBarButton14 = new QToolButton(AdvToolBar3);
     DBAdvToolBarButton14->setObjectName(text("DBAdvToolBarButton14"));
     DBAdvToolBarButton14->setText(text("+"));
-    DBAdvToolBarButton14->setIcon(QIcon::fromTheme(text("list-add")));
+    DBAdvToolBarButton14->setIcon(TextColorIcon::follow(QIcon::fromTheme(text("list-add"))));
     DBAdvToolBarButton14->setToolTip(text("Datensatz einfügen"));
     AdvToolBar3->insertWidget(AdvToolBar3->action(DataNavigator::First), DBAdvToolBarButton14);
     AdvToolBar3->addSeparator();
