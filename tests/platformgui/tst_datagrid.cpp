@@ -21,11 +21,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -147,6 +149,30 @@ private slots:
         QCOMPARE(model->rowCount(), 5);
         QCOMPARE(fx.grid.currentIndex().row(), fx.moves.currentPos());
         QCOMPARE(model->index(fx.moves.currentPos(), 0).data().toString(), QStringLiteral("*"));
+    }
+
+    // A grid whose cursor moves before its page is laid out (a page prepared while hidden) shows
+    // from its left edge, the row marker and the first column in view.
+    void gridPreparedHiddenShowsFromTheLeft()
+    {
+        Fixture fx;
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        fx.grid.setParent(&page);
+        layout->addWidget(&fx.grid);
+        fx.grid.resize(100, 30); // what a child widget measures before its first layout
+        // Wider than the page, so that the grid keeps a horizontal scroll range.
+        fx.grid.setColumns(
+            {{QStringLiteral("ID"), 30, {}, false, {}}, {QStringLiteral("Bemerkung"), 200, {}, false, {}}});
+        fx.moves.last();
+        fx.moves.refresh();
+        page.resize(900, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(fx.grid.currentIndex().row(), 3);
+        QCOMPARE(fx.grid.horizontalScrollBar()->value(), 0);
+        QCOMPARE(fx.grid.columnViewportPosition(0), 0);
+        fx.grid.setParent(nullptr);
     }
 
     void leavingAnEditedRowPostsIt()

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -265,7 +266,12 @@ void DataGrid::followCursor()
     selectionModel()->setCurrentIndex(target, m_multiSelect
                                                   ? QItemSelectionModel::NoUpdate
                                                   : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // A hidden grid has not been laid out: its viewport is far too narrow to judge which columns
+    // fit, and a column scrolled into it would push the row marker out of view when shown.
+    const int left = horizontalScrollBar()->value();
     scrollTo(target);
+    if (!isVisible())
+        horizontalScrollBar()->setValue(left);
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
