@@ -14,6 +14,7 @@
 #include "ui/UiGlobals.h"
 #include "ui/WindowPlacementIni.h"
 #include "ui/pages/EntryPage.h"
+#include "ui/pages/GroupedBalancesPage.h"
 #include "ui/pages/MovementsPage.h"
 #include "ui/pages/SettingsPage.h"
 #include "ui/pages/StartPage.h"
@@ -126,6 +127,8 @@ private slots:
     void namedStylesKeepTitlesAndIconsReadable();
     void statusBarFollowsTheFontSize_data();
     void statusBarFollowsTheFontSize();
+    void filterPanelsKeepWholeCaptions_data();
+    void filterPanelsKeepWholeCaptions();
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
@@ -717,6 +720,38 @@ void TestMainWindow::statusBarFollowsTheFontSize()
     }
     for (QToolButton* button : form().AdvErfassung->AdvToolBar2->findChildren<QToolButton*>())
         QCOMPARE(button->font().pointSizeF(), form().font().pointSizeF());
+}
+
+void TestMainWindow::filterPanelsKeepWholeCaptions_data()
+{
+    TestSupport::addAppearanceRows();
+}
+
+// The filter drop-downs of the balance pages give way to the buttons beside them: every button
+// shows its whole caption inside the page, at every font size and magnification.
+void TestMainWindow::filterPanelsKeepWholeCaptions()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, scale);
+    TDM2 dm;
+    DM2 = &dm;
+    const auto reset = qScopeGuard([] { DM2 = nullptr; });
+    writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
+    showFitted(form());
+    form().resize(1280, 800); // the first window on a work area of 1600 x 1000
+    for (MainPage* page :
+         {static_cast<MainPage*>(form().AdvBewegungen), static_cast<MainPage*>(form().AdvBewegungSummen)}) {
+        page->attachData(); // with its drop-downs
+        form().PageControl1->setCurrentWidget(page);
+        for (int level = 0; level < 4; ++level)
+            QCoreApplication::processEvents();
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            const QString name = page->objectName() + QLatin1Char('.') + button->objectName();
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(name));
+            const QRect inPage(button->mapTo(page, QPoint(0, 0)), button->size());
+            QVERIFY2(page->rect().contains(inPage), qPrintable(name));
+        }
+    }
 }
 
 void TestMainWindow::unwritableProgramFolderSaysSoAndCloses()

@@ -87,7 +87,7 @@ void GroupedBalancesPageForm::setupUi(QWidget* page)
     m_filters->addWidget(label(Panel12, "Datum bis:"), 1, 4);
     m_filters->addWidget(pickdatumbis11, 1, 5);
     m_filters->addWidget(wwCheckBox1, 1, 6);
-    m_filters->setColumnMinimumWidth(1, 220);
+    m_filters->setColumnStretch(1, 1);
     m_filters->setColumnMinimumWidth(2, 40);
     m_filters->setColumnStretch(7, 1);
     m_layout->addWidget(Panel12);

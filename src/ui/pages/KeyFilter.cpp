@@ -45,9 +45,7 @@ LookupCombo* KeyFilter::customerCombo(QWidget* parent, const char* name)
     lookup.listFields = {QStringLiteral("Kundenname"), QStringLiteral("Kundennummer"), QStringLiteral("Email")};
     lookup.listWidths = {30, 10, 50};
     lookup.keyField = QStringLiteral("Kundennummer");
-    auto* combo = new LookupCombo(lookup, parent);
-    combo->setObjectName(QString::fromUtf8(name));
-    return combo;
+    return filterCombo(lookup, parent, name);
 }
 
 LookupCombo* KeyFilter::kindCombo(QWidget* parent, const char* name)
@@ -57,8 +55,19 @@ LookupCombo* KeyFilter::kindCombo(QWidget* parent, const char* name)
     lookup.listFields = {QStringLiteral("Palettenart"), QStringLiteral("Palettenart_Referenz")};
     lookup.listWidths = {30, 10};
     lookup.keyField = QStringLiteral("Palettenart_Referenz");
+    return filterCombo(lookup, parent, name);
+}
+
+LookupCombo* KeyFilter::filterCombo(const GridLookup& lookup, QWidget* parent, const char* name)
+{
     auto* combo = new LookupCombo(lookup, parent);
     combo->setObjectName(QString::fromUtf8(name));
+    // About thirty characters where the panel has room, fewer where a large font leaves none, so
+    // that the buttons beside it keep their whole captions.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(10);
+    combo->setSizePolicy(QSizePolicy::Expanding, combo->sizePolicy().verticalPolicy());
+    combo->setMaximumWidth(combo->fontMetrics().averageCharWidth() * 30);
     return combo;
 }
 

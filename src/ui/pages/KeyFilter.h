@@ -6,6 +6,7 @@
 #include <functional>
 
 class DataSet;
+struct GridLookup;
 class GridDateEdit;
 class LookupCombo;
 class QAbstractButton;
@@ -48,6 +49,8 @@ signals:
     void chosen(const QVariant& key);
 
 private:
+    static LookupCombo* filterCombo(const GridLookup& lookup, QWidget* parent, const char* name);
+
     QPointer<LookupCombo> m_combo;
     QPointer<QLabel> m_label;
     QVariant m_key;

@@ -94,7 +94,7 @@ void MovementsPageForm::setupUi(QWidget* page)
     m_filters->addWidget(wwDBDateTimePicker2, 1, 5);
     m_filters->addWidget(Button8, 1, 6);
     m_filters->addWidget(Label9, 2, 0, 1, 7);
-    m_filters->setColumnMinimumWidth(1, 220);
+    m_filters->setColumnStretch(1, 1);
     m_filters->setColumnMinimumWidth(2, 40);
     m_filters->setColumnStretch(7, 1);
     m_layout->addWidget(Panel11);
