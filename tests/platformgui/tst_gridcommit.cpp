@@ -443,6 +443,29 @@ private slots:
         QVERIFY(prompt.messages.isEmpty());
     }
 
+    // Letters typed into a cell that cannot be edited do not search the column for another row:
+    // the new row stays current.
+    void typingInAReadOnlyCellStaysInTheRow_data() { TestDatabase::addEngineRows(); }
+    void typingInAReadOnlyCellStaysInTheRow()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.nav->click(DataNavigator::Insert);
+        const int row = fx.moves.currentPos();
+        fx.grid->setCurrentIndex(fx.cell(row, QStringLiteral("ID")));
+        fx.grid->setFocus();
+
+        QTest::keyClicks(fx.grid, QStringLiteral("2"));
+        QCOMPARE(fx.moves.state(), DataSet::State::Insert);
+        QCOMPARE(fx.moves.currentPos(), row);
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(row, QStringLiteral("ID")));
+        QVERIFY(prompt.messages.isEmpty());
+    }
+
     // Inserting puts the focus into the first cell of the new row that can be typed into.
     void insertGoesToTheFirstEditableCell_data()
     {

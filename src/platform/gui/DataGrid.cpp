@@ -880,6 +880,15 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DataGrid::keyboardSearch(const QString& search)
+{
+    // Typing in a cell that opens no editor would search the column for a row and move there: keys
+    // meant for the row being edited must never leave it.
+    if (DataSet* ds = dataSet(); ds && ds->isEditing())
+        return;
+    QTableView::keyboardSearch(search);
+}
+
 void DataGrid::openDropDown(const QModelIndex& index)
 {
     Field* f = index.isValid() ? fieldAtLogical(index.column()) : nullptr;

@@ -184,6 +184,7 @@ protected:
     // inserted or changed. Alt+Down opens the drop-down of a lookup cell; Alt+Up and Alt+Down
     // never move to another row.
     void keyPressEvent(QKeyEvent* event) override;
+    void keyboardSearch(const QString& search) override;
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
