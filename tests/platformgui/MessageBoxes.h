@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFont>
 #include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
@@ -20,6 +21,7 @@ public:
             if (!box || !box->isVisible())
                 return;
             texts << box->text();
+            fonts << box->font();
             if (whileUp)
                 whileUp();
             QAbstractButton* answer = box->button(QMessageBox::No);
@@ -29,6 +31,7 @@ public:
     }
 
     QStringList texts;
+    QList<QFont> fonts;
     std::function<void()> whileUp; // run while a box is up, before it is answered
 
 private:

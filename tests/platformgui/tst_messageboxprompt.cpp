@@ -41,7 +41,8 @@ public:
     QLineEdit* editor = nullptr;
 };
 
-// After every box the focus is back where it came from, so that typing goes on there.
+// Every box shows in its window's font; after it the focus is back where it came from, so that
+// typing goes on there.
 class TestMessageBoxPrompt : public QObject
 {
     Q_OBJECT
@@ -62,6 +63,9 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, editorGoes);
         Window w;
+        QFont large = w.window.font(); // the window's own size, as the user's font size gives it
+        large.setPointSizeF(large.pointSizeF() + 4);
+        w.window.setFont(large);
         QVERIFY(w.showWithFocusInEditor());
         MessageBoxPrompt prompt;
         MessageBoxAnswerer user;
@@ -79,6 +83,7 @@ private slots:
             QVERIFY(!prompt.confirmDefaultNo(text));
 
         QCOMPARE(user.texts, QStringList{text});
+        QCOMPARE(user.fonts, QList<QFont>{w.window.font()});
         QTRY_COMPARE(QApplication::focusWidget(), editorGoes ? w.control : static_cast<QWidget*>(w.editor));
     }
 };

@@ -37,30 +37,41 @@ private:
     QList<QPointer<QWidget>> m_chain; // the control and the widgets around it, up to its window
 };
 
+// Shows one box over the active window, in that window's font (a window sets its own font for
+// the user's font size; a box, a window of its own, would otherwise take the application's), and
+// gives the focus back afterwards.
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton)
+{
+    const FocusReturn focus;
+    QWidget* parent = QApplication::activeWindow();
+    QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
+    if (parent)
+        box.setFont(parent->font());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 } // namespace
 
 void MessageBoxPrompt::message(const QString& text)
 {
-    const FocusReturn focus;
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    ask(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxPrompt::error(const QString& text)
 {
-    const FocusReturn focus;
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
+    ask(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool MessageBoxPrompt::confirm(const QString& text)
 {
-    const FocusReturn focus;
-    return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), text,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) ==
+           QMessageBox::Yes;
 }
 
 bool MessageBoxPrompt::confirmDefaultNo(const QString& text)
 {
-    const FocusReturn focus;
-    return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
