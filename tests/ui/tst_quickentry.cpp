@@ -299,7 +299,7 @@ private slots:
     }
 
     // A customer or date that is refused is said and opens no pass; the text stays in its picker,
-    // with the focus, to be put right.
+    // with the focus, to be put right. Once right, the pass opens with the focus in the grid.
     void refusedChoiceStaysToBePutRight_data()
     {
         QTest::addColumn<QString>("picker");
@@ -355,6 +355,12 @@ private slots:
         QVERIFY(dialog.isRecording());
         QCOMPARE(dialog.Datum->text(), QStringLiteral("03.01.2021"));
         QCOMPARE(m_prompt.messages.size(), 1);
+        // The quantities are typed at once: the focus is in the first row's first quantity.
+        QTRY_VERIFY(dialog.wwDBGrid30->hasFocus());
+        QCOMPARE(dialog.wwDBGrid30->currentIndex().row(), 0);
+        const int column =
+            dialog.wwDBGrid30->horizontalHeader()->visualIndex(dialog.wwDBGrid30->currentIndex().column());
+        QCOMPARE(dialog.wwDBGrid30->fieldAtColumn(column)->fieldName(), QStringLiteral("zurück"));
         dialog.close();
     }
 

@@ -179,6 +179,9 @@ void TSchnellerfassung::Button1Click()
     Kunde->setText(number + QStringLiteral(" | ") + name);
     Datum->setText(dateText(date));
     showRecording(true);
+    // The quantities are what is typed next.
+    DM2->tablebewegungenNeu->first();
+    wwDBGrid30->focusFirstEditableCell();
 }
 
 bool TSchnellerfassung::savePendingRow()
