@@ -40,8 +40,8 @@ public:
     // Makes the file, empty, and holds it. False with errno set when the name is taken or the file
     // cannot be made.
     bool create(const QString& path);
-    // Holds the file at path when no process holds it, no matter whether that one still runs: a
-    // file held so was left behind. False when it is held, missing, or cannot be locked at all.
+    // Holds the file at path when no process holds it: then whoever wrote it has ended, and it was
+    // left behind. False when it is held, missing, or cannot be locked at all.
     bool takeOver(const QString& path);
     // Lets the file go; it stays where it is.
     void release();
