@@ -275,6 +275,19 @@ const char* stageName(Stage stage)
     return "";
 }
 
+// The administration of a child process, its messages recorded.
+struct ChildAdministration
+{
+    ChildAdministration() : checker(dm), admin(dm, checker, view), scoped(&prompt) {}
+
+    TDM2 dm;
+    TDatabaseChecker checker;
+    StatusRecorder view;
+    DatabaseAdministration admin;
+    RecordingPrompt prompt;
+    ScopedPrompt scoped;
+};
+
 // The test program as the child that is killed in the middle of a repair: it says when it has
 // reached the stage and waits there; "copying" kills itself as soon as the copy is being written.
 int repairChild(const QStringList& arguments)
@@ -283,12 +296,8 @@ int repairChild(const QStringList& arguments)
     const QString file = arguments.value(3);
     const QString stop = arguments.value(4);
     ExePath = exePath;
-    TDM2 dm;
-    TDatabaseChecker checker(dm);
-    StatusRecorder view;
-    DatabaseAdministration admin(dm, checker, view);
-    RecordingPrompt prompt;
-    ScopedPrompt scoped(&prompt);
+    ChildAdministration child;
+    DatabaseAdministration& admin = child.admin;
     if (stop == QLatin1String("copying")) {
         const QString copy = file + QStringLiteral(".reparatur");
         std::thread([copy] {
@@ -317,12 +326,7 @@ int backupChild(const QStringList& arguments)
     ExePath = arguments.value(2);
     const QString target = arguments.value(4);
     const bool kill = arguments.value(5) == QLatin1String("kill");
-    TDM2 dm;
-    TDatabaseChecker checker(dm);
-    StatusRecorder view;
-    DatabaseAdministration admin(dm, checker, view);
-    RecordingPrompt prompt;
-    ScopedPrompt scoped(&prompt);
+    ChildAdministration child;
     const QByteArray copy = QFile::encodeName(target + QStringLiteral(".kopie-%1").arg(::getpid()));
     std::thread([copy, kill] {
         struct stat info;
@@ -330,8 +334,8 @@ int backupChild(const QStringList& arguments)
             ::usleep(50);
         ::kill(::getpid(), kill ? SIGKILL : SIGSTOP);
     }).detach();
-    const bool copied = admin.backup(arguments.value(3), target);
-    std::printf("%s\n", copied ? "finished" : qPrintable(prompt.messages.join(QLatin1Char('|'))));
+    const bool copied = child.admin.backup(arguments.value(3), target);
+    std::printf("%s\n", copied ? "finished" : qPrintable(child.prompt.messages.join(QLatin1Char('|'))));
     return 0;
 }
 
