@@ -25,7 +25,20 @@ QString DatabaseAdministration::databaseFile()
     if (path.isEmpty())
         throw DbError(QStringLiteral("In den Datenbankeinstellungen dieses Arbeitsplatzes ist keine Datenbankdatei "
                                      "angegeben--->Administration/Netzwerkeinstellungen bearbeiten"));
-    return QDir::cleanPath(QDir(ExePath).absoluteFilePath(path));
+    return fullPath(path);
+}
+
+QString DatabaseAdministration::fullPath(const QString& datenbankpfad)
+{
+    return QDir::cleanPath(QDir(ExePath).absoluteFilePath(datenbankpfad));
+}
+
+void DatabaseAdministration::removeLeftovers(const QString& databaseFile, const QString& folder)
+{
+    const QStringList folders{ExePath, databaseFile.isEmpty() ? QString() : QFileInfo(databaseFile).absolutePath(),
+                              folder};
+    for (const QString& file : SqliteMaintenance::removeLeftovers(folders))
+        Log::write(QStringLiteral("Übrig gebliebene Datei entfernt: ") + file);
 }
 
 QString DatabaseAdministration::safetyCopyName(const QTime& time)
@@ -43,6 +56,7 @@ bool DatabaseAdministration::repair(const QString& databaseFile)
     m_safetyCopy.clear();
     m_preRepairFile.clear();
     m_view.showDatabaseStatus(QStringLiteral("Datenbank wurde getrennt"));
+    removeLeftovers(databaseFile);
     // One moment names every file of the run.
     const QTime time = Clock::now().time();
 
@@ -118,6 +132,7 @@ bool DatabaseAdministration::backup(const QString& databaseFile, const QString& 
                 .arg(databaseFile));
         return false;
     }
+    removeLeftovers(databaseFile, copy.absolutePath());
     QString error;
     if (!SqliteMaintenance::copyDatabase(databaseFile, target, &error)) {
         Prompt::current().message(

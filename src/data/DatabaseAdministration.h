@@ -30,6 +30,13 @@ public:
     // Throws DbError when the row cannot be read.
     QString databaseFile();
 
+    // Datenbankpfad as a full path: a relative one is in the program folder.
+    static QString fullPath(const QString& datenbankpfad);
+    // Removes what backups and repairs of processes that have ended left behind in the program
+    // folder, beside the database file (where one is given) and in the further folder; never what
+    // a running one is writing. Says nothing; the log names what went.
+    static void removeLeftovers(const QString& databaseFile, const QString& folder = QString());
+
     // The safety copy in the program folder: "tavrorep" and the sum of hour and minute.
     static QString safetyCopyName(const QTime& time);
     // The database as it was before the repair, in its folder: "VorRep", hour, minute and second.
@@ -38,11 +45,12 @@ public:
     // Takes a safety copy into the program folder, then compacts the file in place through SQLite:
     // the file is replaced only by a copy that has passed its checks, and the original stays beside
     // it under the pre-repair name. Then the structure script runs on the result. A name that is
-    // taken gets a running number. False when the repair could not be done; it has said why, and
-    // the file is as it was. Throws DbError when the structure script finds no database.
+    // taken gets a running number. What ended backups and repairs left behind goes first. False when the repair could
+    // not be done; it has said why, and the file is as it was. Throws DbError when the structure script finds no
+    // database.
     bool repair(const QString& databaseFile);
     // Copies the database to target (replacing a file there only once the copy is complete) and
-    // says where, or what failed.
+    // says where, or what failed. What ended backups and repairs left behind goes first.
     bool backup(const QString& databaseFile, const QString& target);
 
     // Where the last repair put its files.

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -129,10 +131,31 @@ void syncFolderOf(const QString& path)
     syncPath(QFileInfo(path).absolutePath(), true);
 }
 
+// The journal first: one without its database is never taken for a file being written.
 void removeFile(const QString& path)
 {
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(companion));
     QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+// Removes the work file at path with its journal when no process writes it any more.
+bool removeAbandoned(const QString& path)
+{
+    WorkFileLock held;
+    if (!held.takeOver(path))
+        return false;
+    removeFile(path);
+    return true;
+}
+
+// Makes the work file at path and holds it; one of that name that a process which has ended left
+// behind is removed first.
+bool createWorkFile(WorkFileLock& held, const QString& path)
+{
+    if (held.create(path))
+        return true;
+    return errno == EEXIST && removeAbandoned(path) && held.create(path);
 }
 
 QString systemError()
@@ -166,16 +189,19 @@ Move moveNoReplace(const QString& from, const QString& to)
     return errno == EEXIST ? Move::Taken : Move::Failed;
 }
 
-// A name beside path for a file being written, this process's own.
+// A name beside path for a file being written, this process's own; held while it is written.
 QString workingName(const QString& path)
 {
     return path + QStringLiteral(".kopie-%1").arg(QCoreApplication::applicationPid());
 }
 
-// The online backup of the open source into a new file at temp, synced to disk.
-bool backupInto(sqlite3* source, const QString& temp, const QString& target, QString* error)
+// The online backup of the open source into a new file at temp, synced to disk and held by held.
+bool backupInto(sqlite3* source, WorkFileLock& held, const QString& temp, const QString& target, QString* error)
 {
-    removeFile(temp);
+    if (!createWorkFile(held, temp)) {
+        *error = QStringLiteral("Die Kopie \"%1\" kann nicht geschrieben werden: %2").arg(target, systemError());
+        return false;
+    }
     Database copy;
     if (copy.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) != SQLITE_OK) {
         *error = QStringLiteral("Die Kopie \"%1\" kann nicht geschrieben werden.").arg(target) + DriverDetail +
@@ -217,8 +243,8 @@ bool backupInto(sqlite3* source, const QString& temp, const QString& target, QSt
     return true;
 }
 
-// Opens the database at source and writes its online backup to temp.
-bool writeCopy(const QString& source, const QString& temp, const QString& target, QString* error)
+// Opens the database at source and writes its online backup to temp, held by held.
+bool writeCopy(const QString& source, WorkFileLock& held, const QString& temp, const QString& target, QString* error)
 {
     if (!QFileInfo(source).isFile()) {
         *error = QStringLiteral("Die Datenbankdatei \"%1\" wurde nicht gefunden.").arg(source);
@@ -240,7 +266,7 @@ bool writeCopy(const QString& source, const QString& temp, const QString& target
         *error = readError(source, sqlite3_extended_errcode(db.handle()), detail);
         return false;
     }
-    return backupInto(db.handle(), temp, target, error);
+    return backupInto(db.handle(), held, temp, target, error);
 }
 
 QString quoted(const QString& name)
@@ -308,7 +334,8 @@ QString numberedName(const QString& path, int number)
 bool copyDatabase(const QString& source, const QString& target, QString* error)
 {
     const QString temp = workingName(target);
-    if (!writeCopy(source, temp, target, error))
+    WorkFileLock held;
+    if (!writeCopy(source, held, temp, target, error))
         return false;
     if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0) {
         *error = QStringLiteral("Die Kopie \"%1\" kann nicht geschrieben werden: %2").arg(target, systemError());
@@ -322,7 +349,8 @@ bool copyDatabase(const QString& source, const QString& target, QString* error)
 QString copyToFreeName(const QString& source, const QString& target, QString* error)
 {
     const QString temp = workingName(target);
-    if (!writeCopy(source, temp, target, error))
+    WorkFileLock held;
+    if (!writeCopy(source, held, temp, target, error))
         return {};
     for (int number = 0; number < MaxNumber; ++number) {
         const QString name = numberedName(target, number);
@@ -340,6 +368,36 @@ QString copyToFreeName(const QString& source, const QString& target, QString* er
         *error = QStringLiteral("Für die Kopie \"%1\" ist kein freier Name mehr zu finden.").arg(target);
     removeFile(temp);
     return {};
+}
+
+QStringList removeLeftovers(const QStringList& folders)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(.+\\.(?:kopie-\\d+|reparatur))(-journal|-wal|-shm)?$"));
+    QStringList removed;
+    QStringList seen;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (seen.contains(path))
+            continue;
+        seen << path;
+        const QDir dir(path);
+        const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : names) {
+            const QRegularExpressionMatch match = pattern.match(name);
+            if (!match.hasMatch())
+                continue;
+            const QString file = dir.filePath(match.captured(1));
+            if (match.captured(2).isEmpty()) {
+                if (removeAbandoned(file))
+                    removed << file;
+            } else if (!QFileInfo::exists(file) && QFile::remove(dir.filePath(name))) {
+                removed << dir.filePath(name);
+            }
+        }
+    }
+    return removed;
 }
 
 QStringList integrityCheck(const QString& path, QString* error)
@@ -468,8 +526,9 @@ bool SqliteCompaction::keepOriginal(const QString& keepPath)
     }
     // A file system without links: a copy through this connection, which holds the file.
     const QString temp = workingName(keepPath);
+    WorkFileLock held;
     QString error;
-    if (!backupInto(m_db, temp, keepPath, &error))
+    if (!backupInto(m_db, held, temp, keepPath, &error))
         return fail(Failure::CopyFailed, error);
     for (int number = 0; number < MaxNumber; ++number) {
         const QString name = SqliteMaintenance::numberedName(keepPath, number);
@@ -495,6 +554,12 @@ bool SqliteCompaction::compact(const QString& copyPath, const QString& keepPath)
     m_keptAs.clear();
     // A copy left by a run that was interrupted; with the file held no other run is writing it.
     removeFile(copyPath);
+    // Held while it is written, so that nobody else takes it for a leftover.
+    WorkFileLock held;
+    if (!createWorkFile(held, copyPath))
+        return fail(Failure::CopyFailed,
+                    QStringLiteral("Die komprimierte Kopie \"%1\" kann nicht geschrieben werden: %2")
+                        .arg(copyPath, systemError()));
 
     QString detail;
     m_originalCheck.clear();

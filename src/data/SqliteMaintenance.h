@@ -25,6 +25,11 @@ QString copyToFreeName(const QString& source, const QString& target, QString* er
 // The path with the running number put before the extension; 0 gives the path itself.
 QString numberedName(const QString& path, int number);
 
+// Removes from the folders what copies and repairs left behind that no process writes any more:
+// "<name>.kopie-<process>" and "<name>.reparatur", with their journals. A file that a running
+// process writes is held by it and stays. Returns the files removed.
+QStringList removeLeftovers(const QStringList& folders);
+
 // The lines of PRAGMA integrity_check: {"ok"} for a sound database. Empty with error set when the
 // file cannot be read as a database at all.
 QStringList integrityCheck(const QString& path, QString* error);
@@ -70,7 +75,8 @@ public:
     // Writes the compacted copy to copyPath (a leftover there is removed first), checks it, keeps
     // the original under the first free name from keepPath (nothing kept when empty) and puts the
     // copy in the file's place. Locks first where lock() was not called. False: the file is as it
-    // was, and nothing of the run is left but what a kill left (a copy that the next run removes).
+    // was, and nothing of the run is left but what a kill left (a copy that SqliteMaintenance::
+    // removeLeftovers and the next run remove).
     bool compact(const QString& copyPath, const QString& keepPath);
 
     Failure failure() const { return m_failure; }

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace FileLocks {
 
@@ -96,3 +99,74 @@ QList<qint64> openers(const QString& path)
 }
 
 } // namespace FileLocks
+
+namespace {
+
+// Byte 0: SQLite locks only bytes from 1 GiB on, so the two locks never meet.
+bool lockFirstByte(int fd)
+{
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool isFileAt(int fd, const QByteArray& path)
+{
+    struct stat held;
+    struct stat named;
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+} // namespace
+
+bool WorkFileLock::create(const QString& path)
+{
+    release();
+    const QByteArray name = QFile::encodeName(path);
+    // Another process that takes a file over between its making and its locking removes it: then
+    // it is made anew.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            return false;
+        const bool locked = lockFirstByte(m_fd);
+        const int lockError = errno;
+        if (isFileAt(m_fd, name)) {
+            // Where the file system knows no locks, the file is written all the same, unprotected.
+            if (locked || (lockError != EAGAIN && lockError != EACCES))
+                return true;
+        }
+        ::close(m_fd);
+        m_fd = -1;
+        // Taken over: wait until the other one has removed it.
+        for (int wait = 0; wait < 100 && QFile::exists(path); ++wait)
+            ::usleep(1000);
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool WorkFileLock::takeOver(const QString& path)
+{
+    release();
+    const QByteArray name = QFile::encodeName(path);
+    m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (m_fd < 0)
+        return false;
+    // Still the file of that name once it is held: nobody has put another in its place.
+    if (lockFirstByte(m_fd) && isFileAt(m_fd, name))
+        return true;
+    release();
+    return false;
+}
+
+void WorkFileLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}

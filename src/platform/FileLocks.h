@@ -24,3 +24,28 @@ bool heldByOtherProgram(const QString& path, qint64* pid = nullptr, QString* nam
 QList<qint64> openers(const QString& path);
 
 } // namespace FileLocks
+
+// A file that this process is writing, held by a lock for as long as the object holds it, so that
+// another process can tell it from one that a process which has ended left behind. The lock lies on
+// a byte that SQLite never locks and belongs to this object's own descriptor: SQLite may open, lock
+// and close the file meanwhile without releasing it.
+class WorkFileLock
+{
+public:
+    WorkFileLock() = default;
+    ~WorkFileLock() { release(); }
+    WorkFileLock(const WorkFileLock&) = delete;
+    WorkFileLock& operator=(const WorkFileLock&) = delete;
+
+    // Makes the file, empty, and holds it. False with errno set when the name is taken or the file
+    // cannot be made.
+    bool create(const QString& path);
+    // Holds the file at path when no process holds it: then whoever wrote it has ended, and it was
+    // left behind. False when it is held, missing, or cannot be locked at all.
+    bool takeOver(const QString& path);
+    // Lets the file go; it stays where it is.
+    void release();
+
+private:
+    int m_fd = -1;
+};

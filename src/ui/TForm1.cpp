@@ -4,6 +4,7 @@
 #include "StyleManager.h"
 #include "TemplateDownload.h"
 #include "UiGlobals.h"
+#include "data/DatabaseAdministration.h"
 #include "data/DatabaseConnector.h"
 #include "data/Globals.h"
 #include "data/LocalSettings.h"
@@ -403,6 +404,11 @@ void TForm1::runStartup()
     datenbankverbinden();
     if (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+    // What backups and repairs of processes that have ended left behind goes; a running one's stays.
+    const QString databasePath = DM2->tablelocalsysdat->fieldByName(QStringLiteral("Datenbankpfad"))->asString();
+    DatabaseAdministration::removeLeftovers(IsSqlServer || databasePath.trimmed().isEmpty()
+                                                ? QString()
+                                                : DatabaseAdministration::fullPath(databasePath.trimmed()));
 
     if (GF && GF->checkinternetconnection()) {
         PanelInternet->setText(QStringLiteral("<FONT color=\"#0B610B\">") + OeffentlicheIP + QStringLiteral("</FONT>"));

@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -274,6 +275,19 @@ const char* stageName(Stage stage)
     return "";
 }
 
+// The administration of a child process, its messages recorded.
+struct ChildAdministration
+{
+    ChildAdministration() : checker(dm), admin(dm, checker, view), scoped(&prompt) {}
+
+    TDM2 dm;
+    TDatabaseChecker checker;
+    StatusRecorder view;
+    DatabaseAdministration admin;
+    RecordingPrompt prompt;
+    ScopedPrompt scoped;
+};
+
 // The test program as the child that is killed in the middle of a repair: it says when it has
 // reached the stage and waits there; "copying" kills itself as soon as the copy is being written.
 int repairChild(const QStringList& arguments)
@@ -282,12 +296,8 @@ int repairChild(const QStringList& arguments)
     const QString file = arguments.value(3);
     const QString stop = arguments.value(4);
     ExePath = exePath;
-    TDM2 dm;
-    TDatabaseChecker checker(dm);
-    StatusRecorder view;
-    DatabaseAdministration admin(dm, checker, view);
-    RecordingPrompt prompt;
-    ScopedPrompt scoped(&prompt);
+    ChildAdministration child;
+    DatabaseAdministration& admin = child.admin;
     if (stop == QLatin1String("copying")) {
         const QString copy = file + QStringLiteral(".reparatur");
         std::thread([copy] {
@@ -307,6 +317,51 @@ int repairChild(const QStringList& arguments)
     admin.repair(file);
     std::printf("finished\n");
     return 0;
+}
+
+// The test program as the child whose backup to the target is cut off: as soon as the copy has
+// begun to fill, it kills itself ("kill") or stops until it is continued ("stop").
+int backupChild(const QStringList& arguments)
+{
+    ExePath = arguments.value(2);
+    const QString target = arguments.value(4);
+    const bool kill = arguments.value(5) == QLatin1String("kill");
+    ChildAdministration child;
+    const QByteArray copy = QFile::encodeName(target + QStringLiteral(".kopie-%1").arg(::getpid()));
+    std::thread([copy, kill] {
+        struct stat info;
+        while (::stat(copy.constData(), &info) != 0 || info.st_size == 0)
+            ::usleep(50);
+        ::kill(::getpid(), kill ? SIGKILL : SIGSTOP);
+    }).detach();
+    const bool copied = child.admin.backup(arguments.value(3), target);
+    std::printf("%s\n", copied ? "finished" : qPrintable(child.prompt.messages.join(QLatin1Char('|'))));
+    return 0;
+}
+
+// Waits until the process is stopped by a signal.
+bool waitUntilStopped(QProcess& process, int ms = 20000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process.processId()));
+        // "<pid> (<name>) <state> …"
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().split(')').value(1).trimmed().startsWith('T'))
+            return true;
+        process.waitForFinished(10);
+    }
+    return false;
+}
+
+// Every file in the folders named as a work file of a copy or a repair.
+QStringList workFilesIn(const QStringList& folders)
+{
+    QStringList found;
+    for (const QString& folder : folders)
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            if (name.contains(QLatin1String(".kopie-")) || name.contains(QLatin1String(".reparatur")))
+                found << name;
+    return found;
 }
 
 // The test program as another workstation that books all the time: ten movements and the control
@@ -383,6 +438,10 @@ private slots:
     void failedRepairLeavesTheBook();
     void interruptedRepairLeavesTheBook_data();
     void interruptedRepairLeavesTheBook();
+    void leftoversOfEndedProcessesGo_data();
+    void leftoversOfEndedProcessesGo();
+    void workFilesOfRunningProcessesStay_data();
+    void workFilesOfRunningProcessesStay();
     void backupWhileAnotherProgramWrites();
     void backupSaysWhatHappened_data();
     void backupSaysWhatHappened();
@@ -655,6 +714,136 @@ void TestAdministration::interruptedRepairLeavesTheBook()
     QVERIFY(!QFileInfo::exists(b.file() + QStringLiteral(".reparatur")));
 }
 
+// Starts the child that backs the book up to target, or repairs it, and cuts it off: killed, or
+// stopped where it holds its work file. Returns the work file's path; empty when that failed.
+QString startCutOff(QProcess& child, const Book& b, const QString& what, const QString& target, bool kill)
+{
+    if (what == QLatin1String("backup"))
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--backup-child"), ExePath, b.file(), target,
+                     kill ? QStringLiteral("kill") : QStringLiteral("stop")});
+    else
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--repair-child"), ExePath, b.file(),
+                     kill ? QStringLiteral("copying") : QStringLiteral("copy written")});
+    if (!child.waitForStarted(5000))
+        return {};
+    const qint64 pid = child.processId();
+    const bool cutOff =
+        kill ? child.waitForFinished(30000) && child.exitStatus() == QProcess::CrashExit
+             : (what == QLatin1String("backup") ? waitUntilStopped(child) : waitForLine(child, "copy written"));
+    if (!cutOff)
+        return {};
+    return what == QLatin1String("backup") ? target + QStringLiteral(".kopie-%1").arg(pid)
+                                           : b.file() + QStringLiteral(".reparatur");
+}
+
+// Runs what comes next: a backup to another file in the folder given, a repair, or the clearing up
+// at start.
+bool runNext(Book& b, const QString& next, const QString& folder)
+{
+    if (next == QLatin1String("backup"))
+        return b.admin.backup(b.file(), QDir(folder).filePath(QStringLiteral("Zweite.mdb")));
+    if (next == QLatin1String("repair"))
+        return b.admin.repair(b.file());
+    DatabaseAdministration::removeLeftovers(b.file());
+    return true;
+}
+
+void TestAdministration::leftoversOfEndedProcessesGo_data()
+{
+    QTest::addColumn<QString>("cutOff"); // backup or repair
+    QTest::addColumn<QString>("target"); // of the backup, in the test's folder
+    QTest::addColumn<QString>("next");
+    QTest::newRow("backup, then a backup to its folder") << "backup"
+                                                         << "Sicherung/Datenkopie.mdb"
+                                                         << "backup";
+    QTest::newRow("backup, then a repair") << "backup"
+                                           << "Datenkopie.mdb"
+                                           << "repair";
+    QTest::newRow("backup, then a start") << "backup"
+                                          << "Datenkopie.mdb"
+                                          << "start";
+    QTest::newRow("repair, then a backup") << "repair"
+                                           << "Sicherung/Datenkopie.mdb"
+                                           << "backup";
+    QTest::newRow("repair, then a start") << "repair"
+                                          << "Datenkopie.mdb"
+                                          << "start";
+}
+
+void TestAdministration::leftoversOfEndedProcessesGo()
+{
+    QFETCH(QString, cutOff);
+    QFETCH(QString, target);
+    QFETCH(QString, next);
+    // A book large enough that the copy takes a while to write.
+    BOOK(b, 30000);
+    QVERIFY(QDir(ExePath).mkdir(QStringLiteral("Sicherung")));
+    const QString folder = QFileInfo(b.dir.filePath(target)).absolutePath();
+
+    QProcess child;
+    const QString leftover = startCutOff(child, b, cutOff, b.dir.filePath(target), true);
+    QVERIFY2(!leftover.isEmpty(), child.readAllStandardError().constData());
+    QVERIFY(QFileInfo::exists(leftover));
+
+    QVERIFY(runNext(b, next, folder));
+    const QStringList folders{ExePath, b.dir.filePath(QStringLiteral("daten")), folder};
+    QCOMPARE(workFilesIn(folders), QStringList());
+    QCOMPARE(contentsOf(b.file()).check, QStringLiteral("ok"));
+}
+
+void TestAdministration::workFilesOfRunningProcessesStay_data()
+{
+    QTest::addColumn<QString>("running"); // backup or repair
+    QTest::addColumn<QString>("next");
+    QTest::newRow("backup, and a backup to its folder") << "backup"
+                                                        << "backup";
+    QTest::newRow("backup, and a start") << "backup"
+                                         << "start";
+    QTest::newRow("repair, and a start") << "repair"
+                                         << "start";
+}
+
+void TestAdministration::workFilesOfRunningProcessesStay()
+{
+    QFETCH(QString, running);
+    QFETCH(QString, next);
+    BOOK(b, 30000);
+    const Contents book = contentsOf(b.file());
+    const QString target = ExePath + QStringLiteral("Datenkopie.mdb");
+
+    QProcess child;
+    const auto stop = qScopeGuard([&child] {
+        if (child.state() == QProcess::NotRunning)
+            return;
+        child.kill();
+        child.waitForFinished(5000);
+    });
+    const QString workFile = startCutOff(child, b, running, target, false);
+    QVERIFY2(!workFile.isEmpty(), child.readAllStandardError().constData());
+    const QByteArray written = readFile(workFile);
+
+    runNext(b, next, ExePath);
+    // What the running one writes is left alone.
+    QCOMPARE(readFile(workFile), written);
+
+    if (running == QLatin1String("backup")) {
+        // Continued, it completes its copy.
+        QVERIFY(child.processId() > 0);
+        ::kill(pid_t(child.processId()), SIGCONT);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("finished"));
+        QCOMPARE(contentsOf(target).digest, book.digest);
+    } else {
+        // Once it has ended, its work file goes at the next start.
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+        DatabaseAdministration::removeLeftovers(b.file());
+    }
+    QCOMPARE(workFilesIn({ExePath, b.dir.filePath(QStringLiteral("daten"))}), QStringList());
+}
+
 void TestAdministration::backupWhileAnotherProgramWrites()
 {
     BOOK(b, 1000);
@@ -793,6 +982,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.value(1) == QLatin1String("--repair-child"))
         return repairChild(arguments);
+    if (arguments.value(1) == QLatin1String("--backup-child"))
+        return backupChild(arguments);
     if (arguments.value(1) == QLatin1String("--writer-child"))
         return writerChild(arguments);
     TestAdministration test;

@@ -7,6 +7,7 @@
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "platform/Clock.h"
+#include "platform/FileLocks.h"
 #include "platform/Prompt.h"
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
@@ -79,6 +80,26 @@ private slots:
         QCOMPARE(p.statuses.size(), 4);
         QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         QVERIFY(m_prompt.messages.isEmpty());
+    }
+
+    void startRemovesWhatEndedCopiesLeft()
+    {
+        Program p(m_dir->path());
+        // Left by a backup and a repair that were cut off: nobody holds them any more.
+        for (const char* name : {"Datenkopie.mdb.kopie-4711", "Datenkopie.mdb.kopie-4711-journal",
+                                 "Leergut.db.reparatur", "Leergut.db.reparatur-journal"}) {
+            QFile file(m_dir->filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("SQLite format 3") > 0);
+        }
+        // Written right now by a running one.
+        const QString running = QStringLiteral("tavrorep49.mdb.kopie-%1").arg(QCoreApplication::applicationPid());
+        WorkFileLock held;
+        QVERIFY(held.create(m_dir->filePath(running)));
+
+        p.form->Timer1Timer();
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.kopie-*"), QStringLiteral("*.reparatur*")}),
+                 QStringList{running});
     }
 
     void missingSettingsFileEndsWithoutConnecting()
