@@ -34,9 +34,6 @@ QVariantList firstColumn(Connection* connection, const SqlStatement& statement)
     return values;
 }
 
-// Large passes stay within the engines' limits of bound values.
-constexpr int IdsPerStatement = 500;
-
 } // namespace
 
 void QuickEntryPass::open(const QVariant& customer, const QDate& date, const QString& remark, const QString& document)
@@ -94,12 +91,9 @@ int QuickEntryPass::end()
     DataSet* list = m_dm.tablebewegungenNeu;
     if (list->isActive() && list->isEditing())
         list->post();
-    int deleted = 0;
     Transaction transaction(*m_dm.ADOConnection1);
-    for (qsizetype from = 0; from < m_ids.size(); from += IdsPerStatement) {
-        const SqlStatement statement = QuickEntrySql::removeUntouched(m_ids.mid(from, IdsPerStatement));
-        deleted += m_dm.ADOConnection1->execute(statement.text(), statement.values);
-    }
+    const SqlStatement statement = QuickEntrySql::removeZeroMovements(m_customer);
+    const int deleted = m_dm.ADOConnection1->execute(statement.text(), statement.values);
     transaction.commit();
     m_ids.clear();
     m_open = false;

@@ -9,7 +9,8 @@ class TDM2;
 
 // One pass of the quick entry: for one customer and date, one new movement per kind in the data
 // module's entry list (tablebewegungenNeu), in which the user types the quantities. Its end deletes
-// the rows it appended that are still at 0/0, and no other movement.
+// every movement of the customer still at 0/0: the pass's untouched rows, and those that a pass cut
+// off or ended elsewhere left, whatever their date and whoever booked them.
 class QuickEntryPass
 {
 public:
@@ -27,9 +28,9 @@ public:
     // silent AbortError of a refusing posting rule) nothing was appended and the list is closed.
     void open(const QVariant& customer, const QDate& date, const QString& remark, const QString& document);
 
-    // Ends the pass: a pending edit of the list is posted, then the pass's rows still at 0/0 are
-    // deleted and the list is closed. Returns the rows deleted. When the post is refused or the
-    // delete fails, the error is thrown and the pass stays open with its rows.
+    // Ends the pass: a pending edit of the list is posted, then every movement of the customer at
+    // 0/0 is deleted and the list is closed. Returns the rows deleted. When the post is refused or
+    // the delete fails, the error is thrown and the pass stays open with its rows.
     int end();
 
     // Whether the customer of the pass still exists (another workstation may have deleted it).

@@ -26,7 +26,7 @@ namespace {
 const QDate PassDay(2021, 1, 3); // ISO week 53 of 2020
 
 // Customers 1 and 2 share the name "Meier"; 3 has quotes, a semicolon and umlauts. Kinds 5, 1 and
-// 2 are booked, 9 never. Customer 2 has a zero movement from last year, booked on purpose.
+// 2 are booked, 9 never. Customer 2 has a zero movement from last year.
 void fillBook(Connection& c)
 {
     c.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'Meier'), (2, 'Meier'), "
@@ -198,8 +198,10 @@ private slots:
         QCOMPARE(count(QStringLiteral("Kundennummer = 2 AND Palettenart_Referenz = 2 AND geliefert = 5 AND "
                                       "Buchungssaldo = 5")),
                  1);
-        // The zero movement booked before the pass is still there.
-        QCOMPARE(count(QStringLiteral("Kundennummer = 2 AND geliefert = 0 AND zurück = 0")), 1);
+        // The customer's zero movement booked last year went too; the other customer's movements stay.
+        QCOMPARE(count(QStringLiteral("Kundennummer = 2 AND geliefert = 0 AND zurück = 0")), 0);
+        QCOMPARE(count(QStringLiteral("Kundennummer = 2")), 1);
+        QCOMPARE(count(QStringLiteral("Kundennummer = 1")), 3);
         dialog.btnberichtsvorschau->click();
         QCOMPARE(previews, 1);
     }
