@@ -82,6 +82,36 @@ void QuickEntryPass::open(const QVariant& customer, const QDate& date, const QSt
     m_customer = customer;
     m_date = date;
     m_open = true;
+    guardRows();
+}
+
+QuickEntryPass::~QuickEntryPass()
+{
+    releaseRows();
+}
+
+void QuickEntryPass::guardRows()
+{
+    DataSet* list = m_dm.tablebewegungenNeu;
+    m_rule = list->beforePost;
+    m_guarded = true;
+    list->beforePost = [this](DataSet& dataSet) {
+        if (m_rule)
+            m_rule(dataSet);
+        // The data set would drop the edit of a row gone, and with it what was typed.
+        if (dataSet.state() == DataSet::State::Edit &&
+            firstColumn(dataSet.connection(), QuickEntrySql::movement(field(&dataSet, "ID")->value())).isEmpty())
+            throw DbError(DataSet::changedRowText());
+    };
+}
+
+void QuickEntryPass::releaseRows()
+{
+    if (!m_guarded)
+        return;
+    m_dm.tablebewegungenNeu->beforePost = std::move(m_rule);
+    m_rule = nullptr;
+    m_guarded = false;
 }
 
 int QuickEntryPass::end()
@@ -97,6 +127,7 @@ int QuickEntryPass::end()
     transaction.commit();
     m_ids.clear();
     m_open = false;
+    releaseRows();
     list->close();
     return deleted;
 }

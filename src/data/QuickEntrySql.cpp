@@ -29,6 +29,11 @@ SqlStatement removeZeroMovements(const QVariant& customer)
             {customer}};
 }
 
+SqlStatement movement(const QVariant& id)
+{
+    return {{QStringLiteral("SELECT ID FROM LeergutBewegungen WHERE ID = ?")}, {id}};
+}
+
 SqlStatement customer(const QVariant& customer)
 {
     return {{QStringLiteral("SELECT Kundennummer FROM Kunden WHERE Kundennummer = ?")}, {customer}};

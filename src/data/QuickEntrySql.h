@@ -20,6 +20,9 @@ SqlStatement kinds();
 // 0), whatever its date and whoever booked it.
 SqlStatement removeZeroMovements(const QVariant& customer);
 
+// Whether the movement exists: one row when it does.
+SqlStatement movement(const QVariant& id);
+
 // Whether the customer exists: one row when it does.
 SqlStatement customer(const QVariant& customer);
 

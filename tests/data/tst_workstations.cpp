@@ -193,7 +193,8 @@ void tst_Workstations::twoEditorsOfOneMovement()
 }
 
 // B ends a quick entry pass for the customer for whom A has one open: B's end removes A's rows
-// still at 0/0 too. A's save of one of them is refused, saying so, and stores nothing.
+// still at 0/0 too. A's save of one of them is refused, saying so, and stores nothing; what A
+// typed stays in edit, and A's pass ends only once A has let it go.
 void tst_Workstations::quickEntryPassEndedElsewhere()
 {
     QFETCH(Engine, engine);
@@ -224,7 +225,13 @@ void tst_Workstations::quickEntryPassEndedElsewhere()
     } catch (const DbError& e) {
         QCOMPARE(e.text(), ChangedMessage);
     }
+    QCOMPARE(entryA->state(), DataSet::State::Edit);
+    QCOMPARE(entryA->recordCount(), 2);
+    QCOMPARE(value(entryA, "zurück").toDouble(), 7.0);
+    QVERIFY_THROWS_EXCEPTION(DbError, passA.end());
     QVERIFY(passA.isOpen());
+    QCOMPARE(value(entryA, "zurück").toDouble(), 7.0);
+    entryA->cancel();
     QCOMPARE(passA.end(), 0);
     DataSet probe(a.dm.ADOConnection1, QStringLiteral("probe"));
     probe.setSql(
