@@ -244,7 +244,7 @@ Measure quickentry(Book& book)
         for (int i = 0; i < 2; ++i)
             bare(c, QStringLiteral("UPDATE LeergutBewegungen SET geliefert = ?, Buchungssaldo = ? WHERE ID = ?"),
                  {i + 1.0, i + 1.0, ids.value(i * 3)});
-        const SqlStatement untouched = QuickEntrySql::removeUntouched(ids);
+        const SqlStatement untouched = QuickEntrySql::removeZeroMovements(book.customer);
         bare(c, untouched.text(), untouched.values);
         m.rows = keys.size();
     });

@@ -34,9 +34,6 @@ QVariantList firstColumn(Connection* connection, const SqlStatement& statement)
     return values;
 }
 
-// Large passes stay within the engines' limits of bound values.
-constexpr int IdsPerStatement = 500;
-
 } // namespace
 
 void QuickEntryPass::open(const QVariant& customer, const QDate& date, const QString& remark, const QString& document)
@@ -85,6 +82,36 @@ void QuickEntryPass::open(const QVariant& customer, const QDate& date, const QSt
     m_customer = customer;
     m_date = date;
     m_open = true;
+    guardRows();
+}
+
+QuickEntryPass::~QuickEntryPass()
+{
+    releaseRows();
+}
+
+void QuickEntryPass::guardRows()
+{
+    DataSet* list = m_dm.tablebewegungenNeu;
+    m_rule = list->beforePost;
+    m_guarded = true;
+    list->beforePost = [this](DataSet& dataSet) {
+        if (m_rule)
+            m_rule(dataSet);
+        // The data set would drop the edit of a row gone, and with it what was typed.
+        if (dataSet.state() == DataSet::State::Edit &&
+            firstColumn(dataSet.connection(), QuickEntrySql::movement(field(&dataSet, "ID")->value())).isEmpty())
+            throw DbError(DataSet::changedRowText());
+    };
+}
+
+void QuickEntryPass::releaseRows()
+{
+    if (!m_guarded)
+        return;
+    m_dm.tablebewegungenNeu->beforePost = std::move(m_rule);
+    m_rule = nullptr;
+    m_guarded = false;
 }
 
 int QuickEntryPass::end()
@@ -94,15 +121,13 @@ int QuickEntryPass::end()
     DataSet* list = m_dm.tablebewegungenNeu;
     if (list->isActive() && list->isEditing())
         list->post();
-    int deleted = 0;
     Transaction transaction(*m_dm.ADOConnection1);
-    for (qsizetype from = 0; from < m_ids.size(); from += IdsPerStatement) {
-        const SqlStatement statement = QuickEntrySql::removeUntouched(m_ids.mid(from, IdsPerStatement));
-        deleted += m_dm.ADOConnection1->execute(statement.text(), statement.values);
-    }
+    const SqlStatement statement = QuickEntrySql::removeZeroMovements(m_customer);
+    const int deleted = m_dm.ADOConnection1->execute(statement.text(), statement.values);
     transaction.commit();
     m_ids.clear();
     m_open = false;
+    releaseRows();
     list->close();
     return deleted;
 }

@@ -22,20 +22,16 @@ SqlStatement kinds()
             {}};
 }
 
-SqlStatement removeUntouched(const QList<qint64>& ids)
+SqlStatement removeZeroMovements(const QVariant& customer)
 {
-    if (ids.isEmpty())
-        return {};
-    QStringList marks;
-    QVariantList values;
-    for (qint64 id : ids) {
-        marks << QStringLiteral("?");
-        values << id;
-    }
-    return {{QStringLiteral("delete from LeergutBewegungen"),
-             QStringLiteral("where ID IN (%1)").arg(marks.join(QStringLiteral(", "))),
+    return {{QStringLiteral("delete from LeergutBewegungen"), QStringLiteral("where Kundennummer = ?"),
              QStringLiteral("AND geliefert = 0 AND zurück = 0")},
-            values};
+            {customer}};
+}
+
+SqlStatement movement(const QVariant& id)
+{
+    return {{QStringLiteral("SELECT ID FROM LeergutBewegungen WHERE ID = ?")}, {id}};
 }
 
 SqlStatement customer(const QVariant& customer)

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QList>
 #include <QVariant>
 
 // The statements of the quick entry, which books one customer's day for every kind at once.
@@ -17,8 +16,12 @@ SqlStatement passRows(const QVariant& customer, const QDate& date, const QDateTi
 // The keys of the kinds that the balances show (a movement of an existing customer), ascending.
 SqlStatement kinds();
 
-// Deletes those of the movements with these IDs whose two quantities are both 0. Empty for no IDs.
-SqlStatement removeUntouched(const QList<qint64>& ids);
+// Deletes every movement of the customer whose two quantities are both 0 (an empty quantity is no
+// 0), whatever its date and whoever booked it.
+SqlStatement removeZeroMovements(const QVariant& customer);
+
+// Whether the movement exists: one row when it does.
+SqlStatement movement(const QVariant& id);
 
 // Whether the customer exists: one row when it does.
 SqlStatement customer(const QVariant& customer);

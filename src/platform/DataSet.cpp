@@ -1069,8 +1069,13 @@ void DataSet::refuseChangedRow(int row)
     } catch (const DbError& e) {
         qWarning("%s: %s", qPrintable(objectName()), qPrintable(e.text()));
     }
-    throw DbError(tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert "
-                     "oder gelöscht."));
+    throw DbError(changedRowText());
+}
+
+QString DataSet::changedRowText()
+{
+    return tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert oder "
+              "gelöscht.");
 }
 
 void DataSet::rereadRow(int row)

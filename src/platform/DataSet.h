@@ -116,6 +116,8 @@ public:
     void post();
     void cancel();
     void remove(); // deletes the current row; refused like post() when it was changed meanwhile
+    // The text of that refusal.
+    static QString changedRowText();
     bool isModified() const { return m_modified; }
 
     // Events. A handler may throw AbortError (silent refusal) or any error.

@@ -34,9 +34,12 @@ QVariant value(DataSet* dataSet, const char* field)
     return dataSet->fieldByName(QString::fromUtf8(field))->value();
 }
 
-int count(Connection& c, const QString& where)
+int count(Connection& c, const QString& where, const QVariantList& params = {})
 {
-    return rowsOf(c, QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE ") + where).first().first().toInt();
+    return rowsOf(c, QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE ") + where, params)
+        .first()
+        .first()
+        .toInt();
 }
 
 } // namespace
@@ -96,7 +99,7 @@ private slots:
         QVERIFY(list->locate(QStringLiteral("Palettenart_Referenz"), {2.0}));
         list->edit();
         list->fieldByName(QStringLiteral("geliefert"))->setValue(5.0);
-        QCOMPARE(pass.end(), 2);
+        QCOMPARE(pass.end(), 3); // the pass's two left at 0/0, and last year's
         QVERIFY(!pass.isOpen());
         QVERIFY(!list->isActive());
         QCOMPARE(rowsOf(c,
@@ -105,10 +108,69 @@ private slots:
                         {QDateTime(PassDay, QTime(0, 0))})
                      .size(),
                  1);
-        // The zero movements booked before the pass stay, this customer's and the other's.
-        QCOMPARE(count(c, QStringLiteral("geliefert = 0 AND zurück = 0")), 2);
-        QCOMPARE(count(c, QStringLiteral("Kundennummer = 1")), 2);
+        // The customer's zero movement booked last year went with the pass's; the other customer's
+        // stays.
+        QCOMPARE(count(c, QStringLiteral("geliefert = 0 AND zurück = 0")), 1);
+        QCOMPARE(count(c, QStringLiteral("Kundennummer = 2 AND geliefert = 0 AND zurück = 0")), 1);
+        QCOMPARE(count(c, QStringLiteral("Kundennummer = 1")), 1);
         QVERIFY(m_prompt.messages.isEmpty());
+    }
+
+    // A pass cut off (the program killed) left its rows; the end of a later pass for the customer
+    // removes every movement of that customer at 0/0, whatever its date and whoever booked it,
+    // and keeps every other one.
+    void endRemovesEveryZeroMovementOfTheCustomer_data() { TestDatabase::addEngineRows(); }
+    void endRemovesEveryZeroMovementOfTheCustomer()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        DataModuleFixture m(db);
+        fillBook(m);
+        m.dm.tablePalettenarten->open();
+        Connection& c = *m.dm.ADOConnection1;
+        DataSet* list = m.dm.tablebewegungenNeu;
+        {
+            QuickEntryPass cutOff(m.dm);
+            cutOff.open(1.0, PassDay, QString(), QString());
+            QVERIFY(list->locate(QStringLiteral("Palettenart_Referenz"), {1.0}));
+            list->edit();
+            list->fieldByName(QStringLiteral("zurück"))->setValue(7.0);
+            list->post();
+            list->close();
+        }
+        const QDateTime otherDay(QDate(2024, 11, 30), QTime(0, 0));
+        const struct
+        {
+            const char* tag;
+            QVariant customer, geliefert, zurueck;
+            bool stays;
+        } rows[] = {
+            {"andere Kasse", 1.0, 0.0, 0.0, false},       {"Ausgang leer", 1.0, QVariant(), 0.0, true},
+            {"Eingang leer", 1.0, 0.0, QVariant(), true}, {"Eingang 2", 1.0, 0.0, 2.0, true},
+            {"Ausgang -1", 1.0, -1.0, 0.0, true},         {"anderer Kunde", 2.0, 0.0, 0.0, true},
+        };
+        for (const auto& row : rows)
+            m.addMovement(row.customer, 1.0, otherDay, row.geliefert, row.zurueck, QString::fromUtf8(row.tag));
+        m.exec(QStringLiteral("UPDATE LeergutBewegungen SET ErstelltBenutzer = 'Kasse 2' WHERE Spediteur = ?"),
+               {QStringLiteral("andere Kasse")});
+
+        Clock::fix(Clock::now().addSecs(3600));
+        QuickEntryPass pass(m.dm);
+        pass.open(1.0, PassDay, QString(), QString());
+        QCOMPARE(list->recordCount(), 3);
+        // The pass's three, the two left by the one cut off, last year's and the other workstation's.
+        QCOMPARE(pass.end(), 7);
+
+        QCOMPARE(count(c, QStringLiteral("Kundennummer = 1 AND geliefert = 0 AND zurück = 0")), 0);
+        QCOMPARE(count(c,
+                       QStringLiteral("Kundennummer = 1 AND Datum = ? AND Palettenart_Referenz = 1 AND zurück = 7 "
+                                      "AND Buchungssaldo = -7"),
+                       {QDateTime(PassDay, QTime(0, 0))}),
+                 1);
+        for (const auto& row : rows)
+            QVERIFY2(count(c, QStringLiteral("Spediteur = ?"), {QString::fromUtf8(row.tag)}) == int(row.stays),
+                     row.tag);
+        QCOMPARE(count(c, QStringLiteral("1 = 1")), 3 + 1 + 5);
     }
 
     // Kinds are told apart by their keys, whatever their names.

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
+#include "data/QuickEntryPass.h"
 #include "data/TDM2.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
@@ -132,6 +133,8 @@ private slots:
 
     void twoEditorsOfOneMovement_data() { TestDatabase::addEngineRows(); }
     void twoEditorsOfOneMovement();
+    void quickEntryPassEndedElsewhere_data() { TestDatabase::addEngineRows(); }
+    void quickEntryPassEndedElsewhere();
     void concurrentBookings_data();
     void concurrentBookings();
 };
@@ -186,6 +189,57 @@ void tst_Workstations::twoEditorsOfOneMovement()
     set(entryB, "zurück", 5.0);
     entryB->post();
     QCOMPARE(stored(), (QList<double>{20, 5, 15}));
+    QVERIFY(prompt.messages.isEmpty());
+}
+
+// B ends a quick entry pass for the customer for whom A has one open: B's end removes A's rows
+// still at 0/0 too. A's save of one of them is refused, saying so, and stores nothing; what A
+// typed stays in edit, and A's pass ends only once A has let it go.
+void tst_Workstations::quickEntryPassEndedElsewhere()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    RecordingPrompt prompt;
+    ScopedPrompt scope(&prompt);
+    DataModuleFixture a(db);
+    a.addCustomer(1, QStringLiteral("Kunde"));
+    for (double kind : {1.0, 2.0}) {
+        a.addKind(kind, QStringLiteral("Art %1").arg(kind));
+        a.addMovement(1.0, kind, QDateTime(QDate(2026, 1, 5), QTime(0, 0)), 3.0, 0.0);
+    }
+    Workstation b(db);
+    QuickEntryPass passA(a.dm);
+    passA.open(1.0, QDate(2026, 2, 2), QString(), QString());
+    QuickEntryPass passB(b.dm);
+    passB.open(1.0, QDate(2026, 2, 3), QString(), QString());
+    QCOMPARE(passB.end(), 4);
+
+    DataSet* entryA = a.dm.tablebewegungenNeu;
+    QCOMPARE(entryA->recordCount(), 2);
+    entryA->first();
+    entryA->edit();
+    set(entryA, "zurück", 7.0);
+    try {
+        entryA->post();
+        QFAIL("A's save went through");
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), ChangedMessage);
+    }
+    QCOMPARE(entryA->state(), DataSet::State::Edit);
+    QCOMPARE(entryA->recordCount(), 2);
+    QCOMPARE(value(entryA, "zurück").toDouble(), 7.0);
+    QVERIFY_THROWS_EXCEPTION(DbError, passA.end());
+    QVERIFY(passA.isOpen());
+    QCOMPARE(value(entryA, "zurück").toDouble(), 7.0);
+    entryA->cancel();
+    QCOMPARE(passA.end(), 0);
+    DataSet probe(a.dm.ADOConnection1, QStringLiteral("probe"));
+    probe.setSql(
+        {QStringLiteral("SELECT count(*) AS n, sum(zurück) AS z, sum(geliefert) AS g FROM LeergutBewegungen")});
+    probe.open();
+    QCOMPARE(probe.fields()[0]->asInteger(), 2);
+    QCOMPARE(probe.fields()[1]->asFloat(), 0.0);
+    QCOMPARE(probe.fields()[2]->asFloat(), 6.0);
     QVERIFY(prompt.messages.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 #include "SqlRows.h"
 #include "TestSupport.h"
+#include "data/QuickEntryPass.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/gui/GridDelegates.h"
@@ -26,7 +27,7 @@ namespace {
 const QDate PassDay(2021, 1, 3); // ISO week 53 of 2020
 
 // Customers 1 and 2 share the name "Meier"; 3 has quotes, a semicolon and umlauts. Kinds 5, 1 and
-// 2 are booked, 9 never. Customer 2 has a zero movement from last year, booked on purpose.
+// 2 are booked, 9 never. Customer 2 has a zero movement from last year.
 void fillBook(Connection& c)
 {
     c.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'Meier'), (2, 'Meier'), "
@@ -198,8 +199,10 @@ private slots:
         QCOMPARE(count(QStringLiteral("Kundennummer = 2 AND Palettenart_Referenz = 2 AND geliefert = 5 AND "
                                       "Buchungssaldo = 5")),
                  1);
-        // The zero movement booked before the pass is still there.
-        QCOMPARE(count(QStringLiteral("Kundennummer = 2 AND geliefert = 0 AND zurück = 0")), 1);
+        // The customer's zero movement booked last year went too; the other customer's movements stay.
+        QCOMPARE(count(QStringLiteral("Kundennummer = 2 AND geliefert = 0 AND zurück = 0")), 0);
+        QCOMPARE(count(QStringLiteral("Kundennummer = 2")), 1);
+        QCOMPARE(count(QStringLiteral("Kundennummer = 1")), 3);
         dialog.btnberichtsvorschau->click();
         QCOMPARE(previews, 1);
     }
@@ -405,6 +408,51 @@ private slots:
                  QStringList{QStringLiteral("Der Kunde Nr. 2 ist nicht mehr vorhanden; er wurde inzwischen an einem "
                                             "anderen Arbeitsplatz gelöscht.")});
         QCOMPARE(count(QStringLiteral("1 = 1")), 3);
+    }
+
+    // Another workstation ends a pass for the same customer, which removes this pass's rows at
+    // 0/0: the save of a quantity typed into one of them is refused, with the quantity still in
+    // its cell, and the pass stays open until the input is let go.
+    void passEndedElsewhere_data() { TestDatabase::addEngineRows(); }
+    void passEndedElsewhere()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        fillBook(*book.m.dm.ADOConnection1);
+        book.openMasterData();
+        TSchnellerfassung dialog(nullptr);
+        dialog.show();
+        choose(dialog, 1);
+        dialog.Button1->click();
+        QVERIFY(dialog.isRecording());
+        {
+            TDM2 other;
+            other.ADOConnection1->setSettings(db.settings());
+            other.ADOConnection1->open();
+            QuickEntryPass pass(other);
+            pass.open(1.0, PassDay.addDays(1), QString(), QString());
+            QCOMPARE(pass.end(), 6);
+        }
+        QVERIFY(type(dialog, rowOfKind(1), QStringLiteral("zurück"), QStringLiteral("7")));
+        dialog.Button2->click();
+        QCOMPARE(m_prompt.messages, QStringList{QStringLiteral("Der Datensatz wurde nicht gefunden: er wurde "
+                                                               "inzwischen von einem anderen Benutzer geändert oder "
+                                                               "gelöscht.")});
+        QVERIFY(dialog.isRecording());
+        DataGrid* grid = dialog.wwDBGrid30;
+        const QModelIndex cell = grid->model()->index(
+            rowOfKind(1), grid->horizontalHeader()->logicalIndex(grid->columnOfField(QStringLiteral("zurück"))));
+        QCOMPARE(cell.data().toString(), QStringLiteral("7"));
+        QCOMPARE(count(QStringLiteral("Kundennummer = 1")), 3);
+
+        // Let go, the input ends with the pass.
+        m_prompt.answers = {true};
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(m_prompt.questions.size(), 1);
+        QCOMPARE(count(QStringLiteral("Kundennummer = 1")), 3);
+        QCOMPARE(count(QStringLiteral("zurück <> 0")), 0);
     }
 
     // The action in the running program: the entry page, the dialog, then the entry list in its
