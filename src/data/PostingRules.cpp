@@ -38,15 +38,11 @@ void zeroIfEmpty(Field* f)
         f->setValue(0.0);
 }
 
-// No workstation books more pieces at once; a larger number is a typing error, and a huge one
-// would make the balances that sum it meaningless.
-constexpr double MaxQuantity = 1e9;
-
+// Typed quantities are refused by their fields already; this holds for values set otherwise.
 void refuseQuantityOutOfRange(const Field* f)
 {
-    if (!(std::abs(f->asFloat()) <= MaxQuantity)) // also NaN
-        refuse(QStringLiteral("Der Wert für \"%1\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen")
-                   .arg(f->displayLabel()));
+    if (!(std::abs(f->asFloat()) <= MaxTypedNumber)) // also NaN
+        refuse(numberRangeMessage(f->displayLabel()));
 }
 
 // A movement without a date would count in the totals but in no period.

@@ -5,6 +5,7 @@
 #include "SqlDialect.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +23,21 @@ QString objectNameFor(const DataSet* owner, const QString& fieldName)
     return name;
 }
 
-// Numbers typed by the user: the workstation's form first ("1.234,5"), then the plain one.
+// Numbers typed by the user, in the German form: a comma before the decimals and dots only between
+// groups of three digits ("2.500" is 2500, "1.234,5"), no exponent. "2.5" is neither 2,5 nor 25 for
+// sure, so it is no number at all.
 bool parseNumber(const QString& text, double* value)
 {
-    bool ok = false;
+    static const QRegularExpression german(
+        QStringLiteral("^[+-]?(?=[0-9]|,[0-9])([0-9]+|[0-9]{1,3}(?:\\.[0-9]{3})+)?(?:,[0-9]+)?$"));
     const QString t = text.trimmed();
-    *value = QLocale().toDouble(t, &ok);
-    if (!ok)
-        *value = QLocale::c().toDouble(t, &ok);
+    if (!german.match(t).hasMatch())
+        return false;
+    QString plain = t;
+    plain.remove(QLatin1Char('.'));
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    *value = plain.toDouble(&ok);
     return ok;
 }
 
@@ -73,6 +81,11 @@ QStringList splitFieldList(const QString& list)
             result << name;
     }
     return result;
+}
+
+QString numberRangeMessage(const QString& label)
+{
+    return QStringLiteral("Der Wert für \"%1\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen").arg(label);
 }
 
 bool isNumberType(int metaTypeId)
@@ -170,6 +183,8 @@ QVariant Field::convert(const QVariant& value) const
         if (!ok)
             throw DbError(
                 tr("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".").arg(value.toString(), displayLabel()));
+        if (isText && !(std::abs(d) <= MaxTypedNumber))
+            throw DbError(numberRangeMessage(displayLabel()));
         return d;
     }
     case FieldType::Integer:
@@ -263,6 +278,9 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
     case FieldType::SmallInt:
     case FieldType::AutoInc: {
         const double d = value.toDouble();
+        // A value out of reach of any sum of the book is shown as none rather than as "inf".
+        if (!std::isfinite(d))
+            return {};
         // Whole numbers, nearly every value of a book, go without the general number formatting,
         // which grids would otherwise pay for in every cell.
         const bool whole = std::abs(d) < 1e15 && d == std::trunc(d);

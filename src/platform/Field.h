@@ -67,8 +67,9 @@ public:
     // The value of the current row; a null QVariant when the field is empty.
     QVariant value() const;
     // Sets the value in the row being edited (or the calculated value while fields are
-    // calculated). Text is converted to the field's type; text that does not convert, or that is
-    // longer than the field's size, throws DbError with a clear message and changes nothing.
+    // calculated). Text is converted to the field's type, numbers read in the German form
+    // ("1.234,5"); text that does not convert, a typed number beyond MaxTypedNumber, or text longer
+    // than the field's size throws DbError with a clear message and changes nothing.
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
     bool isNull() const { return value().isNull(); }
@@ -102,6 +103,12 @@ private:
     QStringList m_lookupKeyFields;
     QString m_lookupResultField;
 };
+
+// No one books or values more at once; a larger number is a typing error, and a huge one would make
+// every sum that it enters meaningless.
+constexpr double MaxTypedNumber = 1e9;
+// The refusal of a number beyond MaxTypedNumber for the field of this label.
+QString numberRangeMessage(const QString& label);
 
 // "A;B" or "A; B" into its field names.
 QStringList splitFieldList(const QString& list);

@@ -101,6 +101,8 @@ private slots:
     void periodStamps();
     void impossibleInputIsRefused_data();
     void impossibleInputIsRefused();
+    void typedValuesAndKeysStayWithinABillion_data();
+    void typedValuesAndKeysStayWithinABillion();
     void auditFields_data() { TestDatabase::addEngineRows(); }
     void auditFields();
     void movementsListKeepsStoredBalance_data() { TestDatabase::addEngineRows(); }
@@ -367,6 +369,75 @@ void tst_PostingRules::impossibleInputIsRefused()
         QCOMPARE(saved.value(QStringLiteral("buchungssaldo")).toDouble(),
                  saved.value(QStringLiteral("geliefert")).toDouble() -
                      saved.value(QStringLiteral("zurück")).toDouble());
+}
+
+void tst_PostingRules::typedValuesAndKeysStayWithinABillion_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("table"); // "Palettenarten", "Kunden" or "LeergutEigenbestand"
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("refusal"); // empty: stored
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        auto row = [&](const char* name, const char* table, const char* field, const char* typed, double stored,
+                       const QString& refusal) {
+            QTest::newRow(e + ' ' + name) << engine << QString::fromLatin1(table) << QString::fromLatin1(field)
+                                          << QString::fromUtf8(typed) << stored << refusal;
+        };
+        // A balance of the kind would be worth an infinite amount.
+        row("value per unit with exponent", "Palettenarten", "LeergutWert", "1e308", 0,
+            notANumberMessage("1e308", "LeergutWert"));
+        row("value per unit beyond a billion", "Palettenarten", "LeergutWert", "1.000.000.001", 0,
+            rangeMessage("LeergutWert"));
+        row("value per unit, thousands", "Palettenarten", "LeergutWert", "1.250,50", 1250.5, QString());
+        row("kind number beyond a billion", "Palettenarten", "Palettenart_Referenz", "2.000.000.000", 0,
+            rangeMessage("Palettenart_Referenz"));
+        row("customer number below minus a billion", "Kunden", "Kundennummer", "-1.000.000.001", 0,
+            rangeMessage("Kundennummer"));
+        row("own stock amount beyond a billion", "LeergutEigenbestand", "Betrag", "5.000.000.000,00", 0,
+            rangeMessage("Betrag"));
+        row("own stock amount, a billion", "LeergutEigenbestand", "Betrag", "1.000.000.000,00", 1e9, QString());
+    }
+}
+
+// Not only quantities: every number a person types is held to a billion either way.
+void tst_PostingRules::typedValuesAndKeysStayWithinABillion()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, refusal);
+    TEST_DATABASE(db, engine);
+    Module m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    m.dm.tablePalettenarten->open();
+    DataSet* ds = table == QLatin1String("Kunden")          ? m.dm.tablekunden
+                  : table == QLatin1String("Palettenarten") ? m.dm.tablePalettenarten
+                                                            : m.dm.queryBestandsBewegungen;
+    ds->open();
+    if (ds == m.dm.queryBestandsBewegungen)
+        ds->append();
+    else
+        ds->edit();
+    const QString select = QStringLiteral("SELECT %1 AS v FROM %2").arg(field, table);
+    const QList<QVariantMap> before = m.rows(select);
+
+    try {
+        ds->fieldByName(field)->setValue(typed);
+        ds->post();
+    } catch (const DbError& e) {
+        QCOMPARE(e.text(), refusal);
+        QVERIFY(ds->isEditing());
+        QCOMPARE(m.rows(select), before);
+        return;
+    }
+    QCOMPARE(QString(), refusal);
+    QCOMPARE(m.rows(select).last().value(QStringLiteral("v")).toDouble(), stored);
 }
 
 void tst_PostingRules::auditFields()

@@ -592,6 +592,65 @@ private slots:
         QCOMPARE(ds->state(), DataSet::State::Edit);
     }
 
+    // Numbers are read the German way only: a dot that is no thousands separator, an exponent or a
+    // number beyond a billion is refused, never read as something else.
+    void typedNumbers_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<QString>("refusal"); // empty: read as expected
+        const int number = int(FieldType::Float);
+        const int whole = int(FieldType::Integer);
+        const auto notANumber = [](const char* typed) {
+            return QStringLiteral("'%1' ist kein gültiger Gleitkommawert für das Feld \"Wert\".")
+                .arg(QString::fromLatin1(typed));
+        };
+        const QString beyond =
+            QStringLiteral("Der Wert für \"Wert\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen");
+        QTest::newRow("whole") << number << "2500" << 2500.0 << QString();
+        QTest::newRow("thousands") << number << "2.500" << 2500.0 << QString();
+        QTest::newRow("thousands and decimals") << number << "1.234,5" << 1234.5 << QString();
+        QTest::newRow("millions") << number << "12.345.678,25" << 12345678.25 << QString();
+        QTest::newRow("decimals") << number << "2,5" << 2.5 << QString();
+        QTest::newRow("blanks and minus") << number << "  -1.000,75 " << -1000.75 << QString();
+        QTest::newRow("decimals only") << number << ",5" << 0.5 << QString();
+        QTest::newRow("a billion") << number << "1.000.000.000" << 1e9 << QString();
+        QTest::newRow("minus a billion") << number << "-1000000000" << -1e9 << QString();
+        QTest::newRow("dot as decimal point") << number << "2.5" << 0.0 << notANumber("2.5");
+        QTest::newRow("two digits after a dot") << number << "2.50" << 0.0 << notANumber("2.50");
+        QTest::newRow("four digits after a dot") << number << "2.5000" << 0.0 << notANumber("2.5000");
+        QTest::newRow("groups of two") << number << "12.34.567" << 0.0 << notANumber("12.34.567");
+        QTest::newRow("dot after the comma") << number << "1,234.5" << 0.0 << notANumber("1,234.5");
+        QTest::newRow("two commas") << number << "1,2,3" << 0.0 << notANumber("1,2,3");
+        QTest::newRow("exponent") << number << "1,5e3" << 0.0 << notANumber("1,5e3");
+        QTest::newRow("exponent alone") << number << "1e308" << 0.0 << notANumber("1e308");
+        QTest::newRow("word") << number << "zwei" << 0.0 << notANumber("zwei");
+        QTest::newRow("minus alone") << number << "-" << 0.0 << notANumber("-");
+        QTest::newRow("beyond a billion") << number << "1.000.000.001" << 0.0 << beyond;
+        QTest::newRow("below minus a billion") << number << "-1000000000,5" << 0.0 << beyond;
+        QTest::newRow("twenty digits") << number << "99999999999999999999" << 0.0 << beyond;
+        QTest::newRow("integer, thousands") << whole << "2.025" << 2025.0 << QString();
+        QTest::newRow("integer, dot as decimal point")
+            << whole << "2.0" << 0.0 << QStringLiteral("'2.0' ist kein gültiger Integerwert für das Feld \"Wert\".");
+    }
+    void typedNumbers()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, typed);
+        QFETCH(double, expected);
+        QFETCH(QString, refusal);
+        DataSet ds(nullptr, QStringLiteral("ds"));
+        const Field* f = ds.addField(QStringLiteral("Wert"), FieldType(type));
+        try {
+            const QVariant value = f->convert(typed);
+            QVERIFY2(refusal.isEmpty(), qPrintable(QStringLiteral("read as %1").arg(value.toDouble(), 0, 'g', 17)));
+            QCOMPARE(value.toDouble(), expected);
+        } catch (const DbError& e) {
+            QCOMPARE(e.text(), refusal);
+        }
+    }
+
     void displayText_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -637,6 +696,15 @@ private slots:
                                            << "100.000.000.000.000.000,00";
         QTest::newRow("empty") << QVariant() << int(FieldType::Float) << "#,##0"
                                << "";
+        // Never stored by the fields, but a database written otherwise may hold them.
+        QTest::newRow("infinity") << QVariant(std::numeric_limits<double>::infinity()) << int(FieldType::Float)
+                                  << "#,##0.00"
+                                  << "";
+        QTest::newRow("minus infinity, unformatted")
+            << QVariant(-std::numeric_limits<double>::infinity()) << int(FieldType::Float) << ""
+            << "";
+        QTest::newRow("nan") << QVariant(std::numeric_limits<double>::quiet_NaN()) << int(FieldType::Float) << "#,##0"
+                             << "";
         QTest::newRow("date") << QVariant(QDateTime(QDate(2025, 2, 3), QTime(0, 0))) << int(FieldType::DateTime) << ""
                               << "03.02.2025";
         QTest::newRow("date time") << QVariant(QDateTime(QDate(2025, 2, 3), QTime(14, 7, 31)))

@@ -254,6 +254,15 @@ private slots:
                 << engine << "Menge" << number << "other row" << noNumber << QStringLiteral("3");
             QTest::newRow(rowName("lookup, other cell", engine))
                 << engine << "Kundenname" << name << "other cell" << GridBook::NotInList << QStringLiteral("Meier");
+            // "2.500" is 2500: "2.5" is read as no number rather than as 2,5.
+            QTest::newRow(rowName("dot as decimal point, Enter", engine))
+                << engine << "Menge" << QStringLiteral("2.5") << "Enter"
+                << QStringLiteral("'2.5' ist kein gültiger Gleitkommawert für das Feld \"Menge\".")
+                << QStringLiteral("2,5");
+            QTest::newRow(rowName("beyond a billion, other row", engine))
+                << engine << "Menge" << QStringLiteral("1.000.000.001") << "other row"
+                << QStringLiteral("Der Wert für \"Menge\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen")
+                << QStringLiteral("1000");
         }
     }
     void refusedValueKeepsItsEditor()
