@@ -9,7 +9,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTcpSocket>
+#include <utility>
 
 namespace {
 
@@ -190,11 +192,92 @@ void DatabaseConnector::datenbankverbinden()
     prepareFileStorage();
     if (defaultDatabase && !used)
         LocalSettings::markDatabaseUsed(m_dm);
+    m_lost = false;
 }
 
 void DatabaseConnector::datenbanktrennen()
 {
     m_dm.ADOConnection1->close();
+}
+
+bool DatabaseConnector::connectionLost() const
+{
+    return m_lost || m_dm.ADOConnection1->isLost();
+}
+
+void DatabaseConnector::reconnect()
+{
+    m_lost = true;
+    keepPendingRows();
+    Connection& main = *m_dm.ADOConnection1;
+    // The failure is said below as the one it is, not as network settings to correct.
+    auto connectComplete = std::exchange(main.onConnectComplete, nullptr);
+    const auto restoreHandler = qScopeGuard([&] { main.onConnectComplete = std::move(connectComplete); });
+    try {
+        datenbankverbinden();
+    } catch (const DbError& e) {
+        m_lost = true;
+        const ConnectionSettings& server = main.settings();
+        const QString reason =
+            e.fault() == DbFault::NoAnswer ? QStringLiteral(": der Server ist weiterhin nicht erreichbar") : QString();
+        throw DbError(QStringLiteral("Die Verbindung zum Datenbankserver \"%1:%2\" (Datenbank \"%3\") war "
+                                     "unterbrochen und konnte nicht wiederhergestellt werden%4. Bitte es später "
+                                     "erneut versuchen.\n\n%5")
+                          .arg(server.host)
+                          .arg(server.port)
+                          .arg(server.database, reason, e.text()),
+                      e.number(), e.fault(), e.detail());
+    }
+    restorePendingRows();
+}
+
+void DatabaseConnector::keepPendingRows()
+{
+    for (DataSet* dataSet : {m_dm.tablebewegungenNeu, m_dm.tablekunden, m_dm.tablePalettenarten, m_dm.tablesysdat}) {
+        if (!dataSet->isActive() || !dataSet->isEditing())
+            continue;
+        PendingRow row{dataSet, dataSet->state() == DataSet::State::Insert, {}};
+        for (Field* f : dataSet->fields()) {
+            if (f->kind() == FieldKind::Data)
+                row.values.append({f, f->value()});
+        }
+        m_pendingRows.append(row);
+        // Nothing of it can reach the broken connection; closing must not try.
+        dataSet->cancel();
+    }
+}
+
+void DatabaseConnector::restorePendingRows()
+{
+    const QList<PendingRow> rows = std::exchange(m_pendingRows, {});
+    for (const PendingRow& row : rows) {
+        DataSet& dataSet = *row.dataSet;
+        if (!dataSet.isActive())
+            dataSet.open();
+        bool found = false;
+        if (!row.inserted) {
+            QStringList keyFields;
+            QVariantList keys;
+            for (const QString& key : m_dm.ADOConnection1->primaryKey(dataSet.updateTable())) {
+                for (const auto& [f, value] : row.values) {
+                    if (f->fieldName().compare(key, Qt::CaseInsensitive) == 0) {
+                        keyFields << f->fieldName();
+                        keys << value;
+                    }
+                }
+            }
+            found = !keyFields.isEmpty() && dataSet.locate(keyFields.join(QLatin1Char(';')), keys);
+        }
+        // A changed row that is gone meanwhile comes back as a new one: what was entered stays.
+        if (found)
+            dataSet.edit();
+        else
+            dataSet.append();
+        for (const auto& [f, value] : row.values) {
+            if (!f->isReadOnly() && f->value() != value)
+                f->setValue(value);
+        }
+    }
 }
 
 bool DatabaseConnector::stampIsCurrent()

@@ -2,8 +2,13 @@
 
 #include "platform/Connection.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
+class DataSet;
+class Field;
 class TDM2;
 class TDatabaseChecker;
 
@@ -34,6 +39,14 @@ public:
     void datenbankverbinden();
     // Closes the main connection and every data set on it. Nothing happens when it is closed.
     void datenbanktrennen();
+    // Whether the main connection broke after it was made (the server ended it or stopped
+    // answering), or a reconnect after that failed.
+    bool connectionLost() const;
+    // Makes the main connection anew after it broke, as datenbankverbinden does. A row being
+    // edited in one of the base tables is kept: the reopened table holds it again, unsaved, with
+    // the values entered. When the new connection fails too, throws DbError saying that the server
+    // is still unreachable; the rows stay kept for the next attempt.
+    void reconnect();
 
     // The main connection's settings for the settings row's values. exePath resolves a relative
     // embedded path; only the default database in the program folder may be made new.
@@ -64,9 +77,21 @@ private:
     void ensureCompanyRecord();
     void prepareFileStorage();
 
+    // A row being edited when the connection broke, with the values of its data fields.
+    struct PendingRow
+    {
+        DataSet* dataSet;
+        bool inserted;
+        QList<QPair<Field*, QVariant>> values;
+    };
+    void keepPendingRows();
+    void restorePendingRows();
+
     TDM2& m_dm;
     TDatabaseChecker& m_checker;
     ConnectionView& m_view;
+    bool m_lost = false;
+    QList<PendingRow> m_pendingRows;
 };
 
 // Whether the database server of these settings answers at all, so that a refused connection can

@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <exception>
 
+#include <libpq-fe.h>
+
 namespace {
 QAtomicInt g_connectionCounter;
 
@@ -73,6 +75,26 @@ bool Connection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
+bool Connection::isLost() const
+{
+    if (m_settings.engine != Engine::Postgres || !QSqlDatabase::contains(m_name))
+        return false;
+    // The driver lets a connection go as closed when a call found it broken.
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        return true;
+    pg_conn* handle = serverHandle(db);
+    if (!handle)
+        return false;
+    // A server that ended the connection while the program was idle has said so on the socket:
+    // reading what is there, its last words and then its end, finds that without waiting.
+    for (int read = 0; read < 2 && PQstatus(handle) != CONNECTION_BAD; ++read) {
+        if (!PQconsumeInput(handle))
+            return true;
+    }
+    return PQstatus(handle) == CONNECTION_BAD;
+}
+
 void Connection::open()
 {
     int number = ErrorNumber::Ok;
@@ -127,7 +149,7 @@ void Connection::openDatabase()
     if (server) {
         // Past the statement time-out: a live server has answered by then.
         m_watchdog = ServerWatchdog::watch(serverHandle(db),
-                                           std::chrono::milliseconds(m_settings.timeoutMs) + std::chrono::seconds(3));
+                                           std::chrono::milliseconds(m_settings.timeoutMs) + std::chrono::seconds(2));
     } else {
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));

@@ -30,8 +30,9 @@ struct ConnectionSettings
     // connection's lock before it fails (milliseconds; an exclusive connection waits 200).
     int busyTimeout = 5000;
     // Server: the longest wait for an answer. The server cancels a statement that runs longer; a
-    // server that cannot be reached or stops answering fails the call after a few seconds more.
-    int timeoutMs = 15000;
+    // server that cannot be reached or stops answering fails the call two seconds later, so that
+    // no call keeps the window waiting for more than ten seconds.
+    int timeoutMs = 6000;
 };
 
 // A connection to one database, with the data sets that work on it.
@@ -62,6 +63,10 @@ public:
     // transaction is rolled back first. Nothing happens on a closed connection.
     void close();
     bool isOpen() const;
+    // Whether an open server connection has broken: the server ended it (restarted, stopped, the
+    // connection ended by its administrator) or stopped answering. Nothing that works on it can
+    // succeed any more; it must be closed and opened anew.
+    bool isLost() const;
 
     Engine engine() const { return m_settings.engine; }
     SqlDialect dialect() const { return SqlDialect(m_settings.engine); }

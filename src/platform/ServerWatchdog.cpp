@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <libpq-events.h>
 #include <libpq-fe.h>
+#include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ struct ServerWatchdog::State
     // A duplicate of the connection's socket: it never names a descriptor that the connection has
     // closed and the system has given out again. -1 once the connection has closed.
     int socket = -1;
+    bool local = false; // a Unix socket: no TCP figures, the server is on this machine
     // What had gone out when the last answer came; anything sent since waits for its answer.
     std::uint64_t sentAtAnswer = 0;
     bool stop = false;
@@ -82,12 +85,13 @@ std::unique_ptr<ServerWatchdog> ServerWatchdog::watch(pg_conn* connection, std::
     int domain = 0;
     socklen_t length = sizeof domain;
     if (socket < 0 || ::getsockopt(socket, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0 ||
-        (domain != AF_INET && domain != AF_INET6))
+        (domain != AF_INET && domain != AF_INET6 && domain != AF_UNIX))
         return nullptr;
     auto state = std::make_shared<State>();
     state->socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    state->local = domain == AF_UNIX;
     tcp_info info{};
-    if (!readInfo(state->socket, &info))
+    if (state->local ? state->socket < 0 : !readInfo(state->socket, &info))
         return nullptr;
     state->sentAtAnswer = info.tcpi_bytes_sent;
     auto* passThrough = new std::shared_ptr<State>(state);
@@ -124,16 +128,29 @@ void ServerWatchdog::run()
 {
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
-    std::uint64_t received = 0;
+    std::uint64_t progress = 0;
     auto quietSince = std::chrono::steady_clock::now();
     while (!state.wake.wait_for(lock, Interval, [&state] { return state.stop || state.socket < 0; })) {
-        tcp_info info{};
-        if (!readInfo(state.socket, &info) || info.tcpi_state != TcpEstablished)
-            break; // the server has closed its side: nothing left to guard
+        bool waiting = false;
+        std::uint64_t current = 0;
+        if (state.local) {
+            // What the server has not read yet of what was sent: a live server takes a request in at
+            // once and works on it afterwards, however long that takes.
+            int unread = 0;
+            if (::ioctl(state.socket, SIOCOUTQ, &unread) != 0)
+                break;
+            waiting = unread > 0;
+            current = std::uint64_t(unread);
+        } else {
+            tcp_info info{};
+            if (!readInfo(state.socket, &info) || info.tcpi_state != TcpEstablished)
+                break; // the server has closed its side: nothing left to guard
+            waiting = info.tcpi_bytes_sent > state.sentAtAnswer;
+            current = info.tcpi_bytes_received;
+        }
         const auto now = std::chrono::steady_clock::now();
-        const bool waiting = info.tcpi_bytes_sent > state.sentAtAnswer;
-        if (!waiting || info.tcpi_bytes_received != received) {
-            received = info.tcpi_bytes_received;
+        if (!waiting || current != progress) {
+            progress = current;
             quietSince = now;
         } else if (now - quietSince >= m_patience) {
             ::shutdown(state.socket, SHUT_RDWR);

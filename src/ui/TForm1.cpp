@@ -485,10 +485,21 @@ bool TForm1::showPage(const QString& pageName)
     return false;
 }
 
+bool TForm1::reconnectIfLost()
+{
+    if (!DM2 || !DatabaseChecker || !connector().connectionLost())
+        return true;
+    const bool reconnected = showErrors([this] { connector().reconnect(); });
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    return reconnected;
+}
+
 void TForm1::showPage(MainPage* page, bool prepare)
 {
+    const bool connected = reconnectIfLost();
     PageControl1->setCurrentWidget(page);
-    if (!prepare)
+    if (!prepare || !connected)
         return;
     // Every preparation empties the data export, until a table is chosen there again.
     AdvDatenexport->closeTable();

@@ -107,8 +107,12 @@ private:
     void updateClockPanels();
     // Work area and pixels per inch into the globals and the log.
     void measureWorkarea();
-    // Shows a page; with `prepare` as the actions that prepare their page do.
+    // Shows a page; with `prepare` as the actions that prepare their page do. A main connection
+    // that broke is made anew first; while that fails, the page is shown unprepared.
     void showPage(MainPage* page, bool prepare);
+    // Makes the main connection anew when it broke since the last action; false (and said) when
+    // that fails.
+    bool reconnectIfLost();
 
     void ActduplizierenExecute();
     void bindAdministrationActions();

@@ -1,13 +1,16 @@
+#include "ServerProxy.h"
 #include "TestDatabase.h"
 #include "platform/Connection.h"
 #include "platform/Errors.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -22,64 +25,6 @@
 #include <sys/socket.h>
 
 namespace {
-
-// A TCP port on 127.0.0.1 passed through to the test cluster's socket by a thread of its own, so
-// that the connection under test goes over TCP while the test waits in one of its statements.
-// Without `answers` it takes connections and never answers, like a server whose process is frozen
-// while its machine's network stack still accepts.
-class ServerProxy : public QThread
-{
-public:
-    ServerProxy(const ConnectionSettings& server, bool answers)
-        : m_target(QDir(server.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(server.port))), m_answers(answers)
-    {
-        start();
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [this] { return m_port >= 0; });
-    }
-    ~ServerProxy() override
-    {
-        quit();
-        wait();
-    }
-
-    int port() const { return m_port; }
-
-protected:
-    void run() override
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this, &server] {
-            while (QTcpSocket* client = server.nextPendingConnection()) {
-                if (!m_answers)
-                    continue; // held open, never read
-                auto* upstream = new QLocalSocket(client);
-                upstream->connectToServer(m_target);
-                upstream->waitForConnected(5000);
-                QObject::connect(client, &QTcpSocket::readyRead, upstream,
-                                 [client, upstream] { upstream->write(client->readAll()); });
-                QObject::connect(upstream, &QLocalSocket::readyRead, client,
-                                 [client, upstream] { client->write(upstream->readAll()); });
-                QObject::connect(client, &QTcpSocket::disconnected, upstream, &QLocalSocket::disconnectFromServer);
-                QObject::connect(upstream, &QLocalSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
-            }
-        });
-        {
-            std::lock_guard lock(m_mutex);
-            m_port = server.isListening() ? server.serverPort() : 0;
-        }
-        m_ready.notify_all();
-        exec();
-    }
-
-private:
-    QString m_target;
-    bool m_answers;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    int m_port = -1;
-};
 
 // This process's socket whose other end is the given port on 127.0.0.1.
 int socketTo(int port)
@@ -234,18 +179,37 @@ void TestServerConnection::longStatementCancelled()
 
 void TestServerConnection::frozenServer_data()
 {
-    QTest::addColumn<bool>("connected"); // false: frozen before the connection is made
-    QTest::newRow("server process stopped during a statement") << true;
-    QTest::newRow("server never answers the connection") << false;
+    QTest::addColumn<bool>("connected");    // false: frozen before the connection is made
+    QTest::addColumn<bool>("socketFolder"); // false: over TCP
+    QTest::addColumn<int>("timeoutMs");     // 0: the time-out the program works with
+    QTest::newRow("server process stopped during a statement") << true << false << 1000;
+    QTest::newRow("server never answers the connection") << false << false << 1000;
+    QTest::newRow("stopped during a statement, TCP, program's time-out") << true << false << 0;
+    QTest::newRow("stopped during a statement, socket folder, program's time-out") << true << true << 0;
+    QTest::newRow("never answers the connection, TCP, program's time-out") << false << false << 0;
+    QTest::newRow("never answers the connection, socket folder, program's time-out") << false << true << 0;
 }
 
 void TestServerConnection::frozenServer()
 {
     QFETCH(bool, connected);
+    QFETCH(bool, socketFolder);
+    QFETCH(int, timeoutMs);
     TEST_DATABASE(db, Engine::Postgres);
     ServerProxy proxy(db.settings(), connected);
+    ConnectionSettings settings = viaProxy(db, proxy);
+    // A socket folder whose server takes connections and never reads them.
+    QTemporaryDir silentFolder;
+    QLocalServer silentServer;
+    if (socketFolder) {
+        settings.host = connected ? db.settings().host : silentFolder.path();
+        settings.port = connected ? db.settings().port : 5432;
+        if (!connected)
+            QVERIFY(silentServer.listen(silentFolder.filePath(QStringLiteral(".s.PGSQL.5432"))));
+    }
+    settings.timeoutMs = timeoutMs ? timeoutMs : ConnectionSettings().timeoutMs;
     Connection connection;
-    connection.setSettings(viaProxy(db, proxy));
+    connection.setSettings(settings);
     std::unique_ptr<Thaw> thaw;
     if (connected) {
         connection.open();
@@ -270,8 +234,12 @@ void TestServerConnection::frozenServer()
         QCOMPARE(e.fault(), DbFault::NoAnswer);
         QVERIFY2(e.text().startsWith(noAnswerText(connection.settings())), qPrintable(e.text()));
     }
-    // The time-out, the watchdog's margin and its round, but not as long as the server is frozen.
-    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    qInfo("no answer said after %lld ms", qint64(clock.elapsed()));
+    // The time-out and the watchdog's margin and round, but not as long as the server is frozen,
+    // and never more than ten seconds.
+    QVERIFY2(clock.elapsed() < (timeoutMs ? 8000 : 10000), qPrintable(QString::number(clock.elapsed())));
+    if (connected)
+        QVERIFY(connection.isLost());
 }
 
 QTEST_GUILESS_MAIN(TestServerConnection)

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 #include "ProgramFixture.h"
+#include "ServerProxy.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
@@ -15,12 +16,14 @@
 #include "ui/TForm1.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/GroupedBalancesPage.h"
+#include "ui/pages/MovementsPage.h"
 #include "ui/pages/StartPage.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -164,6 +167,9 @@ private slots:
         QCoreApplication::setApplicationVersion(QString());
     }
 
+    void serverConnectionLost_data();
+    void serverConnectionLost();
+
     void serverDatabaseFromSettingsRow_data()
     {
         QTest::addColumn<bool>("wrongPassword");
@@ -187,23 +193,8 @@ private slots:
             admin.execute(QStringLiteral("GRANT ALL ON SCHEMA public TO vovo_pw_%1").arg(wrongPassword));
         }
         server.user = QStringLiteral("vovo_pw_%1").arg(wrongPassword);
-        LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
-        {
-            QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
-            file.setDatabaseName(m_dir->filePath(QStringLiteral("grunddat.mdb")));
-            QVERIFY(file.open());
-            QSqlQuery q(file);
-            q.prepare(
-                QStringLiteral("UPDATE localsysdat SET Internetverbindung = 1, IPAdresse = ?, SQLDatenbankname = ?, "
-                               "Benutzername = ?, FTPPasswort = ?"));
-            q.addBindValue(server.host + QLatin1Char(':') + QString::number(server.port));
-            q.addBindValue(server.database);
-            q.addBindValue(server.user);
-            q.addBindValue(wrongPassword ? QStringLiteral("falsch") : password);
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-            file.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+        writeServerRow(server.host + QLatin1Char(':') + QString::number(server.port), server,
+                       wrongPassword ? QStringLiteral("falsch") : password);
 
         Program p(m_dir->path(), false);
         p.form->Timer1Timer();
@@ -228,7 +219,101 @@ private slots:
         p.dm->ADOConnection1->close();
         IsSqlServer = false;
     }
+
+private:
+    // The workstation's settings row for a server at the address, in a new settings file.
+    void writeServerRow(const QString& address, const ConnectionSettings& server, const QString& password);
 };
+
+void TestStartup::writeServerRow(const QString& address, const ConnectionSettings& server, const QString& password)
+{
+    LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("edit"));
+        file.setDatabaseName(m_dir->filePath(QStringLiteral("grunddat.mdb")));
+        QVERIFY(file.open());
+        QSqlQuery q(file);
+        q.prepare(QStringLiteral("UPDATE localsysdat SET Internetverbindung = 1, IPAdresse = ?, SQLDatenbankname = ?, "
+                                 "Benutzername = ?, FTPPasswort = ?"));
+        q.addBindValue(address);
+        q.addBindValue(server.database);
+        q.addBindValue(server.user);
+        q.addBindValue(password);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        file.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("edit"));
+}
+
+void TestStartup::serverConnectionLost_data()
+{
+    QTest::addColumn<bool>("viaProxy"); // false: over the socket folder
+    QTest::newRow("connection ended by the server") << false;
+    QTest::newRow("server unreachable for a while") << true;
+}
+
+void TestStartup::serverConnectionLost()
+{
+    QFETCH(bool, viaProxy);
+    TEST_DATABASE(db, Engine::Postgres);
+    const ConnectionSettings server = db.settings();
+    auto proxy = viaProxy ? std::make_unique<ServerProxy>(server, true) : nullptr;
+    const int proxyPort = proxy ? proxy->port() : 0;
+    const QString address = proxy ? QStringLiteral("127.0.0.1:%1").arg(proxyPort)
+                                  : server.host + QLatin1Char(':') + QString::number(server.port);
+    writeServerRow(address, server, QString());
+    const auto sqlite = qScopeGuard([] { IsSqlServer = false; });
+
+    Program p(m_dir->path(), false);
+    p.form->Timer1Timer();
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    Connection& main = *p.dm->ADOConnection1;
+    auto backend = [&main] {
+        QSqlQuery q(main.database());
+        return q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next() ? q.value(0).toLongLong() : 0;
+    };
+    const qint64 before = backend();
+    QVERIFY(before > 0);
+    // A booking being entered when the connection breaks.
+    DataSet& entry = *p.dm->tablebewegungenNeu;
+    entry.append();
+    entry.fieldByName(QStringLiteral("geliefert"))->setValue(7);
+    entry.fieldByName(QStringLiteral("zurück"))->setValue(3);
+    auto pendingKept = [&entry] {
+        return entry.isActive() && entry.state() == DataSet::State::Insert &&
+               entry.fieldByName(QStringLiteral("geliefert"))->asInteger() == 7 &&
+               entry.fieldByName(QStringLiteral("zurück"))->asInteger() == 3;
+    };
+
+    if (viaProxy) {
+        proxy.reset();
+        p.form->ActBewegungenEinzeln->trigger();
+        QCOMPARE(m_prompt.messages.size(), 1);
+        QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("weiterhin nicht erreichbar")),
+                 qPrintable(m_prompt.messages.first()));
+        m_prompt.messages.clear();
+        // Back at the same address: the next action connects again.
+        proxy = std::make_unique<ServerProxy>(server, true, proxyPort);
+        QCOMPARE(proxy->port(), proxyPort);
+    } else {
+        Connection admin;
+        admin.setSettings(server);
+        admin.open();
+        QSqlQuery q(admin.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(before)) && q.next());
+        QVERIFY(q.value(0).toBool());
+    }
+    p.form->ActBewegungenEinzeln->trigger();
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvBewegungen));
+    QVERIFY(p.dm->tablebewegungen->isActive());
+    QVERIFY(p.dm->tablekunden->isActive());
+    const qint64 after = backend();
+    QVERIFY(after > 0 && after != before);
+    QVERIFY(pendingKept());
+    entry.cancel();
+    main.close();
+}
 
 QTEST_MAIN(TestStartup)
 #include "tst_startup.moc"
