@@ -247,6 +247,25 @@ void DatabaseConnector::keepPendingRows()
     }
 }
 
+QStringList DatabaseConnector::keptRows() const
+{
+    QStringList rows;
+    for (const PendingRow& row : m_pendingRows) {
+        QStringList values;
+        for (const auto& [f, value] : row.values) {
+            if (!value.isNull())
+                values << f->fieldName() + QLatin1Char('=') + value.toString();
+        }
+        rows << row.dataSet->tableName() + QStringLiteral(": ") + values.join(QStringLiteral("; "));
+    }
+    return rows;
+}
+
+void DatabaseConnector::dropKeptRows()
+{
+    m_pendingRows.clear();
+}
+
 void DatabaseConnector::restorePendingRows()
 {
     const QList<PendingRow> rows = std::exchange(m_pendingRows, {});

@@ -47,6 +47,10 @@ public:
     // the values entered. When the new connection fails too, throws DbError saying that the server
     // is still unreachable; the rows stay kept for the next attempt.
     void reconnect();
+    // The rows kept for a reconnect that has not succeeded yet, each as "table: field=value; …".
+    QStringList keptRows() const;
+    // Gives the kept rows up: the program ends without its connection.
+    void dropKeptRows();
 
     // The main connection's settings for the settings row's values. exePath resolves a relative
     // embedded path; only the default database in the program folder may be made new.

@@ -60,6 +60,11 @@ const QString DiscardBookingQuestion =
     QStringLiteral("Die Buchung in der Erfassung konnte nicht gespeichert werden.\n"
                    "Soll sie verworfen und das Programm beendet werden? (Nein: zurück zur Buchung)");
 
+const QString DiscardKeptRowsQuestion =
+    QStringLiteral("Wegen der unterbrochenen Verbindung zum Datenbankserver ist noch nicht gespeichert:\n%1\n"
+                   "Soll das verworfen und das Programm beendet werden? (Nein: zurück zum Programm; der nächste "
+                   "Seitenwechsel verbindet neu und bringt es zurück)");
+
 bool isNetworkPath(const QString& path)
 {
     return path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"));
@@ -269,6 +274,22 @@ void TForm1::FormCloseQuery(bool& CanClose)
     if (!DataGrid::commitEditsIn(this) && !m_shuttingDown) {
         CanClose = false;
         return;
+    }
+    // Rows held back while the server was away are given up only with the user's word, and the
+    // log keeps them.
+    if (DatabaseChecker) {
+        if (const QStringList kept = connector().keptRows(); !kept.isEmpty()) {
+            if (!m_shuttingDown &&
+                !Prompt::current().confirmDefaultNo(DiscardKeptRowsQuestion.arg(kept.join(QLatin1Char('\n'))))) {
+                CanClose = false;
+                return;
+            }
+            for (const QString& row : kept)
+                TGF::writelogentry(QStringLiteral("Beim Beenden nicht gespeicherte Zeile verworfen (Verbindung "
+                                                  "unterbrochen): ") +
+                                   row);
+            connector().dropKeptRows();
+        }
     }
     // A booking is never given up without the user's word; only the end of the session decides
     // alone, and then the log keeps it.

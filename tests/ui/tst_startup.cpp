@@ -247,14 +247,17 @@ void TestStartup::writeServerRow(const QString& address, const ConnectionSetting
 
 void TestStartup::serverConnectionLost_data()
 {
-    QTest::addColumn<bool>("viaProxy"); // false: over the socket folder
-    QTest::newRow("connection ended by the server") << false;
-    QTest::newRow("server unreachable for a while") << true;
+    QTest::addColumn<bool>("viaProxy");     // false: over the socket folder
+    QTest::addColumn<bool>("endWhileAway"); // the program is closed before the server is back
+    QTest::newRow("connection ended by the server") << false << false;
+    QTest::newRow("server unreachable for a while") << true << false;
+    QTest::newRow("program ended while the server is away") << true << true;
 }
 
 void TestStartup::serverConnectionLost()
 {
     QFETCH(bool, viaProxy);
+    QFETCH(bool, endWhileAway);
     TEST_DATABASE(db, Engine::Postgres);
     const ConnectionSettings server = db.settings();
     auto proxy = viaProxy ? std::make_unique<ServerProxy>(server, true) : nullptr;
@@ -292,6 +295,22 @@ void TestStartup::serverConnectionLost()
         QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("weiterhin nicht erreichbar")),
                  qPrintable(m_prompt.messages.first()));
         m_prompt.messages.clear();
+        // Closing asks before it gives up what is held back, No by default; No keeps it.
+        QVERIFY(!p.form->close());
+        QCOMPARE(m_prompt.questionsDefaultNo.size(), 1);
+        QVERIFY2(m_prompt.questionsDefaultNo.first().contains(QStringLiteral("geliefert=7")),
+                 qPrintable(m_prompt.questionsDefaultNo.first()));
+        if (endWhileAway) {
+            // Yes: the window closes, and the daily log keeps the row.
+            m_prompt.answers << true;
+            QVERIFY(p.form->close());
+            QFile log(LogDir + Clock::today().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt"));
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            const QByteArray logged = log.readAll();
+            QVERIFY2(logged.contains("nicht gespeicherte Zeile verworfen") && logged.contains("geliefert=7"),
+                     logged.constData());
+            return;
+        }
         // Back at the same address: the next action connects again.
         proxy = std::make_unique<ServerProxy>(server, true, proxyPort);
         QCOMPARE(proxy->port(), proxyPort);
