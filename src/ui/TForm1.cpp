@@ -34,6 +34,7 @@
 #include "services/UpdateCheck.h"
 #include "services/WebLinks.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -98,6 +100,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     bindEvents();
     bindAdministrationActions();
     FormCreate();
+    // A button of this window pressed after the server connection broke connects anew first.
+    qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1()
@@ -514,6 +518,22 @@ bool TForm1::reconnectIfLost()
     if (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     return reconnected;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress ||
+                       (event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space ||
+                                                              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+    if (press && DM2 && DatabaseChecker) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        // A failed attempt has been said: the button would only meet the missing connection.
+        if (button && button->isEnabled() && button->window() == this && connector().connectionLost() &&
+            !reconnectIfLost())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::showPage(MainPage* page, bool prepare)

@@ -93,6 +93,7 @@ signals:
     void startupStep(const QString& status, int progress);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

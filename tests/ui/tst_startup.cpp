@@ -23,6 +23,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -249,15 +250,19 @@ void TestStartup::serverConnectionLost_data()
 {
     QTest::addColumn<bool>("viaProxy");     // false: over the socket folder
     QTest::addColumn<bool>("endWhileAway"); // the program is closed before the server is back
-    QTest::newRow("connection ended by the server") << false << false;
-    QTest::newRow("server unreachable for a while") << true << false;
-    QTest::newRow("program ended while the server is away") << true << true;
+    QTest::addColumn<bool>("byButton");     // the next action is a button of the page shown
+    QTest::newRow("connection ended by the server") << false << false << false;
+    QTest::newRow("server unreachable for a while") << true << false << false;
+    QTest::newRow("program ended while the server is away") << true << true << false;
+    QTest::newRow("connection ended, then a button") << false << false << true;
+    QTest::newRow("server away, then a button") << true << false << true;
 }
 
 void TestStartup::serverConnectionLost()
 {
     QFETCH(bool, viaProxy);
     QFETCH(bool, endWhileAway);
+    QFETCH(bool, byButton);
     TEST_DATABASE(db, Engine::Postgres);
     const ConnectionSettings server = db.settings();
     auto proxy = viaProxy ? std::make_unique<ServerProxy>(server, true) : nullptr;
@@ -277,6 +282,10 @@ void TestStartup::serverConnectionLost()
     };
     const qint64 before = backend();
     QVERIFY(before > 0);
+    if (byButton) {
+        p.form->ActBewegungenEinzeln->trigger();
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    }
     // A booking being entered when the connection breaks.
     DataSet& entry = *p.dm->tablebewegungenNeu;
     entry.append();
@@ -288,9 +297,14 @@ void TestStartup::serverConnectionLost()
                entry.fieldByName(QStringLiteral("zurück"))->asInteger() == 3;
     };
 
+    // The refresh button of the movements page, pressed as a user does.
+    const auto pressRefresh = [&p] { QTest::mouseClick(p.form->AdvBewegungen->Button4, Qt::LeftButton); };
     if (viaProxy) {
         proxy.reset();
-        p.form->ActBewegungenEinzeln->trigger();
+        if (byButton)
+            pressRefresh();
+        else
+            p.form->ActBewegungenEinzeln->trigger();
         QCOMPARE(m_prompt.messages.size(), 1);
         QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("weiterhin nicht erreichbar")),
                  qPrintable(m_prompt.messages.first()));
@@ -322,7 +336,10 @@ void TestStartup::serverConnectionLost()
         QVERIFY(q.exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(before)) && q.next());
         QVERIFY(q.value(0).toBool());
     }
-    p.form->ActBewegungenEinzeln->trigger();
+    if (byButton)
+        pressRefresh();
+    else
+        p.form->ActBewegungenEinzeln->trigger();
     QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
     QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvBewegungen));
     QVERIFY(p.dm->tablebewegungen->isActive());
