@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <fcntl.h>
@@ -39,6 +41,7 @@ struct ServerWatchdog::State
     // closed and the system has given out again. -1 once the connection has closed.
     int socket = -1;
     bool local = false; // a Unix socket: no TCP figures, the server is on this machine
+    int backend = 0;    // the server process of the connection, where it is known
     // What had gone out when the last answer came; anything sent since waits for its answer.
     std::uint64_t sentAtAnswer = 0;
     bool stop = false;
@@ -46,6 +49,32 @@ struct ServerWatchdog::State
 };
 
 namespace {
+
+// Whether a server process of this machine is stopped (by a signal or a debugger): it reads
+// nothing more and answers nothing, however long the program waits.
+bool serverProcessStopped(int pid)
+{
+    if (pid <= 0)
+        return false;
+    const auto read = [pid](const char* entry, char* buffer, std::size_t size) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/%s", pid, entry);
+        std::FILE* file = std::fopen(path, "re");
+        if (!file)
+            return false;
+        const std::size_t n = std::fread(buffer, 1, size - 1, file);
+        std::fclose(file);
+        buffer[n] = '\0';
+        return true;
+    };
+    char name[32];
+    char stat[512];
+    // Another process of that number (a server in another process namespace) is none of ours.
+    if (!read("comm", name, sizeof name) || std::strncmp(name, "postgres", 8) != 0 || !read("stat", stat, sizeof stat))
+        return false;
+    const char* end = std::strrchr(stat, ')');
+    return end && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
+}
 
 // libpq calls it on the thread that uses the connection, for each result made from what the server
 // sent and when the connection ends.
@@ -90,6 +119,7 @@ std::unique_ptr<ServerWatchdog> ServerWatchdog::watch(pg_conn* connection, std::
     auto state = std::make_shared<State>();
     state->socket = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
     state->local = domain == AF_UNIX;
+    state->backend = PQbackendPID(connection);
     tcp_info info{};
     if (state->local ? state->socket < 0 : !readInfo(state->socket, &info))
         return nullptr;
@@ -139,7 +169,8 @@ void ServerWatchdog::run()
             int unread = 0;
             if (::ioctl(state.socket, SIOCOUTQ, &unread) != 0)
                 break;
-            waiting = unread > 0;
+            // A server process stopped after it took the request in answers no more either.
+            waiting = unread > 0 || serverProcessStopped(state.backend);
             current = std::uint64_t(unread);
         } else {
             tcp_info info{};

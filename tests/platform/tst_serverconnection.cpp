@@ -182,12 +182,15 @@ void TestServerConnection::frozenServer_data()
     QTest::addColumn<bool>("connected");    // false: frozen before the connection is made
     QTest::addColumn<bool>("socketFolder"); // false: over TCP
     QTest::addColumn<int>("timeoutMs");     // 0: the time-out the program works with
-    QTest::newRow("server process stopped during a statement") << true << false << 1000;
-    QTest::newRow("server never answers the connection") << false << false << 1000;
-    QTest::newRow("stopped during a statement, TCP, program's time-out") << true << false << 0;
-    QTest::newRow("stopped during a statement, socket folder, program's time-out") << true << true << 0;
-    QTest::newRow("never answers the connection, TCP, program's time-out") << false << false << 0;
-    QTest::newRow("never answers the connection, socket folder, program's time-out") << false << true << 0;
+    QTest::addColumn<bool>("whileWorking"); // stopped after it took the statement in
+    QTest::newRow("server process stopped during a statement") << true << false << 1000 << false;
+    QTest::newRow("server never answers the connection") << false << false << 1000 << false;
+    QTest::newRow("stopped during a statement, TCP, program's time-out") << true << false << 0 << false;
+    QTest::newRow("stopped during a statement, socket folder, program's time-out") << true << true << 0 << false;
+    QTest::newRow("never answers the connection, TCP, program's time-out") << false << false << 0 << false;
+    QTest::newRow("never answers the connection, socket folder, program's time-out") << false << true << 0 << false;
+    QTest::newRow("stopped while it works, TCP, program's time-out") << true << false << 0 << true;
+    QTest::newRow("stopped while it works, socket folder, program's time-out") << true << true << 0 << true;
 }
 
 void TestServerConnection::frozenServer()
@@ -195,6 +198,7 @@ void TestServerConnection::frozenServer()
     QFETCH(bool, connected);
     QFETCH(bool, socketFolder);
     QFETCH(int, timeoutMs);
+    QFETCH(bool, whileWorking);
     TEST_DATABASE(db, Engine::Postgres);
     ServerProxy proxy(db.settings(), connected);
     ConnectionSettings settings = viaProxy(db, proxy);
@@ -210,6 +214,11 @@ void TestServerConnection::frozenServer()
     settings.timeoutMs = timeoutMs ? timeoutMs : ConnectionSettings().timeoutMs;
     Connection connection;
     connection.setSettings(settings);
+    std::thread stopper;
+    const auto joinStopper = qScopeGuard([&stopper] {
+        if (stopper.joinable())
+            stopper.join();
+    });
     std::unique_ptr<Thaw> thaw;
     if (connected) {
         connection.open();
@@ -218,14 +227,27 @@ void TestServerConnection::frozenServer()
         const qint64 backend = q.value(0).toLongLong();
         QVERIFY(backend > 0);
         // The server process of this connection alone; the others of the test cluster go on.
-        QCOMPARE(::kill(pid_t(backend), SIGSTOP), 0);
+        if (whileWorking) {
+            // Once it works on the statement; thawed in any case before the statement could end
+            // by itself, so that a watchdog that misses it fails the test rather than hangs it.
+            stopper = std::thread([backend] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ::kill(pid_t(backend), SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::seconds(11));
+                ::kill(pid_t(backend), SIGCONT);
+            });
+        } else {
+            QCOMPARE(::kill(pid_t(backend), SIGSTOP), 0);
+        }
         thaw = std::make_unique<Thaw>(backend);
     }
 
     QElapsedTimer clock;
     clock.start();
     try {
-        if (connected)
+        if (whileWorking)
+            connection.execute(QStringLiteral("SELECT pg_sleep(3)"));
+        else if (connected)
             connection.execute(QStringLiteral("CREATE TABLE frozen (id integer)"));
         else
             connection.open();
