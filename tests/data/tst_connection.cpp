@@ -587,8 +587,8 @@ void TestConnection::gate_data()
     QTest::addColumn<bool>("scriptRuns");
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray name = TestDatabase::engineName(engine);
-        QTest::newRow(name + " exact stamp") << engine << QTime(0, 0) << false;
-        QTest::newRow(name + " stamp with time") << engine << QTime(8, 30) << true;
+        QTest::newRow((name + " exact stamp").constData()) << engine << QTime(0, 0) << false;
+        QTest::newRow((name + " stamp with time").constData()) << engine << QTime(8, 30) << true;
     }
 }
 

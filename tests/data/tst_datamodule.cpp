@@ -378,16 +378,16 @@ void tst_DataModule::badInputKeepsTheRow_data()
     QTest::addColumn<QString>("inMessage");
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " Bemerkung too long")
+        QTest::newRow((e + " Bemerkung too long").constData())
             << engine << QStringLiteral("Bemerkung") << QVariant(QString(51, QLatin1Char('x'))) << QStringLiteral("50");
-        QTest::newRow(e + " Kennzeichen too long")
+        QTest::newRow((e + " Kennzeichen too long").constData())
             << engine << QStringLiteral("Kennzeichen") << QVariant(QStringLiteral("HB-XY 1234 / Anhänger 5678"))
             << QStringLiteral("25");
-        QTest::newRow(e + " text in Ausgang")
+        QTest::newRow((e + " text in Ausgang").constData())
             << engine << QStringLiteral("geliefert") << QVariant(QStringLiteral("zehn")) << QStringLiteral("Ausgang");
-        QTest::newRow(e + " fraction in KW")
+        QTest::newRow((e + " fraction in KW").constData())
             << engine << QStringLiteral("KW") << QVariant(QStringLiteral("1,5")) << QStringLiteral("KW");
-        QTest::newRow(e + " no such date")
+        QTest::newRow((e + " no such date").constData())
             << engine << QStringLiteral("Datum") << QVariant(QStringLiteral("31.02.2025")) << QStringLiteral("Datum");
     }
 }

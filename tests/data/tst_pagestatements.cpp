@@ -233,14 +233,16 @@ void tst_PageStatements::movementsOfAPeriod_data()
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
         const QDate first(2024, 1, 1), last(2024, 12, 31);
-        QTest::newRow(e + " every customer and kind")
+        QTest::newRow((e + " every customer and kind").constData())
             << engine << first << last << all << all << QList<double>{2, 3, 4, 6, 7};
-        QTest::newRow(e + " one customer") << engine << first << last << QVariant(7) << all << QList<double>{2, 3, 4};
-        QTest::newRow(e + " one kind") << engine << first << last << all << QVariant(3) << QList<double>{2, 4, 7};
-        QTest::newRow(e + " customer and kind")
+        QTest::newRow((e + " one customer").constData())
+            << engine << first << last << QVariant(7) << all << QList<double>{2, 3, 4};
+        QTest::newRow((e + " one kind").constData())
+            << engine << first << last << all << QVariant(3) << QList<double>{2, 4, 7};
+        QTest::newRow((e + " customer and kind").constData())
             << engine << first << last << QVariant(7) << QVariant(3) << QList<double>{2, 4};
-        QTest::newRow(e + " one day") << engine << last << last << all << all << QList<double>{4, 6};
-        QTest::newRow(e + " start after end") << engine << last << first << all << all << QList<double>{};
+        QTest::newRow((e + " one day").constData()) << engine << last << last << all << all << QList<double>{4, 6};
+        QTest::newRow((e + " start after end").constData()) << engine << last << first << all << all << QList<double>{};
     }
 }
 
@@ -397,15 +399,16 @@ void tst_PageStatements::groupedBalances_data()
     const QDate end(2024, 12, 31);
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " everyone") << engine << all << all << false << end
-                                       << texts({"7/3 0 2024-12-31", "7/4 5 2024-03-01", "8/3 -2 2024-02-01"});
-        QTest::newRow(e + " only balances not 0")
+        QTest::newRow((e + " everyone").constData())
+            << engine << all << all << false << end
+            << texts({"7/3 0 2024-12-31", "7/4 5 2024-03-01", "8/3 -2 2024-02-01"});
+        QTest::newRow((e + " only balances not 0").constData())
             << engine << all << all << true << end << texts({"7/4 5 2024-03-01", "8/3 -2 2024-02-01"});
-        QTest::newRow(e + " one kind") << engine << all << QVariant(3) << false << end
-                                       << texts({"7/3 0 2024-12-31", "8/3 -2 2024-02-01"});
-        QTest::newRow(e + " customer below 0 when chosen")
+        QTest::newRow((e + " one kind").constData())
+            << engine << all << QVariant(3) << false << end << texts({"7/3 0 2024-12-31", "8/3 -2 2024-02-01"});
+        QTest::newRow((e + " customer below 0 when chosen").constData())
             << engine << QVariant(-1) << all << false << end << texts({"-1/3 4 2024-05-05"});
-        QTest::newRow(e + " chosen customer without movements in the period")
+        QTest::newRow((e + " chosen customer without movements in the period").constData())
             << engine << QVariant(8) << all << false << QDate(2024, 1, 31) << QStringList();
     }
 }

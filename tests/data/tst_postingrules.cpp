@@ -208,10 +208,10 @@ void tst_PostingRules::emptyQuantitiesBecomeZero_data()
     const QVariant empty;
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " 10/empty") << engine << QVariant(10.0) << empty << 10.0 << 0.0 << 10.0;
-        QTest::newRow(e + " empty/7") << engine << empty << QVariant(7.0) << 0.0 << 7.0 << -7.0;
-        QTest::newRow(e + " empty/empty") << engine << empty << empty << 0.0 << 0.0 << 0.0;
-        QTest::newRow(e + " 2.5/4") << engine << QVariant(2.5) << QVariant(4.0) << 2.5 << 4.0 << -1.5;
+        QTest::newRow((e + " 10/empty").constData()) << engine << QVariant(10.0) << empty << 10.0 << 0.0 << 10.0;
+        QTest::newRow((e + " empty/7").constData()) << engine << empty << QVariant(7.0) << 0.0 << 7.0 << -7.0;
+        QTest::newRow((e + " empty/empty").constData()) << engine << empty << empty << 0.0 << 0.0 << 0.0;
+        QTest::newRow((e + " 2.5/4").constData()) << engine << QVariant(2.5) << QVariant(4.0) << 2.5 << 4.0 << -1.5;
     }
 }
 
@@ -251,12 +251,12 @@ void tst_PostingRules::periodStamps_data()
     QTest::addColumn<int>("kw");
     for (bool entryList : {true, false}) {
         const QByteArray list = entryList ? "entry list " : "movements list ";
-        QTest::newRow(list + "2021-01-01, week 53 of the year before")
+        QTest::newRow((list + "2021-01-01, week 53 of the year before").constData())
             << entryList << QDate(2021, 1, 1) << 2021 << 1 << 53;
-        QTest::newRow(list + "2024-12-30, week 1 of the year after")
+        QTest::newRow((list + "2024-12-30, week 1 of the year after").constData())
             << entryList << QDate(2024, 12, 30) << 2024 << 12 << 1;
-        QTest::newRow(list + "2023-01-01, a Sunday") << entryList << QDate(2023, 1, 1) << 2023 << 1 << 52;
-        QTest::newRow(list + "2025-06-16") << entryList << QDate(2025, 6, 16) << 2025 << 6 << 25;
+        QTest::newRow((list + "2023-01-01, a Sunday").constData()) << entryList << QDate(2023, 1, 1) << 2023 << 1 << 52;
+        QTest::newRow((list + "2025-06-16").constData()) << entryList << QDate(2025, 6, 16) << 2025 << 6 << 25;
     }
 }
 
@@ -295,7 +295,7 @@ void tst_PostingRules::impossibleInputIsRefused_data()
         const QByteArray e = TestDatabase::engineName(engine);
         auto row = [&](const char* name, const char* list, const char* field, const QVariant& input,
                        const QString& refusal) {
-            QTest::newRow(e + ' ' + name)
+            QTest::newRow((e + ' ' + name).constData())
                 << engine << QString::fromLatin1(list) << QString::fromUtf8(field) << input << refusal;
         };
         row("nan typed", "entry", "geliefert", QStringLiteral("nan"), notANumberMessage("nan", "Ausgang"));
@@ -383,8 +383,9 @@ void tst_PostingRules::typedValuesAndKeysStayWithinABillion_data()
         const QByteArray e = TestDatabase::engineName(engine);
         auto row = [&](const char* name, const char* table, const char* field, const char* typed, double stored,
                        const QString& refusal) {
-            QTest::newRow(e + ' ' + name) << engine << QString::fromLatin1(table) << QString::fromLatin1(field)
-                                          << QString::fromUtf8(typed) << stored << refusal;
+            QTest::newRow((e + ' ' + name).constData())
+                << engine << QString::fromLatin1(table) << QString::fromLatin1(field) << QString::fromUtf8(typed)
+                << stored << refusal;
         };
         // A balance of the kind would be worth an infinite amount.
         row("value per unit with exponent", "Palettenarten", "LeergutWert", "1e308", 0,
@@ -647,9 +648,9 @@ void tst_PostingRules::closingEntryListPostsPendingRow_data()
     QTest::addColumn<int>("stored");
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " complete row is saved") << engine << QVariant(1.0) << QString() << 1;
-        QTest::newRow(e + " no customer") << engine << QVariant() << CustomerMessage << 0;
-        QTest::newRow(e + " unknown customer") << engine << QVariant(99.0) << QStringLiteral("*") << 0;
+        QTest::newRow((e + " complete row is saved").constData()) << engine << QVariant(1.0) << QString() << 1;
+        QTest::newRow((e + " no customer").constData()) << engine << QVariant() << CustomerMessage << 0;
+        QTest::newRow((e + " unknown customer").constData()) << engine << QVariant(99.0) << QStringLiteral("*") << 0;
     }
 }
 

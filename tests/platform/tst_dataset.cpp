@@ -162,11 +162,15 @@ private slots:
             const QString changed = QStringLiteral("UPDATE Bewegungen SET Menge = 12 WHERE ID = 1");
             const QString deleted = QStringLiteral("DELETE FROM Bewegungen WHERE ID = 1");
             const QString touched = QStringLiteral("UPDATE Bewegungen SET Bemerkung = 'b1' WHERE ID = 1");
-            QTest::newRow(e + " update of a changed row") << engine << changed << false << true << QVariant(12.0);
-            QTest::newRow(e + " update of a deleted row") << engine << deleted << false << true << QVariant();
-            QTest::newRow(e + " delete of a changed row") << engine << changed << true << true << QVariant(12.0);
-            QTest::newRow(e + " delete of a deleted row") << engine << deleted << true << true << QVariant();
-            QTest::newRow(e + " the same values written again")
+            QTest::newRow((e + " update of a changed row").constData())
+                << engine << changed << false << true << QVariant(12.0);
+            QTest::newRow((e + " update of a deleted row").constData())
+                << engine << deleted << false << true << QVariant();
+            QTest::newRow((e + " delete of a changed row").constData())
+                << engine << changed << true << true << QVariant(12.0);
+            QTest::newRow((e + " delete of a deleted row").constData())
+                << engine << deleted << true << true << QVariant();
+            QTest::newRow((e + " the same values written again").constData())
                 << engine << touched << false << false << QVariant(10.0);
         }
     }
@@ -234,13 +238,13 @@ private slots:
         const QDateTime withTime(QDate(2024, 12, 30), QTime(14, 5, 9));
         for (Engine engine : TestDatabase::engines()) {
             const QByteArray e = TestDatabase::engineName(engine);
-            QTest::newRow(e + " fractions and a time of day")
+            QTest::newRow((e + " fractions and a time of day").constData())
                 << engine << QVariant(0.1 + 0.2) << QVariant(withTime) << QVariant(QStringLiteral("b"));
-            QTest::newRow(e + " extremes")
+            QTest::newRow((e + " extremes").constData())
                 << engine << QVariant(-1.0 / 3 * 1e15) << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
                 << QVariant(QStringLiteral("ä\\'\"%_"));
-            QTest::newRow(e + " empty values") << engine << QVariant() << QVariant() << QVariant();
-            QTest::newRow(e + " empty text")
+            QTest::newRow((e + " empty values").constData()) << engine << QVariant() << QVariant() << QVariant();
+            QTest::newRow((e + " empty text").constData())
                 << engine << QVariant(0.0) << QVariant(withTime) << QVariant(QStringLiteral(""));
         }
     }

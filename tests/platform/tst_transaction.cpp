@@ -76,7 +76,7 @@ private slots:
         for (Engine engine : TestDatabase::engines()) {
             const QByteArray e = TestDatabase::engineName(engine);
             for (const char* ending : {"commit", "scope left", "exception", "failing statement"})
-                QTest::newRow(e + ' ' + ending) << engine << QString::fromLatin1(ending);
+                QTest::newRow((e + ' ' + ending).constData()) << engine << QString::fromLatin1(ending);
         }
     }
     void scopeEnds()
@@ -128,13 +128,15 @@ private slots:
             const QByteArray e = TestDatabase::engineName(engine);
             const QString outer = QStringLiteral("outer");
             const QString inner = QStringLiteral("inner");
-            QTest::newRow(e + " both commit")
+            QTest::newRow((e + " both commit").constData())
                 << engine << QStringLiteral("commit") << true << QStringList{outer, inner};
-            QTest::newRow(e + " inner left") << engine << QStringLiteral("scope left") << true << QStringList{outer};
+            QTest::newRow((e + " inner left").constData())
+                << engine << QStringLiteral("scope left") << true << QStringList{outer};
             // The server engine would refuse the outer commit without the save point.
-            QTest::newRow(e + " inner failed")
+            QTest::newRow((e + " inner failed").constData())
                 << engine << QStringLiteral("failing statement") << true << QStringList{outer};
-            QTest::newRow(e + " outer left") << engine << QStringLiteral("commit") << false << QStringList{};
+            QTest::newRow((e + " outer left").constData())
+                << engine << QStringLiteral("commit") << false << QStringList{};
         }
     }
     void nestedTransactionIsASavePoint()
@@ -181,7 +183,8 @@ private slots:
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("deferredCheck"); // else a statement fails inside and is caught
         for (Engine engine : TestDatabase::engines())
-            QTest::newRow(QByteArray(TestDatabase::engineName(engine)) + " deferred check fails") << engine << true;
+            QTest::newRow((QByteArray(TestDatabase::engineName(engine)) + " deferred check fails").constData())
+                << engine << true;
         // The embedded engine keeps the statements before a failed one; the server spoils it all.
         QTest::newRow("postgres statement failed inside") << Engine::Postgres << false;
     }

@@ -85,13 +85,13 @@ private slots:
         using B = DataNavigator;
         const QString typed = QStringLiteral("neu");
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow(rowName("post", engine)) << engine << B::Post << typed;
-            QTest::newRow(rowName("next", engine)) << engine << B::Next << typed;
-            QTest::newRow(rowName("first", engine)) << engine << B::First << typed;
-            QTest::newRow(rowName("last", engine)) << engine << B::Last << typed;
-            QTest::newRow(rowName("insert", engine)) << engine << B::Insert << typed;
-            QTest::newRow(rowName("prior", engine)) << engine << B::Prior << typed;
-            QTest::newRow(rowName("cancel", engine)) << engine << B::Cancel << QStringLiteral("b2");
+            QTest::newRow((rowName("post", engine)).constData()) << engine << B::Post << typed;
+            QTest::newRow((rowName("next", engine)).constData()) << engine << B::Next << typed;
+            QTest::newRow((rowName("first", engine)).constData()) << engine << B::First << typed;
+            QTest::newRow((rowName("last", engine)).constData()) << engine << B::Last << typed;
+            QTest::newRow((rowName("insert", engine)).constData()) << engine << B::Insert << typed;
+            QTest::newRow((rowName("prior", engine)).constData()) << engine << B::Prior << typed;
+            QTest::newRow((rowName("cancel", engine)).constData()) << engine << B::Cancel << QStringLiteral("b2");
         }
     }
     void navigatorTakesTheOpenEditorFirst()
@@ -242,24 +242,24 @@ private slots:
         const QString number = QStringLiteral("1.12.26");
         const QString name = QStringLiteral("Niemand");
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow(rowName("date, Tab", engine))
+            QTest::newRow((rowName("date, Tab", engine)).constData())
                 << engine << "Datum" << date << "Tab" << noDate << QStringLiteral("28.02.2026");
-            QTest::newRow(rowName("number, Tab", engine))
+            QTest::newRow((rowName("number, Tab", engine)).constData())
                 << engine << "Menge" << number << "Tab" << noNumber << QStringLiteral("3");
-            QTest::newRow(rowName("lookup, Tab", engine))
+            QTest::newRow((rowName("lookup, Tab", engine)).constData())
                 << engine << "Kundenname" << name << "Tab" << GridBook::NotInList << QStringLiteral("Meier");
-            QTest::newRow(rowName("date, Enter", engine))
+            QTest::newRow((rowName("date, Enter", engine)).constData())
                 << engine << "Datum" << date << "Enter" << noDate << QStringLiteral("28.02.2026");
-            QTest::newRow(rowName("number, other row", engine))
+            QTest::newRow((rowName("number, other row", engine)).constData())
                 << engine << "Menge" << number << "other row" << noNumber << QStringLiteral("3");
-            QTest::newRow(rowName("lookup, other cell", engine))
+            QTest::newRow((rowName("lookup, other cell", engine)).constData())
                 << engine << "Kundenname" << name << "other cell" << GridBook::NotInList << QStringLiteral("Meier");
             // "2.500" is 2500: "2.5" is read as no number rather than as 2,5.
-            QTest::newRow(rowName("dot as decimal point, Enter", engine))
+            QTest::newRow((rowName("dot as decimal point, Enter", engine)).constData())
                 << engine << "Menge" << QStringLiteral("2.5") << "Enter"
                 << QStringLiteral("'2.5' ist kein gültiger Gleitkommawert für das Feld \"Menge\".")
                 << QStringLiteral("2,5");
-            QTest::newRow(rowName("beyond a billion, other row", engine))
+            QTest::newRow((rowName("beyond a billion, other row", engine)).constData())
                 << engine << "Menge" << QStringLiteral("1.000.000.001") << "other row"
                 << QStringLiteral("Der Wert für \"Menge\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen")
                 << QStringLiteral("1000");
@@ -321,9 +321,10 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow(rowName("date", engine)) << engine << "Datum" << QStringLiteral("31.02.2026");
-            QTest::newRow(rowName("number", engine)) << engine << "Menge" << QStringLiteral("1.12.26");
-            QTest::newRow(rowName("lookup", engine)) << engine << "Kundenname" << QStringLiteral("Niemand");
+            QTest::newRow((rowName("date", engine)).constData()) << engine << "Datum" << QStringLiteral("31.02.2026");
+            QTest::newRow((rowName("number", engine)).constData()) << engine << "Menge" << QStringLiteral("1.12.26");
+            QTest::newRow((rowName("lookup", engine)).constData())
+                << engine << "Kundenname" << QStringLiteral("Niemand");
         }
     }
     void refusalInAMessageBoxLeavesTheFocusInTheEditor()
@@ -358,8 +359,8 @@ private slots:
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("newRow");
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow(rowName("new row", engine)) << engine << true;
-            QTest::newRow(rowName("changed row", engine)) << engine << false;
+            QTest::newRow((rowName("new row", engine)).constData()) << engine << true;
+            QTest::newRow((rowName("changed row", engine)).constData()) << engine << false;
         }
     }
     void escapeUndoesTheCellThenTheRow()
@@ -406,8 +407,8 @@ private slots:
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("field");
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow(rowName("lookup cell", engine)) << engine << "Kundenname";
-            QTest::newRow(rowName("text cell", engine)) << engine << "Bemerkung";
+            QTest::newRow((rowName("lookup cell", engine)).constData()) << engine << "Kundenname";
+            QTest::newRow((rowName("text cell", engine)).constData()) << engine << "Bemerkung";
         }
     }
     void altDownOnANewRowStaysInIt()
@@ -481,8 +482,8 @@ private slots:
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("key");
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow(rowName("navigator", engine)) << engine << false;
-            QTest::newRow(rowName("Insert key", engine)) << engine << true;
+            QTest::newRow((rowName("navigator", engine)).constData()) << engine << false;
+            QTest::newRow((rowName("Insert key", engine)).constData()) << engine << true;
         }
     }
     void insertGoesToTheFirstEditableCell()
@@ -519,9 +520,9 @@ private slots:
         // test platform has the Windows scheme).
         const QKeySequence ctrlA(Qt::CTRL | Qt::Key_A);
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow(rowName("Ctrl+U", engine)) << engine << ctrlU << true;
-            QTest::newRow(rowName("Ctrl+A", engine)) << engine << ctrlA << true;
-            QTest::newRow(rowName("Ctrl+A not registered", engine)) << engine << ctrlA << false;
+            QTest::newRow((rowName("Ctrl+U", engine)).constData()) << engine << ctrlU << true;
+            QTest::newRow((rowName("Ctrl+A", engine)).constData()) << engine << ctrlA << true;
+            QTest::newRow((rowName("Ctrl+A not registered", engine)).constData()) << engine << ctrlA << false;
         }
     }
     void programShortcutBeatsTheEditor()

@@ -55,7 +55,8 @@ private slots:
         QTest::addColumn<bool>("editorGoes"); // the editor is closed while the box is up
         for (const char* kind : {"message", "error", "confirm", "confirmDefaultNo"}) {
             QTest::newRow(kind) << QString::fromLatin1(kind) << false;
-            QTest::newRow(QByteArray(kind) + ", editor closed meanwhile") << QString::fromLatin1(kind) << true;
+            QTest::newRow((QByteArray(kind) + ", editor closed meanwhile").constData())
+                << QString::fromLatin1(kind) << true;
         }
     }
     void focusReturnsAfterTheBox()

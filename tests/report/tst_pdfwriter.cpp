@@ -233,9 +233,9 @@ private slots:
         REQUIRE_TOOL("qpdf");
         QFETCH(PdfOptions, options);
         const Run r = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), written(sampleDocument(), options)});
-        QVERIFY2(r.exitCode == 0, r.out + r.err);
-        QVERIFY2(!r.out.contains("WARNING") && r.err.isEmpty(), r.out + r.err);
-        QVERIFY2(r.out.contains("No syntax or stream encoding errors"), r.out);
+        QVERIFY2(r.exitCode == 0, (r.out + r.err).constData());
+        QVERIFY2(!r.out.contains("WARNING") && r.err.isEmpty(), (r.out + r.err).constData());
+        QVERIFY2(r.out.contains("No syntax or stream encoding errors"), r.out.constData());
     }
 
     void info_data() { addOptionRows(); }

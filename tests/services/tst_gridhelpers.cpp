@@ -286,12 +286,13 @@ private slots:
         QTest::addColumn<QString>("reason"); // empty: no message
         for (Engine engine : TestDatabase::engines()) {
             const QByteArray e = TestDatabase::engineName(engine);
-            QTest::newRow(e + " all deleted") << engine << QString() << QString();
-            QTest::newRow(e + " rule refuses the second")
+            QTest::newRow((e + " all deleted").constData()) << engine << QString() << QString();
+            QTest::newRow((e + " rule refuses the second").constData())
                 << engine << QStringLiteral("rule") << QStringLiteral("Datensatz gesperrt");
             // Refused by its rule, which has said why.
-            QTest::newRow(e + " rule refuses the second silently") << engine << QStringLiteral("silent") << QString();
-            QTest::newRow(e + " database refuses the second")
+            QTest::newRow((e + " rule refuses the second silently").constData())
+                << engine << QStringLiteral("silent") << QString();
+            QTest::newRow((e + " database refuses the second").constData())
                 << engine << QStringLiteral("database") << QStringLiteral("<driver>");
         }
     }

@@ -240,16 +240,16 @@ void TestBalancePages::actionsShowTheirPagesWithData_data()
     QTest::addColumn<int>("rows");
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " movements") << engine << "ActBewegungenEinzeln"
-                                        << "AdvBewegungen" << 4;
-        QTest::newRow(e + " grouped") << engine << "ActBewegungenSummen"
-                                      << "AdvBewegungSummen" << 4;
+        QTest::newRow((e + " movements").constData()) << engine << "ActBewegungenEinzeln"
+                                                      << "AdvBewegungen" << 4;
+        QTest::newRow((e + " grouped").constData()) << engine << "ActBewegungenSummen"
+                                                    << "AdvBewegungSummen" << 4;
         // Kinds without movements are not listed.
-        QTest::newRow(e + " totals") << engine << "ActSummenLeergutart"
-                                     << "AdvSummenLeergutart" << 2;
+        QTest::newRow((e + " totals").constData()) << engine << "ActSummenLeergutart"
+                                                   << "AdvSummenLeergutart" << 2;
         // Per customer and kind by year: 7/3 in 2025 and 2026, 7/4, 8/3 in 2025 and 2026, 8/4.
-        QTest::newRow(e + " statistics") << engine << "ActSonstigeStatistik"
-                                         << "AdvKontenabschluss" << 6;
+        QTest::newRow((e + " statistics").constData()) << engine << "ActSonstigeStatistik"
+                                                       << "AdvKontenabschluss" << 6;
     }
 }
 
@@ -439,15 +439,15 @@ void TestBalancePages::deleteSelectedMovements_data()
     const QStringList asked{QStringLiteral("2 Datensätze löschen?")};
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " nothing selected") << engine << "none" << QStringList() << 6 << QString();
-        QTest::newRow(e + " answered no") << engine << "no" << asked << 6 << QString();
-        QTest::newRow(e + " both deleted") << engine << "yes" << asked << 4 << QString();
+        QTest::newRow((e + " nothing selected").constData()) << engine << "none" << QStringList() << 6 << QString();
+        QTest::newRow((e + " answered no").constData()) << engine << "no" << asked << 6 << QString();
+        QTest::newRow((e + " both deleted").constData()) << engine << "yes" << asked << 4 << QString();
         // A voucher still names the second: neither goes.
-        QTest::newRow(e + " refused at a row")
+        QTest::newRow((e + " refused at a row").constData())
             << engine << "row" << asked << 6
             << QStringLiteral("Gelöscht: 0 von 2 markierten Datensätzen. Der 2. ließ sich nicht löschen:\n");
         // The same checked only when the work is to be kept.
-        QTest::newRow(e + " refused at the end")
+        QTest::newRow((e + " refused at the end").constData())
             << engine << "end" << asked << 6 << QStringLiteral("Gelöscht: 0 von 2 markierten Datensätzen:\n");
     }
 }
@@ -505,13 +505,13 @@ void TestBalancePages::badInputLeavesTheGridEmpty_data()
         const QByteArray e = TestDatabase::engineName(engine);
         for (const char* page : {"movements", "grouped"}) {
             const QByteArray p = e + ' ' + page;
-            QTest::newRow(p + " date that is none")
+            QTest::newRow((p + " date that is none").constData())
                 << engine << page << "date" << QStringLiteral("„31.02.2026“ ist kein gültiges Datum.");
-            QTest::newRow(p + " customer deleted meanwhile")
+            QTest::newRow((p + " customer deleted meanwhile").constData())
                 << engine << page << "customer" << QStringLiteral("Den Kunden 7 gibt es nicht mehr.");
-            QTest::newRow(p + " kind deleted meanwhile")
+            QTest::newRow((p + " kind deleted meanwhile").constData())
                 << engine << page << "kind" << QStringLiteral("Die Leergutart 3 gibt es nicht mehr.");
-            QTest::newRow(p + " database gone") << engine << page << "gone" << QString();
+            QTest::newRow((p + " database gone").constData()) << engine << page << "gone" << QString();
         }
     }
 }
@@ -585,26 +585,26 @@ void TestBalancePages::reportsOfThePages_data()
     QTest::addColumn<QString>("content"); // a text the PDF shows
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " movements") << engine << "ActBewegungenEinzeln"
-                                        << "Einzelbewegungen"
-                                        << "2"
-                                        << "Diverov Einzelbewegungen"
-                                        << "Zeitraum: 01.01.2026 bis 04.03.2026";
-        QTest::newRow(e + " movements, second layout") << engine << "ActBewegungenEinzeln"
-                                                       << "Einzelbewegungen2"
-                                                       << "2"
-                                                       << "Diverov Einzelbewegungen"
-                                                       << "Kunde Sieben";
-        QTest::newRow(e + " grouped") << engine << "ActBewegungenSummen"
-                                      << "BewegungenSummen"
-                                      << "4"
-                                      << "Diverov Einzelbewegungen"
-                                      << "Acht GmbH";
-        QTest::newRow(e + " totals") << engine << "ActSummenLeergutart"
-                                     << "Diverov"
-                                     << "5"
-                                     << "Diverov Bestand"
-                                     << "Europalette";
+        QTest::newRow((e + " movements").constData()) << engine << "ActBewegungenEinzeln"
+                                                      << "Einzelbewegungen"
+                                                      << "2"
+                                                      << "Diverov Einzelbewegungen"
+                                                      << "Zeitraum: 01.01.2026 bis 04.03.2026";
+        QTest::newRow((e + " movements, second layout").constData()) << engine << "ActBewegungenEinzeln"
+                                                                     << "Einzelbewegungen2"
+                                                                     << "2"
+                                                                     << "Diverov Einzelbewegungen"
+                                                                     << "Kunde Sieben";
+        QTest::newRow((e + " grouped").constData()) << engine << "ActBewegungenSummen"
+                                                    << "BewegungenSummen"
+                                                    << "4"
+                                                    << "Diverov Einzelbewegungen"
+                                                    << "Acht GmbH";
+        QTest::newRow((e + " totals").constData()) << engine << "ActSummenLeergutart"
+                                                   << "Diverov"
+                                                   << "5"
+                                                   << "Diverov Bestand"
+                                                   << "Europalette";
     }
 }
 
@@ -691,22 +691,22 @@ void TestBalancePages::spreadsheetsOfThePages_data()
     QTest::addColumn<QString>("firstTitle");
     for (Engine engine : TestDatabase::engines()) {
         const QByteArray e = TestDatabase::engineName(engine);
-        QTest::newRow(e + " movements") << engine << "ActBewegungenEinzeln"
-                                        << "btnexportexel"
-                                        << "BewegungenEinzeln.xls"
-                                        << "ID";
-        QTest::newRow(e + " grouped") << engine << "ActBewegungenSummen"
-                                      << "speedbutton2"
-                                      << "BewegungenSummen.xls"
-                                      << "Kundennummer";
-        QTest::newRow(e + " totals") << engine << "ActSummenLeergutart"
-                                     << "speedbutton3"
-                                     << "Uebersicht.xls"
-                                     << "Palettenart_Referenz";
-        QTest::newRow(e + " statistics") << engine << "ActSonstigeStatistik"
-                                         << "btnexportexcel3"
-                                         << "Statistik.xls"
-                                         << "Kundennummer";
+        QTest::newRow((e + " movements").constData()) << engine << "ActBewegungenEinzeln"
+                                                      << "btnexportexel"
+                                                      << "BewegungenEinzeln.xls"
+                                                      << "ID";
+        QTest::newRow((e + " grouped").constData()) << engine << "ActBewegungenSummen"
+                                                    << "speedbutton2"
+                                                    << "BewegungenSummen.xls"
+                                                    << "Kundennummer";
+        QTest::newRow((e + " totals").constData()) << engine << "ActSummenLeergutart"
+                                                   << "speedbutton3"
+                                                   << "Uebersicht.xls"
+                                                   << "Palettenart_Referenz";
+        QTest::newRow((e + " statistics").constData()) << engine << "ActSonstigeStatistik"
+                                                       << "btnexportexcel3"
+                                                       << "Statistik.xls"
+                                                       << "Kundennummer";
     }
 }
 
