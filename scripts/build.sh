@@ -11,7 +11,8 @@
 #               build-asan/ (implies --tests; default build type Debug)
 #   --no-build  install only
 #
-# VOVOZIDIZADA_BUILD_TYPE overrides the CMake build type (default Release). Warnings are errors;
+# VOVOZIDIZADA_BUILD_TYPE overrides the CMake build type (default Release); VOVOZIDIZADA_JOBS the
+# number of compile jobs (default: every core). Warnings are errors;
 # a build folder configured with -DVOVOZIDIZADA_WERROR=OFF keeps that, except in CI.
 set -euo pipefail
 
@@ -81,4 +82,4 @@ if $sanitize; then
 fi
 
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${options[@]}"
-cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"${VOVOZIDIZADA_JOBS:-$(nproc)}"
