@@ -1,7 +1,7 @@
 #include "Mail.h"
 
+#include "LogAndWeb.h"
 #include "ServicesGlobals.h"
-#include "TGF.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 
@@ -175,7 +175,7 @@ int runClient(const QStringList& arguments)
         code = process->exitCode();
     if (code != 0) {
         const QString err = QString::fromLocal8Bit(process->readAllStandardError()).simplified();
-        TGF::writelogentry(QStringLiteral("%1 exit %2: %3").arg(Mail::mailProgram()).arg(code).arg(err));
+        LogAndWeb::writelogentry(QStringLiteral("%1 exit %2: %3").arg(Mail::mailProgram()).arg(code).arg(err));
     }
     delete process;
     return code;
