@@ -1,4 +1,6 @@
-#include "TGF.h"
+#include "GridHelpers.h"
+
+#include "LogAndWeb.h"
 
 #include "data/Globals.h"
 #include "platform/Connection.h"
@@ -11,28 +13,26 @@
 #include "platform/XlsWriter.h"
 #include "platform/gui/DataGrid.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScopeGuard>
-#include <QUrl>
 
 #include <algorithm>
 #include <stdexcept>
 
-void TGF::wwgridautosize(DataGrid* tempgrid)
+void GridHelpers::wwgridautosize(DataGrid* tempgrid)
 {
     for (int column = 1; column <= tempgrid->dataColumnCount(); ++column)
         tempgrid->autoSizeColumn(column);
 }
 
-QString TGF::nextSort(const QString& current, const QString& field, bool ctrl)
+QString GridHelpers::nextSort(const QString& current, const QString& field, bool ctrl)
 {
     if (ctrl)
         return current.isEmpty() ? field : current + QLatin1Char(',') + field;
     return current == field ? field + QStringLiteral(" DESC") : field;
 }
 
-void TGF::wwgridsortier(DataGrid* tempgrid, const QString& feld)
+void GridHelpers::wwgridsortier(DataGrid* tempgrid, const QString& feld)
 {
     DataSet* dataSet = tempgrid->dataSet();
     if (!dataSet)
@@ -41,7 +41,7 @@ void TGF::wwgridsortier(DataGrid* tempgrid, const QString& feld)
     dataSet->setSort(nextSort(dataSet->sort(), feld, ctrl));
 }
 
-int TGF::titleImage(const QString& sort, const QString& field, bool menuEnabled, int proposed)
+int GridHelpers::titleImage(const QString& sort, const QString& field, bool menuEnabled, int proposed)
 {
     // Plain substring tests: a column whose name is part of a sorted name is marked too, as users
     // know it.
@@ -55,14 +55,14 @@ int TGF::titleImage(const QString& sort, const QString& field, bool menuEnabled,
     return index;
 }
 
-void TGF::wwgridtitel(DataGrid* tempgrid, Field* field, int& imageIndex)
+void GridHelpers::wwgridtitel(DataGrid* tempgrid, Field* field, int& imageIndex)
 {
     const DataSet* dataSet = tempgrid->dataSet();
     const QString sort = dataSet ? dataSet->sort() : QString();
     imageIndex = titleImage(sort, field->fieldName(), tempgrid->titleMenuEnabled(), imageIndex);
 }
 
-int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
+int GridHelpers::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
 {
     int attempt = 0; // the one in the list being deleted, from 1; 0 before and after them
     auto refused = [&](const QString& reason) {
@@ -119,7 +119,7 @@ int TGF::deleteRecords(DataSet* dataSet, const QList<qint64>& bookmarks)
     return 0;
 }
 
-void TGF::wwgridDatensaetzeLoeschen(DataGrid* tempgrid)
+void GridHelpers::wwgridDatensaetzeLoeschen(DataGrid* tempgrid)
 {
     DataSet* dataSet = tempgrid->dataSet();
     if (!dataSet)
@@ -134,7 +134,7 @@ void TGF::wwgridDatensaetzeLoeschen(DataGrid* tempgrid)
     deleteRecords(dataSet, tempgrid->selectedBookmarks());
 }
 
-void TGF::DuplicateCurrentRecord(DataSet* aDataSet)
+void GridHelpers::DuplicateCurrentRecord(DataSet* aDataSet)
 {
     const QList<Field*>& fields = aDataSet->fields();
     QVariantList values;
@@ -151,7 +151,7 @@ void TGF::DuplicateCurrentRecord(DataSet* aDataSet)
     }
 }
 
-QString TGF::xlsFileName(const QString& Dateiname)
+QString GridHelpers::xlsFileName(const QString& Dateiname)
 {
     const qsizetype dot = Dateiname.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -160,7 +160,7 @@ QString TGF::xlsFileName(const QString& Dateiname)
     return name.replace(Dateiname.mid(dot), QStringLiteral(".xls"));
 }
 
-QString TGF::xlsSheetName(const QString& Dateiname)
+QString GridHelpers::xlsSheetName(const QString& Dateiname)
 {
     const qsizetype dot = Dateiname.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -169,7 +169,7 @@ QString TGF::xlsSheetName(const QString& Dateiname)
     return name.remove(Dateiname.mid(dot));
 }
 
-QVariant TGF::sheetValue(const QVariant& value, FieldType type, const QString& blobText)
+QVariant GridHelpers::sheetValue(const QVariant& value, FieldType type, const QString& blobText)
 {
     if (value.isNull())
         return {};
@@ -193,8 +193,8 @@ QVariant TGF::sheetValue(const QVariant& value, FieldType type, const QString& b
     return value.toString();
 }
 
-bool TGF::writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString& path, const QString& sheetName,
-                   QString* error)
+bool GridHelpers::writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString& path,
+                           const QString& sheetName, QString* error)
 {
     XlsWriter xls(sheetName);
     // Read by position, so that the current record, the cursor's events and an unposted edit stay
@@ -215,7 +215,7 @@ bool TGF::writeXls(DataSet* dataSet, const QList<Field*>& columns, const QString
     return xls.write(path, error);
 }
 
-void TGF::wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname)
+void GridHelpers::wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname)
 {
     QList<Field*> columns;
     for (int column = 1; column <= tempgrid->dataColumnCount(); ++column) {
@@ -226,5 +226,5 @@ void TGF::wwgridexcelexport(DataGrid* tempgrid, const QString& Dateiname)
     QString error;
     if (!writeXls(tempgrid->dataSet(), columns, path, xlsSheetName(Dateiname), &error))
         throw UserError(error);
-    openWrittenFile(path);
+    m_logAndWeb.openWrittenFile(path);
 }

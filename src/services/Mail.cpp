@@ -1,19 +1,16 @@
 #include "Mail.h"
 
+#include "LogAndWeb.h"
 #include "ServicesGlobals.h"
-#include "TGF.h"
 #include "platform/Clock.h"
+#include "platform/ProgramHandOff.h"
 #include "platform/Prompt.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -137,47 +134,29 @@ void showResult(int code)
         Prompt::current().error(text);
 }
 
-// Runs the client without letting the user act on the program meanwhile; -1 when it did not start.
+// Runs the client; -1 when it did not start. A failure leaves the client's own words in the log.
 int runClient(const QStringList& arguments)
 {
-    auto* process = new QProcess;
-    process->setProgram(Mail::mailProgram());
-    process->setArguments(arguments);
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardInputFile(QProcess::nullDevice());
-
-    QEventLoop loop;
-    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
-    QTimer::singleShot(s_handOffTimeoutMs, &loop, &QEventLoop::quit);
-    process->start();
-    if (process->state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (process->state() != QProcess::NotRunning) {
+    const ProgramHandOff::Result run =
+        ProgramHandOff::run(Mail::mailProgram(), arguments, s_handOffTimeoutMs, ProgramHandOff::ErrorOutput::Keep);
+    int code = 0;
+    switch (run.outcome) {
+    case ProgramHandOff::Outcome::StillRunning:
         // Some clients keep xdg-email waiting until their window closes; the mail is with them by now.
-        process->disconnect(&loop);
-        if (QCoreApplication::instance())
-            process->setParent(QCoreApplication::instance());
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return Mail::Success;
-    }
-
-    int code;
-    if (process->error() == QProcess::FailedToStart)
+    case ProgramHandOff::Outcome::NotStarted:
         code = -1;
-    else if (process->exitStatus() == QProcess::CrashExit)
+        break;
+    case ProgramHandOff::Outcome::Crashed:
         code = 255;
-    else
-        code = process->exitCode();
-    if (code != 0) {
-        const QString err = QString::fromLocal8Bit(process->readAllStandardError()).simplified();
-        TGF::writelogentry(QStringLiteral("%1 exit %2: %3").arg(Mail::mailProgram()).arg(code).arg(err));
+        break;
+    case ProgramHandOff::Outcome::Exited:
+        code = run.exitCode;
+        break;
     }
-    delete process;
+    if (code != 0)
+        LogAndWeb::writelogentry(
+            QStringLiteral("%1 exit %2: %3").arg(Mail::mailProgram()).arg(code).arg(run.errorOutput.simplified()));
     return code;
 }
 

@@ -1,20 +1,23 @@
-// The services module's further routines: URL encoders, the compaction of an embedded database,
-// the keyed scrambler, the address and tax-rate checks, the price routines and the local settings.
+#include "ServiceRoutines.h"
 
-#include "TGF.h"
-
+#include "LogAndWeb.h"
 #include "ServicesGlobals.h"
+
 #include "data/Globals.h"
 #include "data/LocalSettings.h"
 #include "data/SqliteMaintenance.h"
 #include "data/TDM2.h"
 #include "platform/Clock.h"
+#include "platform/Connection.h"
+#include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/Transaction.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -119,7 +122,14 @@ void storePrice(DataSet& query, const QString& table, const QString& Kundennumme
 
 } // namespace
 
-QString TGF::makeuri(const QString& altertext)
+ServiceRoutines::ServiceRoutines(QObject* parent) : QObject(parent)
+{
+    localconnect = new Connection(this, QStringLiteral("localconnect"));
+    tablelocalsysdat = new DataSet(localconnect, QStringLiteral("tablelocalsysdat"), this);
+    tablelocalsysdat->setTableName(QStringLiteral("localsysdat"));
+}
+
+QString ServiceRoutines::makeuri(const QString& altertext)
 {
     static const QString escaped = QStringLiteral("*<>#%{}|\\^[]\"`");
     QString result;
@@ -145,7 +155,7 @@ QString TGF::makeuri(const QString& altertext)
     return result;
 }
 
-QString TGF::makeurlparam(const QString& altertext)
+QString ServiceRoutines::makeurlparam(const QString& altertext)
 {
     QString result = altertext;
     result.replace(QLatin1Char('%'), QStringLiteral("%25"));
@@ -157,17 +167,17 @@ QString TGF::makeurlparam(const QString& altertext)
     return result;
 }
 
-bool TGF::CompactAndRepair(const QString& DB, const QString& PW)
+bool ServiceRoutines::CompactAndRepair(const QString& DB, const QString& PW)
 {
     Q_UNUSED(PW) // an embedded database file has no password
     SqliteCompaction compaction(DB);
     if (compaction.compact(DB + QStringLiteral("x"), QString()))
         return true;
-    writelogentry(QStringLiteral("CompactAndRepair: ") + compaction.error());
+    LogAndWeb::writelogentry(QStringLiteral("CompactAndRepair: ") + compaction.error());
     return false;
 }
 
-QString TGF::myCoder(const QString& s, int password, bool decode)
+QString ServiceRoutines::myCoder(const QString& s, int password, bool decode)
 {
     QString result = s;
     // A key stream from the key, one value per character, so that equal characters differ.
@@ -186,7 +196,7 @@ QString TGF::myCoder(const QString& s, int password, bool decode)
     return result;
 }
 
-bool TGF::MailTest(const QString& S)
+bool ServiceRoutines::MailTest(const QString& S)
 {
     qsizetype start = 0;
     qsizetype end = S.size();
@@ -194,7 +204,7 @@ bool TGF::MailTest(const QString& S)
         ++start;
     while (end > start && S.at(end - 1).unicode() <= 0x20)
         --end;
-    const QString address = lowerAZ(S.mid(start, end - start));
+    const QString address = LogAndWeb::lowerAZ(S.mid(start, end - start));
     bool accepted = !address.contains(QLatin1Char(' ')) && address.contains(QLatin1Char('@'));
     if (accepted) {
         const QString domain = address.mid(address.indexOf(QLatin1Char('@')) + 1);
@@ -205,7 +215,7 @@ bool TGF::MailTest(const QString& S)
     return accepted;
 }
 
-bool TGF::pruefungmwst(double m1, double m2, double m3)
+bool ServiceRoutines::pruefungmwst(double m1, double m2, double m3)
 {
     Q_UNUSED(m3) // the third rate takes no part in the check
     const bool rejected = m1 == m2 || m1 == 0 || m2 == 0;
@@ -215,8 +225,8 @@ bool TGF::pruefungmwst(double m1, double m2, double m3)
     return rejected;
 }
 
-void TGF::kundenpreisuebernehmen(const QString& Kundennummer, const QString& Nachname, const QString& Artikelnummer,
-                                 double Preis, double Rabatt)
+void ServiceRoutines::kundenpreisuebernehmen(const QString& Kundennummer, const QString& Nachname,
+                                             const QString& Artikelnummer, double Preis, double Rabatt)
 {
     DataSet& query = priceQuery(this, queryKundenpreis, "queryKundenpreis");
     storePrice(query, QStringLiteral("ArtikelKundenpreise"), Kundennummer, Nachname, Artikelnummer,
@@ -226,8 +236,8 @@ void TGF::kundenpreisuebernehmen(const QString& Kundennummer, const QString& Nac
                });
 }
 
-void TGF::lieferantenpreisuebernehmen(const QString& Kundennummer, const QString& Nachname,
-                                      const QString& Artikelnummer, double Preis)
+void ServiceRoutines::lieferantenpreisuebernehmen(const QString& Kundennummer, const QString& Nachname,
+                                                  const QString& Artikelnummer, double Preis)
 {
     DataSet& query = priceQuery(this, querylieferantenpreis, "querylieferantenpreis");
     storePrice(query, QStringLiteral("ArtikelLieferantenpreise"), Kundennummer, Nachname, Artikelnummer,
@@ -237,7 +247,7 @@ void TGF::lieferantenpreisuebernehmen(const QString& Kundennummer, const QString
                });
 }
 
-void TGF::databasesettings()
+void ServiceRoutines::databasesettings()
 {
     const QString file = ExePath + QString::fromLatin1(LocalSettings::FileName);
     try {
@@ -270,15 +280,10 @@ void TGF::databasesettings()
         AccessPasswort = password;
         AccessConnString = row.fieldByName(QStringLiteral("AccessString"))->asString() + password;
     } catch (const std::exception& e) {
-        writelogentry(QStringLiteral("databasesettings: ") + QString::fromUtf8(e.what()));
+        LogAndWeb::writelogentry(QStringLiteral("databasesettings: ") + QString::fromUtf8(e.what()));
         Prompt::current().message(
             QStringLiteral("Defekte Grunddatenbank - setzen Sie sich bitte mit dem Tavro-Support-Team in Verbindung."));
         m_endRequested = true;
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     }
-}
-
-void TGF::btnBeendenClick()
-{
-    // The module is no window here: it is never shown, and its button has nothing to close.
 }

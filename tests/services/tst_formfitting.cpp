@@ -37,7 +37,7 @@ private slots:
         QFETCH(QSize, workarea);
         QFETCH(QRect, expected);
         QFETCH(bool, widthReference);
-        const auto fit = fitForm(design, scale, workarea);
+        const auto fit = FormFitting::fit(design, scale, workarea);
         if (expected.isNull()) {
             QVERIFY(!fit);
             return;

@@ -10,6 +10,8 @@
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
+#include "services/GridHelpers.h"
+#include "services/LogAndWeb.h"
 #include "services/TGF.h"
 
 #include <QHeaderView>
@@ -133,7 +135,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(bool, ctrl);
         QFETCH(QString, expected);
-        QCOMPARE(TGF::nextSort(current, field, ctrl), expected);
+        QCOMPARE(GridHelpers::nextSort(current, field, ctrl), expected);
     }
 
     void titleImage_data()
@@ -171,7 +173,7 @@ private slots:
         QFETCH(bool, menu);
         QFETCH(int, proposed);
         QFETCH(int, expected);
-        QCOMPARE(TGF::titleImage(sort, field, menu, proposed), expected);
+        QCOMPARE(GridHelpers::titleImage(sort, field, menu, proposed), expected);
     }
 
     void exportNames_data()
@@ -200,8 +202,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, file);
         QFETCH(QString, sheet);
-        QCOMPARE(TGF::xlsFileName(name), file);
-        QCOMPARE(TGF::xlsSheetName(name), sheet);
+        QCOMPARE(GridHelpers::xlsFileName(name), file);
+        QCOMPARE(GridHelpers::xlsSheetName(name), sheet);
     }
 
     void titleClicksSortAndMark()
@@ -329,7 +331,7 @@ private slots:
         };
 
         const bool refused = !refusal.isEmpty();
-        QCOMPARE(TGF::deleteRecords(ds.get(), selected), refused ? 0 : 3);
+        QCOMPARE(GridHelpers::deleteRecords(ds.get(), selected), refused ? 0 : 3);
         QCOMPARE(fx.movementCount(), refused ? 5 : 2);
         QCOMPARE(column(*ds, QStringLiteral("Menge")),
                  refused ? (QList<double>{10, 5, -3, 40, 7.5}) : (QList<double>{-3, 7.5}));
@@ -436,7 +438,7 @@ private slots:
         QCOMPARE(grid.dataColumnCount(), 5);
         TGF gf;
         QStringList opened;
-        gf.setFileOpener([&opened](const QString& p) {
+        gf.logAndWeb().setFileOpener([&opened](const QString& p) {
             opened << p;
             return true;
         });
@@ -502,7 +504,7 @@ private slots:
         grid.setDataSource(&source);
         TGF gf;
         bool opened = false;
-        gf.setFileOpener([&opened](const QString&) {
+        gf.logAndWeb().setFileOpener([&opened](const QString&) {
             opened = true;
             return true;
         });

@@ -5,8 +5,10 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/WebFetch.h"
+#include "services/LogAndWeb.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "services/TWebData.h"
 #include "services/WebLinks.h"
 
 #include <QElapsedTimer>
@@ -136,7 +138,7 @@ private slots:
         const QString name = TGF::getuserfromwindows();
         QVERIFY(!name.isEmpty());
         QVERIFY(name != QStringLiteral("Unknown"));
-        QCOMPARE(TGF::windowsUserName(), TGF::lowerAZ(name));
+        QCOMPARE(TGF::windowsUserName(), LogAndWeb::lowerAZ(name));
     }
 
     void lowerAZ_data()
@@ -159,7 +161,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, lowered);
-        QCOMPARE(TGF::lowerAZ(text), lowered);
+        QCOMPARE(LogAndWeb::lowerAZ(text), lowered);
     }
 
     void helpAddress_data()
@@ -195,8 +197,8 @@ private slots:
         QFETCH(QString, address);
         TGF gf;
         QList<QUrl> opened;
-        gf.setUrlOpener([&](const QUrl& url) { opened << url; });
-        gf.setHelpBaseUrl(base);
+        gf.logAndWeb().setUrlOpener([&](const QUrl& url) { opened << url; });
+        gf.logAndWeb().setHelpBaseUrl(base);
         gf.hilfeaufruf(page);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().toString(QUrl::FullyEncoded), address);
@@ -210,7 +212,7 @@ private slots:
         TGF gf;
         QCOMPARE(gf.objectName(), QStringLiteral("GF"));
         int opened = 0;
-        gf.setUrlOpener([&](const QUrl&) { ++opened; });
+        gf.logAndWeb().setUrlOpener([&](const QUrl&) { ++opened; });
         gf.hilfeaufruf(QStringLiteral("Bestandsbewertung.htm"));
         QCOMPARE(opened, 0);
         QCOMPARE(prompt.messages,
@@ -290,8 +292,8 @@ private slots:
         QFETCH(QString, address);
         LocalHttpServer server;
         TGF gf;
-        gf.WebData1->setTimeoutMs(3000);
-        gf.setWebBaseUrl(answerAs(server, QStringLiteral("page"), page));
+        gf.logAndWeb().WebData1->setTimeoutMs(3000);
+        gf.logAndWeb().setWebBaseUrl(answerAs(server, QStringLiteral("page"), page));
         OeffentlicheIP = QStringLiteral("stale");
         QCOMPARE(gf.checkinternetconnection(), !address.isEmpty());
         QCOMPARE(OeffentlicheIP, address);
@@ -324,8 +326,8 @@ private slots:
             base = answerAs(server, mode, "IP ADR203.0.113.7</p>");
         }
         TGF gf;
-        gf.WebData1->setTimeoutMs(300);
-        gf.setWebBaseUrl(base);
+        gf.logAndWeb().WebData1->setTimeoutMs(300);
+        gf.logAndWeb().setWebBaseUrl(base);
         OeffentlicheIP = QStringLiteral("stale");
         QElapsedTimer clock;
         clock.start();
@@ -338,8 +340,8 @@ private slots:
     {
         LocalHttpServer server;
         TGF gf;
-        gf.WebData1->setTimeoutMs(500);
-        gf.setWebBaseUrl(answerAs(server, QStringLiteral("silent")));
+        gf.logAndWeb().WebData1->setTimeoutMs(500);
+        gf.logAndWeb().setWebBaseUrl(answerAs(server, QStringLiteral("silent")));
         bool nestedRan = false;
         WebFetchResult nested;
         QTimer::singleShot(50, this, [&] {

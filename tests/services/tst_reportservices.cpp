@@ -12,10 +12,12 @@
 #include "platform/report/gui/ReportDesigner.h"
 #include "platform/report/gui/ReportPreview.h"
 #include "platform/report/gui/ReportPrinter.h"
+#include "services/LogAndWeb.h"
 #include "services/Mail.h"
 #include "services/PdfExportDialog.h"
 #include "services/ProgramIni.h"
 #include "services/ReportRequest.h"
+#include "services/ReportService.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
@@ -135,20 +137,20 @@ class TestReportServices : public QObject
     {
         m_gf = std::make_unique<TGF>();
         GF = m_gf.get();
-        m_gf->setDesignerHook([](const QString&, const QString&) { QFAIL("designer opened"); });
-        m_gf->setPreviewHook([this](Report::ReportPreview& preview) {
+        m_gf->reports().setDesignerHook([](const QString&, const QString&) { QFAIL("designer opened"); });
+        m_gf->reports().setPreviewHook([this](Report::ReportPreview& preview) {
             m_previews << preview.document();
             m_captions << preview.windowTitle();
         });
-        m_gf->setExportDialogHook([this](QString&, Report::PdfOptions&) {
+        m_gf->reports().setExportDialogHook([this](QString&, Report::PdfOptions&) {
             ++m_exportDialogs;
             return false;
         });
-        m_gf->setFileOpener([](const QString&) { return true; });
-        QPrinter& printer = m_gf->reportPrinter().printer();
+        m_gf->logAndWeb().setFileOpener([](const QString&) { return true; });
+        QPrinter& printer = m_gf->reports().reportPrinter().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printOutput());
-        m_gf->reportPrinter().setDialogHook([this](QPrinter& p, int, QWidget*) {
+        m_gf->reports().reportPrinter().setDialogHook([this](QPrinter& p, int, QWidget*) {
             m_dialogCopies << p.copyCount();
             return true;
         });
@@ -156,7 +158,7 @@ class TestReportServices : public QObject
 
     void useDialogCopies(int chosen)
     {
-        m_gf->reportPrinter().setDialogHook([this, chosen](QPrinter& p, int, QWidget*) {
+        m_gf->reports().reportPrinter().setDialogHook([this, chosen](QPrinter& p, int, QWidget*) {
             m_dialogCopies << p.copyCount();
             p.setCopyCount(chosen);
             return true;
@@ -295,13 +297,13 @@ private slots:
         EmailPerOutlook = !outlook;
         QVERIFY(QDir(m_prog + QStringLiteral("EigeneBerichte")).removeRecursively());
         createModule();
-        QCOMPARE(m_gf->printDialogForPrints(), printDialog);
-        QCOMPARE(m_gf->printDialogForCopies(), copyDialog);
+        QCOMPARE(m_gf->reports().printDialogForPrints(), printDialog);
+        QCOMPARE(m_gf->reports().printDialogForCopies(), copyDialog);
         QCOMPARE(EmailPerOutlook, outlook);
         QCOMPARE(ReportsDir, m_prog + QStringLiteral("EigeneBerichte/"));
         QVERIFY(QFileInfo(ReportsDir).isDir());
-        QCOMPARE(m_gf->designerSaveFolder(), m_prog);
-        QCOMPARE(m_gf->designerOpenFolder(), m_prog);
+        QCOMPARE(m_gf->reports().designerSaveFolder(), m_prog);
+        QCOMPARE(m_gf->reports().designerOpenFolder(), m_prog);
     }
 
     void userCopyWins()
@@ -315,12 +317,12 @@ private slots:
         newer.close();
 
         m_gf->BerichtsVorschau();
-        QCOMPARE(m_gf->layoutPath(), userLayout());
+        QCOMPARE(m_gf->reports().layoutPath(), userLayout());
         QVERIFY(lastPreviewText().contains(QStringLiteral("Müller Leergut GmbH Eigene")));
 
         QVERIFY(QFile::remove(userLayout()));
         m_gf->BerichtsVorschau();
-        QCOMPARE(m_gf->layoutPath(), programLayout());
+        QCOMPARE(m_gf->reports().layoutPath(), programLayout());
         QVERIFY(lastPreviewText().contains(QStringLiteral("Müller Leergut GmbH Programmordner")));
 
         // A deleted folder comes back with the next request.
@@ -361,7 +363,7 @@ private slots:
     {
         QFETCH(QString, routine);
         runRoutine(routine);
-        QCOMPARE(m_gf->layoutPath(), programLayout());
+        QCOMPARE(m_gf->reports().layoutPath(), programLayout());
         QVERIFY(m_previews.isEmpty());
         QVERIFY(m_dialogCopies.isEmpty());
         QCOMPARE(m_exportDialogs, 0);
@@ -404,10 +406,10 @@ private slots:
 
         Berichtsname = name;
         QStringList designed;
-        m_gf->setDesignerHook([&](const QString& layout, const QString&) { designed << layout; });
+        m_gf->reports().setDesignerHook([&](const QString& layout, const QString&) { designed << layout; });
         runRoutine(routine);
 
-        QCOMPARE(m_gf->layoutPath(), QString());
+        QCOMPARE(m_gf->reports().layoutPath(), QString());
         QVERIFY(m_previews.isEmpty());
         QVERIFY(m_dialogCopies.isEmpty());
         QCOMPARE(m_exportDialogs, 0);
@@ -417,8 +419,8 @@ private slots:
             QVERIFY(m_gf->frxReport1().layout().bands.isEmpty());
         } else if (routine == QLatin1String("Versand")) {
             // The mail goes on with a file of the program folder that was never written.
-            QCOMPARE(QFileInfo(m_gf->pdfFileName()).absolutePath() + QLatin1Char('/'), m_prog);
-            QVERIFY(!QFile::exists(m_gf->pdfFileName()));
+            QCOMPARE(QFileInfo(m_gf->reports().pdfFileName()).absolutePath() + QLatin1Char('/'), m_prog);
+            QVERIFY(!QFile::exists(m_gf->reports().pdfFileName()));
             QCOMPARE(m_prompt.messages, QStringList{Mail::resultMessage(Mail::AttachmentNotFound)});
         } else {
             QCOMPARE(m_prompt.messages, QStringList());
@@ -505,7 +507,7 @@ private slots:
         // With the dialog: 1 proposed first, the user's 3 stored and proposed next time.
         useDialogCopies(3);
         print();
-        QCOMPARE(m_gf->copiesSection(), section);
+        QCOMPARE(m_gf->reports().copiesSection(), section);
         QCOMPARE(m_dialogCopies, QList<int>{1});
         QCOMPARE(stored(section), QStringLiteral("3"));
         QCOMPARE(stored(otherSection), QString());
@@ -521,14 +523,14 @@ private slots:
         writeIni(section, QStringLiteral("Report"), QStringLiteral("4"));
         print();
         QVERIFY(m_dialogCopies.size() == 2);
-        QCOMPARE(m_gf->reportPrinter().copies(), 4);
+        QCOMPARE(m_gf->reports().reportPrinter().copies(), 4);
         QCOMPARE(stored(section), QStringLiteral("4"));
 
         // Another report starts from 1.
         writeLayout(m_prog + QStringLiteral("Anderer.fr3"), {});
         Berichtsname = QStringLiteral("Anderer");
         print();
-        QCOMPARE(m_gf->reportPrinter().copies(), 1);
+        QCOMPARE(m_gf->reports().reportPrinter().copies(), 1);
         QCOMPARE(m_ini->file().readString(section, QStringLiteral("Anderer")), QStringLiteral("1"));
         QVERIFY(m_prompt.messages.isEmpty());
     }
@@ -537,9 +539,9 @@ private slots:
     {
         writeLayout(programLayout(), {});
         QString markDuringPrint, textDuringPrint;
-        m_gf->reportPrinter().setDialogHook([&](QPrinter&, int, QWidget*) {
+        m_gf->reports().reportPrinter().setDialogHook([&](QPrinter&, int, QWidget*) {
             markDuringPrint = BerichtsWerte[5];
-            textDuringPrint = texts(m_gf->preparedReport());
+            textDuringPrint = texts(m_gf->reports().preparedReport());
             return true;
         });
         m_gf->BerichtsDruckKopie();
@@ -548,8 +550,8 @@ private slots:
         QCOMPARE(BerichtsWerte[5], QString());
 
         m_gf->BerichtsDruck();
-        QVERIFY(texts(m_gf->preparedReport()).contains(QStringLiteral("Mark:")));
-        QVERIFY(!texts(m_gf->preparedReport()).contains(QStringLiteral("Copy")));
+        QVERIFY(texts(m_gf->reports().preparedReport()).contains(QStringLiteral("Mark:")));
+        QVERIFY(!texts(m_gf->reports().preparedReport()).contains(QStringLiteral("Copy")));
         m_gf->BerichtsVorschau();
         QVERIFY(!lastPreviewText().contains(QStringLiteral("Copy")));
     }
@@ -577,7 +579,7 @@ private slots:
         if (ending == QLatin1String("printer"))
             QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
         QString markDuringPrint;
-        m_gf->reportPrinter().setDialogHook([&](QPrinter& p, int, QWidget*) -> bool {
+        m_gf->reports().reportPrinter().setDialogHook([&](QPrinter& p, int, QWidget*) -> bool {
             markDuringPrint = BerichtsWerte[5];
             p.setCopyCount(5);
             if (ending == QLatin1String("throws"))
@@ -606,7 +608,7 @@ private slots:
         QCOMPARE(m_ini->file().readString(QStringLiteral("KOPIEN"), QStringLiteral("Report")), QStringLiteral("3"));
 
         int printed = 0;
-        m_gf->setPreviewHook([&](Report::ReportPreview& preview) {
+        m_gf->reports().setPreviewHook([&](Report::ReportPreview& preview) {
             preview.printer().printer().setOutputFormat(QPrinter::PdfFormat);
             preview.printer().printer().setOutputFileName(m_prog + QStringLiteral("preview.pdf"));
             preview.printer().setDialogHook([](QPrinter& p, int, QWidget*) {
@@ -618,7 +620,7 @@ private slots:
         });
         m_gf->BerichtsVorschau();
         QCOMPARE(printed, 7);
-        QCOMPARE(m_gf->copiesSection(), QString());
+        QCOMPARE(m_gf->reports().copiesSection(), QString());
         QCOMPARE(m_ini->file().readString(QStringLiteral("KOPIEN"), QStringLiteral("Report")), QStringLiteral("3"));
         QCOMPARE(m_ini->file().readString(QStringLiteral("COPYKOPIEN"), QStringLiteral("Report")), QString());
         QCOMPARE(m_ini->file().readString(QString(), QStringLiteral("Report")), QString());
@@ -633,7 +635,7 @@ private slots:
         QCOMPARE(m_ini->pdfOptions(), defaults);
         QString proposedFile;
         Report::PdfOptions proposed;
-        m_gf->setExportDialogHook([&](QString& fileName, Report::PdfOptions& options) {
+        m_gf->reports().setExportDialogHook([&](QString& fileName, Report::PdfOptions& options) {
             proposedFile = fileName;
             proposed = options;
             fileName = QStringLiteral("Anders");
@@ -642,7 +644,7 @@ private slots:
             return true;
         });
         QStringList opened;
-        m_gf->setFileOpener([&](const QString& path) {
+        m_gf->logAndWeb().setFileOpener([&](const QString& path) {
             opened << path;
             return true;
         });
@@ -653,7 +655,7 @@ private slots:
         QCOMPARE(proposed.embeddedFonts, defaults.embeddedFonts);
         QCOMPARE(proposed.printOptimized, defaults.printOptimized);
         QCOMPARE(proposed.background, defaults.background);
-        QCOMPARE(m_gf->pdfFileName(), QStringLiteral("Report.pdf"));
+        QCOMPARE(m_gf->reports().pdfFileName(), QStringLiteral("Report.pdf"));
         const QString written = m_prog + QStringLiteral("Anders.pdf");
         QCOMPARE(m_prompt.messages, QStringList{Created + written});
         QCOMPARE(opened, QStringList{written});
@@ -691,7 +693,7 @@ private slots:
         else
             writeLayout(programLayout(), {});
         const QByteArray iniBefore = readFile(m_ini->file().fileName());
-        m_gf->setExportDialogHook([&](QString& fileName, Report::PdfOptions& options) -> bool {
+        m_gf->reports().setExportDialogHook([&](QString& fileName, Report::PdfOptions& options) -> bool {
             options.compressed = false;
             if (scenario == QLatin1String("throws"))
                 throw std::runtime_error("Dialog");
@@ -700,7 +702,7 @@ private slots:
             return scenario != QLatin1String("cancelled");
         });
         QStringList opened;
-        m_gf->setFileOpener([&](const QString& path) {
+        m_gf->logAndWeb().setFileOpener([&](const QString& path) {
             opened << path;
             return true;
         });
@@ -715,11 +717,11 @@ private slots:
     void exportThatNothingOpensSaysWhere()
     {
         writeLayout(programLayout(), {});
-        m_gf->setExportDialogHook([](QString&, Report::PdfOptions&) { return true; });
-        m_gf->setFileOpener([](const QString&) { return false; });
+        m_gf->reports().setExportDialogHook([](QString&, Report::PdfOptions&) { return true; });
+        m_gf->logAndWeb().setFileOpener([](const QString&) { return false; });
         m_gf->BerichtsExport();
         const QString written = m_prog + QStringLiteral("Report.pdf");
-        QCOMPARE(m_prompt.messages, (QStringList{Created + written, TGF::notOpenedMessage(written)}));
+        QCOMPARE(m_prompt.messages, (QStringList{Created + written, LogAndWeb::notOpenedMessage(written)}));
         QVERIFY(readFile(written).startsWith("%PDF-"));
     }
 
@@ -742,11 +744,11 @@ private slots:
         const QString pdf = m_prog + QStringLiteral("Report.pdf");
         QVERIFY(writeFile(pdf, "alt"));
         QStringList progress;
-        m_gf->setProgressHook([&](const QString& text) {
+        m_gf->reports().setProgressHook([&](const QString& text) {
             progress << text;
             return progress.size() != cancelAt;
         });
-        m_gf->setExportDialogHook([](QString&, Report::PdfOptions&) { return true; });
+        m_gf->reports().setExportDialogHook([](QString&, Report::PdfOptions&) { return true; });
         if (routine == QLatin1String("preview"))
             m_gf->BerichtsVorschau();
         else if (routine == QLatin1String("print"))
@@ -786,11 +788,11 @@ private slots:
     void exportFromThePreview()
     {
         writeLayout(programLayout(), {});
-        m_gf->setExportDialogHook([](QString&, Report::PdfOptions& options) {
+        m_gf->reports().setExportDialogHook([](QString&, Report::PdfOptions& options) {
             options.background = true;
             return true;
         });
-        m_gf->setPreviewHook([](Report::ReportPreview& preview) { preview.exportPdf(); });
+        m_gf->reports().setPreviewHook([](Report::ReportPreview& preview) { preview.exportPdf(); });
         m_gf->BerichtsVorschau();
         QCOMPARE(m_prompt.messages, QStringList{Created + m_prog + QStringLiteral("Report.pdf")});
         QVERIFY(readFile(m_prog + QStringLiteral("Report.pdf")).startsWith("%PDF-"));
@@ -889,8 +891,8 @@ private slots:
 
         m_gf->BerichtsVersand();
 
-        QCOMPARE(m_gf->pdfFileName(), pdf);
-        QCOMPARE(m_gf->pdfDisplayName(), QStringLiteral("Report.pdf"));
+        QCOMPARE(m_gf->reports().pdfFileName(), pdf);
+        QCOMPARE(m_gf->reports().pdfDisplayName(), QStringLiteral("Report.pdf"));
         const QByteArray written = readFile(pdf);
         QVERIFY(written.startsWith("%PDF-"));
         QVERIFY(!written.contains("/FlateDecode"));
@@ -912,7 +914,7 @@ private slots:
         QVERIFY(writeFile(pdf, "alt"));
         m_gf->BerichtsVersand();
         QVERIFY(!QFile::exists(pdf));
-        QCOMPARE(m_gf->pdfFileName(), pdf);
+        QCOMPARE(m_gf->reports().pdfFileName(), pdf);
         QCOMPARE(m_prompt.messages, QStringList{Mail::resultMessage(Mail::AttachmentNotFound)});
         QVERIFY(!QFile::exists(m_bin + QStringLiteral("/args")));
     }
@@ -948,7 +950,7 @@ private slots:
         writeLayout(userLayout(), QStringLiteral("Eigene"));
         m_gf = std::make_unique<TGF>(); // with its own designer
         GF = m_gf.get();
-        m_gf->setPreviewHook([this](Report::ReportPreview& preview) {
+        m_gf->reports().setPreviewHook([this](Report::ReportPreview& preview) {
             m_previews << preview.document();
             m_captions << preview.windowTitle();
         });
@@ -1004,7 +1006,7 @@ private slots:
             writeLayout(userLayout(), {});
         QStringList calls;
         int messagesBefore = -1;
-        m_gf->setDesignerHook([&](const QString& layout, const QString& saveFolder) {
+        m_gf->reports().setDesignerHook([&](const QString& layout, const QString& saveFolder) {
             calls << layout << saveFolder;
             messagesBefore = int(m_prompt.messages.size());
         });
@@ -1012,12 +1014,12 @@ private slots:
         QCOMPARE(m_prompt.messages, QStringList{Notice});
         QCOMPARE(messagesBefore, 1);
         QCOMPARE(calls, (QStringList{m_prog + opened, m_prog + QStringLiteral("EigeneBerichte/")}));
-        QCOMPARE(m_gf->designerSaveFolder(), m_prog + QStringLiteral("EigeneBerichte/"));
+        QCOMPARE(m_gf->reports().designerSaveFolder(), m_prog + QStringLiteral("EigeneBerichte/"));
         QCOMPARE(m_gf->frxReport1().layout().bands.isEmpty(), empty);
-        QCOMPARE(m_gf->copiesSection(), QString());
+        QCOMPARE(m_gf->reports().copiesSection(), QString());
 
         // An empty hook ends the request after the notice.
-        m_gf->setDesignerHook({});
+        m_gf->reports().setDesignerHook({});
         m_gf->BerichtsBearbeitung();
         QCOMPARE(m_prompt.messages, (QStringList{Notice, Notice}));
     }

@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/FileLocks.h"
 #include "platform/Prompt.h"
+#include "services/ServiceRoutines.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
@@ -270,7 +271,7 @@ private slots:
         }
         QCOMPARE(rowsOf(*f.dm.ADOConnection1, QStringLiteral("SELECT COUNT(*) FROM ArtikelKundenpreise")),
                  (QList<QVariantList>{{3}}));
-        QVERIFY(!gf.queryKundenpreis->isActive());
+        QVERIFY(!gf.routines().queryKundenpreis->isActive());
         QVERIFY(m_prompt.messages.isEmpty());
         // Without the table the data layer's error reaches the caller.
         f.exec(QStringLiteral("DROP TABLE ArtikelLieferantenpreise"));
@@ -374,18 +375,18 @@ private slots:
 
         if (kind == QLatin1String("broken") || kind == QLatin1String("missing")) {
             QCOMPARE(m_prompt.messages, QStringList{BrokenSettings});
-            QVERIFY(gf.endRequested());
+            QVERIFY(gf.routines().endRequested());
             QCOMPARE(AccessConnString, QStringLiteral("vorher"));
             QVERIFY(!QFileInfo::exists(file) || kind == QLatin1String("broken"));
             return;
         }
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
-        QVERIFY(!gf.endRequested());
+        QVERIFY(!gf.routines().endRequested());
         QCOMPARE(AccessDatenbankpfad, QStringLiteral("/daten/Leergut.db"));
         QCOMPARE(AccessPasswort, QStringLiteral("pw;1"));
         QCOMPARE(AccessConnString, QStringLiteral("Provider=SQLite;Data Source=/daten/Leergut.db;Password=pw;1"));
         // The module's own connection is closed again; the running program's stays as it was.
-        QVERIFY(!gf.localconnect->isOpen());
+        QVERIFY(!gf.routines().localconnect->isOpen());
         QCOMPARE(dm.localconnect->isOpen(), kind == QLatin1String("held"));
         QCOMPARE(dm.tablelocalsysdat->isActive(), tableOpen);
         if (kind == QLatin1String("own"))

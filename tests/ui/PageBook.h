@@ -3,6 +3,7 @@
 #include "DataModuleFixture.h"
 #include "TestDatabase.h"
 #include "data/Globals.h"
+#include "services/LogAndWeb.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
@@ -23,9 +24,9 @@ public:
         ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
         gf = std::make_unique<TGF>();
         GF = gf.get();
-        gf->setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
-        gf->setUrlOpener([this](const QUrl& url) { urls << url.toString(); });
-        gf->setFileOpener([this](const QString& path) {
+        gf->logAndWeb().setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+        gf->logAndWeb().setUrlOpener([this](const QUrl& url) { urls << url.toString(); });
+        gf->logAndWeb().setFileOpener([this](const QString& path) {
             files << path;
             return true;
         });

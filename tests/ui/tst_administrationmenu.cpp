@@ -9,6 +9,7 @@
 #include "platform/Connection.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
+#include "services/LogAndWeb.h"
 #include "ui/TForm1.h"
 #include "ui/dialogs/TNetzwerkeinstellungen.h"
 #include "ui/pages/CustomersPage.h"
@@ -148,9 +149,9 @@ void TestAdministrationMenu::networkSettingsThenStartUp()
         QCOMPARE(d.DBText1->text(), QStringLiteral("Leergut.db"));
         QVERIFY(!d.checkSQLDB->isChecked());
         QVERIFY(!d.DBAdvToolBarButton8->isEnabled());
-        p.gf->setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+        p.gf->logAndWeb().setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
         QUrl help;
-        p.gf->setUrlOpener([&help](const QUrl& url) { help = url; });
+        p.gf->logAndWeb().setUrlOpener([&help](const QUrl& url) { help = url; });
         d.AdvToolBarButton2->click();
         QCOMPARE(help, QUrl(QStringLiteral("http://127.0.0.1:9/hilfe4/netzwerkeinstellungen.htm")));
         d.AdvToolBarButton12->click(); // closed without a change

@@ -11,7 +11,9 @@
 #include "platform/gui/LookupCombo.h"
 #include "platform/report/PdfWriter.h"
 #include "platform/report/gui/ReportPreview.h"
+#include "services/LogAndWeb.h"
 #include "services/Mail.h"
+#include "services/ReportService.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/GroupedBalancesPage.h"
 #include "ui/pages/KindTotalsPage.h"
@@ -642,7 +644,7 @@ void TestBalancePages::reportsOfThePages()
 
     int pages = 0;
     QString caption;
-    GF->setPreviewHook([&](Report::ReportPreview& preview) {
+    GF->reports().setPreviewHook([&](Report::ReportPreview& preview) {
         pages = preview.document().pages.size();
         caption = preview.windowTitle();
     });
@@ -655,11 +657,11 @@ void TestBalancePages::reportsOfThePages()
     QCOMPARE(BerichtsDatasets[3], movements ? DM2->querySaldoVortrag : nullptr);
 
     const QString pdf = ExePath + QStringLiteral("bericht.pdf");
-    GF->setExportDialogHook([&](QString& fileName, Report::PdfOptions&) {
+    GF->reports().setExportDialogHook([&](QString& fileName, Report::PdfOptions&) {
         fileName = pdf;
         return true;
     });
-    GF->setFileOpener([](const QString&) { return true; });
+    GF->logAndWeb().setFileOpener([](const QString&) { return true; });
     button("btnberichtsexport")->click();
     QCOMPARE(BerichtsDatasets[3], nullptr);
     QProcess text;
@@ -724,7 +726,7 @@ void TestBalancePages::spreadsheetsOfThePages()
     b.form->findChild<QAction*>(action)->trigger();
     auto* grid = b.form->PageControl1->currentWidget()->findChild<DataGrid*>();
     QString opened;
-    GF->setFileOpener([&opened](const QString& path) {
+    GF->logAndWeb().setFileOpener([&opened](const QString& path) {
         opened = path;
         return true;
     });
@@ -850,9 +852,9 @@ void TestBalancePages::helpButtons()
     QFETCH(QString, button);
     QFETCH(QString, path);
     BalanceBook b(m_dir->path(), Engine::Sqlite);
-    GF->setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
+    GF->logAndWeb().setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
     QList<QUrl> opened;
-    GF->setUrlOpener([&opened](const QUrl& url) { opened << url; });
+    GF->logAndWeb().setUrlOpener([&opened](const QUrl& url) { opened << url; });
     b.form->findChild<QToolButton*>(button)->click();
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.first().path(), path);

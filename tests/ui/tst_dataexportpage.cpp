@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
+#include "services/LogAndWeb.h"
 #include "ui/pages/DataExportPage.h"
 #include "ui/pages/MovementsPage.h"
 
@@ -41,11 +42,11 @@ public:
             dialogs << QStringList{dialogFolder, proposed};
             return chosenPath;
         });
-        GF->setFileOpener([this](const QString& path) {
+        GF->logAndWeb().setFileOpener([this](const QString& path) {
             opened << path;
             return true;
         });
-        GF->setUrlOpener([this](const QUrl& url) { urls << url; });
+        GF->logAndWeb().setUrlOpener([this](const QUrl& url) { urls << url; });
         program.form->ActDatenExport->trigger();
     }
 
@@ -243,7 +244,7 @@ private slots:
     void helpButton()
     {
         ExportFixture fx(m_dir->path());
-        GF->setHelpBaseUrl(QStringLiteral("https://hilfe.example"));
+        GF->logAndWeb().setHelpBaseUrl(QStringLiteral("https://hilfe.example"));
         QCOMPARE(fx.page->AdvToolBarButton2->toolTip(), QStringLiteral("zur Hilfe zu diesem Formular"));
         fx.page->AdvToolBarButton2->click();
         QCOMPARE(fx.urls, QList<QUrl>{QUrl(QStringLiteral("https://hilfe.example/hilfe4/datenexport.htm"))});

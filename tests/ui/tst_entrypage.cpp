@@ -7,6 +7,8 @@
 #include "platform/gui/FilterDialog.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "platform/report/gui/ReportPreview.h"
+#include "services/LogAndWeb.h"
+#include "services/ReportService.h"
 #include "ui/pages/EntryPage.h"
 
 #include <QAction>
@@ -380,7 +382,7 @@ private slots:
         QFETCH(bool, programForIt);
         EntryFixture fx(m_dir->path(), 4);
         QString opened;
-        GF->setFileOpener([&](const QString& path) {
+        GF->logAndWeb().setFileOpener([&](const QString& path) {
             opened = path;
             return programForIt;
         });
@@ -389,7 +391,7 @@ private slots:
         QCOMPARE(opened, path);
         QVERIFY(QFileInfo(opened).size() > 0);
         // Where nothing opens the file, the user learns where it is.
-        QCOMPARE(m_prompt.messages, programForIt ? QStringList() : QStringList{TGF::notOpenedMessage(path)});
+        QCOMPARE(m_prompt.messages, programForIt ? QStringList() : QStringList{LogAndWeb::notOpenedMessage(path)});
         if (!programForIt)
             QVERIFY(m_prompt.messages.first().contains(path));
     }
@@ -401,7 +403,7 @@ private slots:
                             ExePath + QStringLiteral("Erfassungsbeleg.fr3")));
         int pages = -1;
         QString caption;
-        GF->setPreviewHook([&](Report::ReportPreview& preview) {
+        GF->reports().setPreviewHook([&](Report::ReportPreview& preview) {
             pages = preview.document().pages.size();
             caption = preview.windowTitle();
         });

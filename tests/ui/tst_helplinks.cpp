@@ -2,6 +2,7 @@
 #include "ProgramFixture.h"
 #include "TestSupport.h"
 #include "platform/Prompt.h"
+#include "services/LogAndWeb.h"
 #include "services/ProgramIni.h"
 #include "ui/pages/MainPage.h"
 
@@ -28,10 +29,10 @@ public:
             IniFile->setServerBase(ProgramIni::Server::Portal, QUrl(Portal));
             IniFile->setServerBase(ProgramIni::Server::Homepage, QUrl(Homepage));
             IniFile->setServerBase(ProgramIni::Server::Maker, QUrl(Maker));
-            GF->setHelpBaseUrl(Help);
+            GF->logAndWeb().setHelpBaseUrl(Help);
         }
-        GF->setUrlOpener([this](const QUrl& url) { urls << url.toString(QUrl::FullyEncoded); });
-        GF->setProgramStarter([this](const QString& tool) {
+        GF->logAndWeb().setUrlOpener([this](const QUrl& url) { urls << url.toString(QUrl::FullyEncoded); });
+        GF->logAndWeb().setProgramStarter([this](const QString& tool) {
             started << tool;
             return true;
         });

@@ -8,6 +8,7 @@
 #include "platform/gui/GridDelegates.h"
 #include "platform/gui/LookupCombo.h"
 #include "platform/report/gui/ReportPreview.h"
+#include "services/ReportService.h"
 #include "ui/dialogs/TSchnellerfassung.h"
 #include "ui/pages/EntryPage.h"
 
@@ -125,7 +126,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VOVOZIDIZADA_REPORTS_DIR "/Schnellerfassung.fr3"),
                             ExePath + QStringLiteral("Schnellerfassung.fr3")));
         int previews = 0;
-        GF->setPreviewHook([&](Report::ReportPreview&) { ++previews; });
+        GF->reports().setPreviewHook([&](Report::ReportPreview&) { ++previews; });
 
         TSchnellerfassung dialog(nullptr);
         dialog.show();

@@ -1,7 +1,6 @@
-// The report service of TGF: binding, the six report routines and the engine's events.
+#include "ReportService.h"
 
-#include "TGF.h"
-
+#include "LogAndWeb.h"
 #include "Mail.h"
 #include "PdfExportDialog.h"
 #include "ProgramIni.h"
@@ -159,38 +158,20 @@ QString writingText(int page, int pages)
 
 } // namespace
 
-struct TGF::ReportService
+ReportService::ReportService(LogAndWeb& logAndWeb) : m_logAndWeb(logAndWeb)
 {
-    ReportEngine engine;
-    Report::ReportPrinter printer;
-    Report::Document document;
-    QString layoutPath;
-    QString pdfFileName;
-    QString pdfDisplayName;
-    QString copiesSection;
-    bool printDialogForPrints = false;
-    bool printDialogForCopies = false;
-    QString designerSaveFolder;
-    QString designerOpenFolder;
-    PreviewHook previewHook;
-    ExportDialogHook exportDialogHook;
-    DesignerHook designerHook;
-    ProgressHook progressHook;
-};
-
-TGF::ReportService* TGF::newReportService()
-{
-    return new ReportService;
+    m_engine.setVariableHandler([this](const QString& name, QVariant* value) {
+        if (!variableNumber(name))
+            return false;
+        frxReport1GetValue(name, *value);
+        return true;
+    });
+    m_designerHook = [this](const QString& layoutPath, const QString& saveFolder) {
+        showDesigner(layoutPath, saveFolder);
+    };
 }
 
-void TGF::deleteReportService(ReportService* service)
-{
-    delete service;
-}
-
-TGF::~TGF() = default;
-
-bool TGF::isPlainReportName(const QString& name)
+bool ReportService::isPlainReportName(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name.contains(QStringLiteral("..")))
@@ -201,25 +182,15 @@ bool TGF::isPlainReportName(const QString& name)
     return true;
 }
 
-void TGF::FormCreate()
+void ReportService::FormCreate()
 {
-    auto& r = *m_report;
-    r.engine.setVariableHandler([this](const QString& name, QVariant* value) {
-        if (!variableNumber(name))
-            return false;
-        frxReport1GetValue(name, *value);
-        return true;
-    });
-    r.designerHook = [this](const QString& layoutPath, const QString& saveFolder) {
-        showDesigner(layoutPath, saveFolder);
-    };
     createReportsDir();
-    r.designerSaveFolder = ExePath;
-    r.designerOpenFolder = ExePath;
+    m_designerSaveFolder = ExePath;
+    m_designerOpenFolder = ExePath;
     try {
         if (IniFile) {
-            r.printDialogForPrints = IniFile->drucker1();
-            r.printDialogForCopies = IniFile->drucker2();
+            m_printDialogForPrints = IniFile->drucker1();
+            m_printDialogForCopies = IniFile->drucker2();
             EmailPerOutlook = IniFile->mailMsOutlook();
         }
         // The settings page's choice of mail client follows EmailPerOutlook once that page exists.
@@ -227,24 +198,23 @@ void TGF::FormCreate()
     }
 }
 
-void TGF::fastreportsettings()
+void ReportService::fastreportsettings()
 {
-    auto& r = *m_report;
     // Unbinding first keeps a data set of an earlier request out of this one.
-    r.engine.clearDataSets();
+    m_engine.clearDataSets();
     for (int k = 1; k <= BerichtsDatasets.size(); ++k)
         if (DataSet* dataSet = BerichtsDatasets[k])
-            r.engine.setDataSet(k - 1, dataSet);
-    r.engine.setProgramFolder(ExePath);
+            m_engine.setDataSet(k - 1, dataSet);
+    m_engine.setProgramFolder(ExePath);
 
     createReportsDir();
-    r.layoutPath.clear();
+    m_layoutPath.clear();
     if (!isPlainReportName(Berichtsname))
         return;
-    r.layoutPath = ExePath + Berichtsname + LayoutSuffix;
+    m_layoutPath = ExePath + Berichtsname + LayoutSuffix;
     const QString own = ReportsDir + Berichtsname + LayoutSuffix;
     if (QFileInfo(own).isFile())
-        r.layoutPath = own;
+        m_layoutPath = own;
 }
 
 namespace {
@@ -256,39 +226,35 @@ bool layoutExists(const QString& path)
 
 } // namespace
 
-std::function<bool(const QString&)> TGF::progress()
+std::function<bool(const QString&)> ReportService::progress()
 {
-    auto& r = *m_report;
-    if (r.progressHook)
-        return r.progressHook;
+    if (m_progressHook)
+        return m_progressHook;
     auto window = std::make_shared<ProgressWindow>();
     return [window](const QString& text) { return window->step(text); };
 }
 
-void TGF::loadLayout()
+void ReportService::loadLayout()
 {
-    auto& r = *m_report;
-    const QString error = r.engine.load(r.layoutPath);
+    const QString error = m_engine.load(m_layoutPath);
     if (!error.isEmpty())
         fail(error);
 }
 
-bool TGF::loadAndPrepare()
+bool ReportService::loadAndPrepare()
 {
-    auto& r = *m_report;
     loadLayout();
-    r.document = Report::Document();
+    m_document = Report::Document();
     const auto step = progress();
-    r.engine.setProgressHandler([&step](int page) { return step(preparingText(page)); });
-    const auto unset = qScopeGuard([&r] { r.engine.setProgressHandler({}); });
-    r.document = r.engine.prepare();
-    return !r.engine.stopped();
+    m_engine.setProgressHandler([&step](int page) { return step(preparingText(page)); });
+    const auto unset = qScopeGuard([this] { m_engine.setProgressHandler({}); });
+    m_document = m_engine.prepare();
+    return !m_engine.stopped();
 }
 
-bool TGF::writePdf(const Report::PdfOptions& options, const QString& path, const Report::Document* document,
-                   QString* error)
+bool ReportService::writePdf(const Report::PdfOptions& options, const QString& path, const Report::Document* document,
+                             QString* error)
 {
-    auto& r = *m_report;
     const auto step = progress();
     Report::PdfFile file(options);
     if (!file.open(path)) {
@@ -303,78 +269,73 @@ bool TGF::writePdf(const Report::PdfOptions& options, const QString& path, const
         }
     } else {
         // Page by page as they are prepared: memory holds one page, however long the report.
-        r.engine.setProgressHandler(
+        m_engine.setProgressHandler(
             [&step, &file](int page) { return step(file.pageCount() ? writingText(page, 0) : preparingText(page)); });
-        const auto unset = qScopeGuard([&r] { r.engine.setProgressHandler({}); });
-        r.engine.prepare([&file](Report::Page&& page) { file.addPage(page); });
-        cancelled = r.engine.stopped();
+        const auto unset = qScopeGuard([this] { m_engine.setProgressHandler({}); });
+        m_engine.prepare([&file](Report::Page&& page) { file.addPage(page); });
+        cancelled = m_engine.stopped();
     }
     if (cancelled) {
         file.cancel(); // nothing half-written stays behind
         error->clear();
         return false;
     }
-    if (!file.finish(document ? document->title : r.engine.title())) {
+    if (!file.finish(document ? document->title : m_engine.title())) {
         *error = file.errorString();
         return false;
     }
     return true;
 }
 
-void TGF::printPrepared()
+void ReportService::printPrepared()
 {
-    auto& r = *m_report;
-    if (r.printer.print(r.document, dialogParent()))
-        frxReport1AfterPrintReport(r.printer.copies());
-    else if (!r.printer.cancelled())
-        fail(r.printer.errorString());
+    if (m_printer.print(m_document, dialogParent()))
+        frxReport1AfterPrintReport(m_printer.copies());
+    else if (!m_printer.cancelled())
+        fail(m_printer.errorString());
 }
 
-void TGF::BerichtsBearbeitung()
+void ReportService::BerichtsBearbeitung()
 {
-    auto& r = *m_report;
-    r.copiesSection.clear();
+    m_copiesSection.clear();
     fastreportsettings();
     Prompt::current().message(DesignerNotice);
     // The notice asks for EigeneBerichte, so that is where saving starts.
-    r.designerSaveFolder = ReportsDir;
-    if (!layoutExists(r.layoutPath) || !r.engine.load(r.layoutPath).isEmpty())
-        r.engine.setLayout(Report::ReportLayout(), r.layoutPath);
-    if (r.designerHook)
-        r.designerHook(r.layoutPath, r.designerSaveFolder);
+    m_designerSaveFolder = ReportsDir;
+    if (!layoutExists(m_layoutPath) || !m_engine.load(m_layoutPath).isEmpty())
+        m_engine.setLayout(Report::ReportLayout(), m_layoutPath);
+    if (m_designerHook)
+        m_designerHook(m_layoutPath, m_designerSaveFolder);
 }
 
-void TGF::BerichtsVorschau()
+void ReportService::BerichtsVorschau()
 {
-    auto& r = *m_report;
     // Prints from the preview belong to no print request and store no copies.
-    r.copiesSection.clear();
+    m_copiesSection.clear();
     fastreportsettings();
-    if (!layoutExists(r.layoutPath))
+    if (!layoutExists(m_layoutPath))
         return;
     if (!loadAndPrepare())
         return; // cancelled by the user
     showPreview();
 }
 
-void TGF::showPreview()
+void ReportService::showPreview()
 {
-    auto& r = *m_report;
     Report::ReportPreview preview(dialogParent());
-    preview.setDocument(r.document);
+    preview.setDocument(m_document);
     frxReport1Preview(&preview);
-    connect(&preview, &Report::ReportPreview::printed, this,
-            [this](int copies) { frxReport1AfterPrintReport(copies); });
+    QObject::connect(&preview, &Report::ReportPreview::printed, &preview,
+                     [this](int copies) { frxReport1AfterPrintReport(copies); });
     preview.setExportHandler([this](const Report::Document& document) { exportDocument(document); });
-    if (r.previewHook)
-        r.previewHook(preview);
+    if (m_previewHook)
+        m_previewHook(preview);
     else
         preview.exec();
 }
 
-void TGF::showDesigner(const QString& layoutPath, const QString& saveFolder)
+void ReportService::showDesigner(const QString& layoutPath, const QString& saveFolder)
 {
-    auto& r = *m_report;
     QList<DataSet*> dataSets;
     for (int k = 1; k <= BerichtsDatasets.size(); ++k)
         if (BerichtsDatasets[k])
@@ -383,32 +344,30 @@ void TGF::showDesigner(const QString& layoutPath, const QString& saveFolder)
     designer.setSaveFolder(saveFolder);
     designer.setProgramFolder(ExePath);
     // The designer's preview runs like a preview request, with the report variables answered.
-    designer.setPreviewHook([this, &r, &designer](const Report::ReportLayout& layout) {
-        r.engine.setLayout(layout, designer.layoutPath());
-        r.document = r.engine.prepare();
+    designer.setPreviewHook([this, &designer](const Report::ReportLayout& layout) {
+        m_engine.setLayout(layout, designer.layoutPath());
+        m_document = m_engine.prepare();
         showPreview();
     });
     designer.exec();
 }
 
-void TGF::BerichtsDruck()
+void ReportService::BerichtsDruck()
 {
-    auto& r = *m_report;
-    r.copiesSection = Kopien;
+    m_copiesSection = Kopien;
     fastreportsettings();
-    if (!layoutExists(r.layoutPath))
+    if (!layoutExists(m_layoutPath))
         return;
     if (!loadAndPrepare())
         return;
-    r.printer.setShowDialog(r.printDialogForPrints);
-    r.printer.setCopies(IniFile ? IniFile->copies(Berichtsname) : 1);
+    m_printer.setShowDialog(m_printDialogForPrints);
+    m_printer.setCopies(IniFile ? IniFile->copies(Berichtsname) : 1);
     printPrepared();
 }
 
-void TGF::BerichtsDruckKopie()
+void ReportService::BerichtsDruckKopie()
 {
-    auto& r = *m_report;
-    r.copiesSection = CopyKopien;
+    m_copiesSection = CopyKopien;
     fastreportsettings();
 
     // The mark belongs to this run only, however it ends.
@@ -420,22 +379,21 @@ void TGF::BerichtsDruckKopie()
         CopyMarkGuard& operator=(const CopyMarkGuard&) = delete;
     } mark;
 
-    if (!layoutExists(r.layoutPath))
+    if (!layoutExists(m_layoutPath))
         return;
     if (!loadAndPrepare())
         return;
-    r.printer.setShowDialog(r.printDialogForCopies);
-    r.printer.setCopies(IniFile ? IniFile->copyCopies(Berichtsname) : 1);
+    m_printer.setShowDialog(m_printDialogForCopies);
+    m_printer.setCopies(IniFile ? IniFile->copyCopies(Berichtsname) : 1);
     printPrepared();
 }
 
-void TGF::BerichtsExport()
+void ReportService::BerichtsExport()
 {
-    auto& r = *m_report;
-    r.copiesSection.clear();
+    m_copiesSection.clear();
     fastreportsettings();
-    r.pdfFileName = Berichtsname + PdfSuffix;
-    if (!layoutExists(r.layoutPath))
+    m_pdfFileName = Berichtsname + PdfSuffix;
+    if (!layoutExists(m_layoutPath))
         return;
     try {
         loadLayout();
@@ -446,19 +404,18 @@ void TGF::BerichtsExport()
     exportPdf(nullptr);
 }
 
-void TGF::exportDocument(const Report::Document& document)
+void ReportService::exportDocument(const Report::Document& document)
 {
     exportPdf(&document);
 }
 
-void TGF::exportPdf(const Report::Document* document)
+void ReportService::exportPdf(const Report::Document* document)
 {
     QString written;
     try {
         Report::PdfOptions options = storedPdfOptions();
         QString fileName = ExePath + pdfBaseName(Berichtsname) + PdfSuffix;
-        auto& r = *m_report;
-        const bool accepted = r.exportDialogHook ? r.exportDialogHook(fileName, options)
+        const bool accepted = m_exportDialogHook ? m_exportDialogHook(fileName, options)
                                                  : PdfExportDialog::ask(fileName, options, dialogParent());
         if (!accepted || fileName.trimmed().isEmpty())
             return;
@@ -480,22 +437,21 @@ void TGF::exportPdf(const Report::Document* document)
         return;
     }
     Prompt::current().message(FileCreated + written);
-    openWrittenFile(written);
+    m_logAndWeb.openWrittenFile(written);
 }
 
-void TGF::BerichtsVersand()
+void ReportService::BerichtsVersand()
 {
-    auto& r = *m_report;
-    r.copiesSection.clear();
+    m_copiesSection.clear();
     // A name that is no plain file name still gets a file of the program folder, never a path.
     const QString base = pdfBaseName(Berichtsname);
-    r.pdfDisplayName = base + PdfSuffix;
+    m_pdfDisplayName = base + PdfSuffix;
     fastreportsettings();
-    r.pdfFileName = base + PdfSuffix;
-    const QString fullPath = ExePath + r.pdfFileName;
+    m_pdfFileName = base + PdfSuffix;
+    const QString fullPath = ExePath + m_pdfFileName;
     if (QFileInfo::exists(fullPath))
         QFile::remove(fullPath);
-    if (layoutExists(r.layoutPath)) {
+    if (layoutExists(m_layoutPath)) {
         try {
             // The mail takes the stored options and never changes them.
             const Report::PdfOptions options = storedPdfOptions();
@@ -510,30 +466,30 @@ void TGF::BerichtsVersand()
             Prompt::current().error(FileNotCreated);
         }
     }
-    r.pdfFileName = fullPath;
+    m_pdfFileName = fullPath;
     // A missing PDF is the mail step's to report. The texts go on as UTF-8.
     if (EmailPerOutlook)
-        Mail::SendOutlookMail(r.pdfFileName);
+        Mail::SendOutlookMail(m_pdfFileName);
     else
         Mail::SendMail(MailBetreff, MailInhalt, QStringLiteral(" "), QStringLiteral(" "), MailEmpfaenger,
-                       MailEmpfaenger, r.pdfFileName, r.pdfDisplayName, true);
+                       MailEmpfaenger, m_pdfFileName, m_pdfDisplayName, true);
 }
 
-void TGF::frxReport1GetValue(const QString& VarName, QVariant& Value) const
+void ReportService::frxReport1GetValue(const QString& VarName, QVariant& Value) const
 {
     if (const int number = variableNumber(VarName))
         Value = BerichtsWerte[number];
 }
 
-void TGF::frxReport1Preview(Report::ReportPreview* preview)
+void ReportService::frxReport1Preview(Report::ReportPreview* preview)
 {
     preview->setWindowTitle(preview->windowTitle() + QStringLiteral(" - ") +
-                            QFileInfo(m_report->engine.layoutPath()).absoluteFilePath());
+                            QFileInfo(m_engine.layoutPath()).absoluteFilePath());
 }
 
-void TGF::frxReport1AfterPrintReport(int copies)
+void ReportService::frxReport1AfterPrintReport(int copies)
 {
-    const QString& section = m_report->copiesSection;
+    const QString& section = m_copiesSection;
     if (!IniFile || section.isEmpty())
         return;
     try {
@@ -543,79 +499,4 @@ void TGF::frxReport1AfterPrintReport(int copies)
             IniFile->setCopyCopies(Berichtsname, copies);
     } catch (...) {
     }
-}
-
-ReportEngine& TGF::frxReport1()
-{
-    return m_report->engine;
-}
-
-Report::ReportPrinter& TGF::reportPrinter()
-{
-    return m_report->printer;
-}
-
-const Report::Document& TGF::preparedReport() const
-{
-    return m_report->document;
-}
-
-QString TGF::layoutPath() const
-{
-    return m_report->layoutPath;
-}
-
-QString TGF::pdfFileName() const
-{
-    return m_report->pdfFileName;
-}
-
-QString TGF::pdfDisplayName() const
-{
-    return m_report->pdfDisplayName;
-}
-
-QString TGF::copiesSection() const
-{
-    return m_report->copiesSection;
-}
-
-bool TGF::printDialogForPrints() const
-{
-    return m_report->printDialogForPrints;
-}
-
-bool TGF::printDialogForCopies() const
-{
-    return m_report->printDialogForCopies;
-}
-
-QString TGF::designerSaveFolder() const
-{
-    return m_report->designerSaveFolder;
-}
-
-QString TGF::designerOpenFolder() const
-{
-    return m_report->designerOpenFolder;
-}
-
-void TGF::setPreviewHook(PreviewHook hook)
-{
-    m_report->previewHook = std::move(hook);
-}
-
-void TGF::setExportDialogHook(ExportDialogHook hook)
-{
-    m_report->exportDialogHook = std::move(hook);
-}
-
-void TGF::setProgressHook(ProgressHook hook)
-{
-    m_report->progressHook = std::move(hook);
-}
-
-void TGF::setDesignerHook(DesignerHook hook)
-{
-    m_report->designerHook = std::move(hook);
 }
