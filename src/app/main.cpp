@@ -13,6 +13,7 @@
 #include "platform/gui/MessageBoxPrompt.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "services/UpdateInstaller.h"
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/TForm1.h"
@@ -38,9 +39,11 @@ int main(int argc, char** argv)
     // Every error shown goes to the daily log too; it needs no services module yet.
     Log::installSink(&TGF::writelogentry);
 
-    // One running program per program folder; a copy in another folder runs beside it.
+    // One running program per program folder; a copy in another folder runs beside it. Started by
+    // an update, the program waits until the one that installed it has ended.
     SingleInstance runOnce(TForm1::programFolder(QCoreApplication::arguments()));
-    if (!runOnce.runOnce())
+    const bool afterUpdate = UpdateInstaller::startedAfterUpdate(QCoreApplication::arguments());
+    if (!runOnce.runOnce(afterUpdate ? 180000 : 0))
         return 0;
 
     TForm1 form;

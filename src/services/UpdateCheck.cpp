@@ -1,15 +1,108 @@
 #include "UpdateCheck.h"
 
-#include "platform/Prompt.h"
+#include "UpdateLog.h"
+
 #include "platform/WebFetch.h"
 
-#include <QDesktopServices>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+namespace {
+const QByteArray UserAgent = "TWebUpdate";
+
+bool isSection(const QString& line)
+{
+    return line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+}
+
+bool sameName(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Reads every part of a description into `offer`; false, with the reason, when a part is unsound:
+// an update whose file list cannot be trusted is not installed in part.
+bool readDescription(const QByteArray& description, const QUrl& descriptionUrl, UpdateCheck::Offer& offer,
+                     QString& fault)
+{
+    QString text = QString::fromUtf8(description);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QString section;
+    QStringList whatsNew;
+    QList<std::pair<QString, QString>> files;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (isSection(trimmed)) {
+            section = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            continue;
+        }
+        // The text of what is new is taken as it stands, blank lines and semicolons included.
+        if (sameName(section, "WhatsNew")) {
+            whatsNew << line;
+            continue;
+        }
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
+        const QString key = trimmed.left(eq).trimmed();
+        const QString value = trimmed.mid(eq + 1).trimmed();
+        if (sameName(section, "Update")) {
+            if (eq > 0 && sameName(key, "Version"))
+                offer.version = value;
+        } else if (sameName(section, "Files")) {
+            if (eq <= 0) {
+                fault = QStringLiteral("Zeile ohne Prüfsumme: ") + trimmed;
+                return false;
+            }
+            files.append({key, value});
+        }
+    }
+    while (!whatsNew.isEmpty() && whatsNew.last().trimmed().isEmpty())
+        whatsNew.removeLast();
+    while (!whatsNew.isEmpty() && whatsNew.first().trimmed().isEmpty())
+        whatsNew.removeFirst();
+    offer.whatsNew = whatsNew.join(QLatin1Char('\n'));
+
+    if (UpdateCheck::toVersion(offer.version).isNull()) {
+        fault = QStringLiteral("keine Versionsnummer");
+        return false;
+    }
+    if (files.isEmpty()) {
+        fault = QStringLiteral("keine Dateien");
+        return false;
+    }
+    static const QRegularExpression hex8(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    // Each version's files lie in a folder of their own beside the description, so that a new
+    // version can be laid there before its description is.
+    const QUrl folder = descriptionUrl.resolved(QUrl(QStringLiteral("VovozIdizada-%1/").arg(offer.version)));
+    QSet<QString> seen;
+    for (const auto& [name, crc] : files) {
+        if (!UpdateCheck::isPlainFileName(name) || seen.contains(name)) {
+            fault = QStringLiteral("unzulässiger Dateiname: ") + name;
+            return false;
+        }
+        if (!hex8.match(crc).hasMatch()) {
+            fault = QStringLiteral("unzulässige Prüfsumme bei ") + name;
+            return false;
+        }
+        seen.insert(name);
+        UpdateCheck::File file;
+        file.name = name;
+        file.crc32 = crc.toUInt(nullptr, 16);
+        file.url = WebFetch::underBase(folder, QLatin1Char('/') + name);
+        offer.files << file;
+    }
+    return true;
+}
+} // namespace
 
 UpdateCheck::UpdateCheck(const QUrl& updateBase, const QString& currentVersion)
     : m_updateBase(updateBase), m_currentText(currentVersion.trimmed()), m_current(toVersion(currentVersion))
 {
-    m_urlOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
 QUrl UpdateCheck::descriptionUrl() const
@@ -28,50 +121,31 @@ QVersionNumber UpdateCheck::toVersion(const QString& text)
     return version.normalized();
 }
 
+bool UpdateCheck::isPlainFileName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char('.')))
+        return false;
+    // What the installing moves aside carries this ending.
+    if (name.endsWith(QLatin1String(".old")))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
 bool UpdateCheck::parse(const QByteArray& description, const QUrl& descriptionUrl, const QVersionNumber& current,
                         Offer* offer)
 {
-    if (current.isNull())
+    Offer read;
+    QString fault;
+    if (current.isNull() || !readDescription(description, descriptionUrl, read, fault))
         return false;
-    QString section;
-    QString version;
-    QString download;
-    QString text = QString::fromUtf8(description);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed();
-            continue;
-        }
-        if (section.compare(QLatin1String("Update"), Qt::CaseInsensitive) != 0)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key.compare(QLatin1String("Version"), Qt::CaseInsensitive) == 0)
-            version = value;
-        else if (key.compare(QLatin1String("Download"), Qt::CaseInsensitive) == 0)
-            download = value;
-    }
-
-    const QVersionNumber offered = toVersion(version);
-    if (offered.isNull() || QVersionNumber::compare(offered, current) <= 0)
+    if (QVersionNumber::compare(toVersion(read.version), current) <= 0)
         return false;
-    const QUrl address = descriptionUrl.resolved(QUrl(download, QUrl::StrictMode));
-    const bool web = address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
-    if (download.isEmpty() || !address.isValid() || !web || address.host().isEmpty())
-        return false;
-    if (offer) {
-        offer->version = version;
-        offer->download = address;
-    }
+    if (offer)
+        *offer = read;
     return true;
 }
 
@@ -81,17 +155,22 @@ bool UpdateCheck::NewVersionAvailable()
     const QUrl url = descriptionUrl();
     if (url.isEmpty() || m_current.isNull())
         return false;
-    const WebFetchResult page = WebFetch::get(url, m_timeoutMs, m_userAgent);
-    return page.ok && parse(page.body, url, m_current, &m_offer);
-}
-
-void UpdateCheck::Execute()
-{
-    if (m_offer.version.isEmpty())
-        return;
-    const QString question = QStringLiteral("Eine neuere Version von Tavro ist verfügbar: %1 (installiert: %2).\n\n"
-                                            "Möchten Sie die Download-Seite jetzt öffnen?\n%3")
-                                 .arg(m_offer.version, m_currentText, m_offer.download.toDisplayString());
-    if (Prompt::current().confirm(question) && m_urlOpener)
-        m_urlOpener(m_offer.download);
+    const UpdateLog log(m_logFile);
+    const WebFetchResult page = WebFetch::get(url, m_timeoutMs, UserAgent);
+    if (!page.ok) {
+        log.write(QStringLiteral("Update-Beschreibung %1 nicht geladen: %2").arg(url.toDisplayString(), page.error));
+        return false;
+    }
+    Offer read;
+    QString fault;
+    if (!readDescription(page.body, url, read, fault)) {
+        log.write(QStringLiteral("Update-Beschreibung %1 unbrauchbar: %2").arg(url.toDisplayString(), fault));
+        return false;
+    }
+    const bool newer = QVersionNumber::compare(toVersion(read.version), m_current) > 0;
+    log.write(QStringLiteral("Versionsprüfung: installiert %1, auf dem Server %2%3")
+                  .arg(m_currentText, read.version, newer ? QStringLiteral(", neuer") : QString()));
+    if (newer)
+        m_offer = read;
+    return newer;
 }

@@ -1,35 +1,31 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVersionNumber>
 
-#include <functional>
-
-// Asks the update server whether a newer version of the program is offered. The running program is
-// never replaced: the user is told and may open the download address in the browser.
-//
-// The update description, "/secure/VovozIdizada.INF" below the update address, is a small INI text
-// (UTF-8, ";" starts a comment line, names without regard to case):
-//
-//   [Update]
-//   Version=1.2.3
-//   Download=https://example.org/vovozidizada-1.2.3.tar.gz
-//
-// Version: dotted numbers; trailing zeros do not count (1.2 is 1.2.0). Download: an http or https
-// address; a relative one is taken relative to the description. A description without both, or with
-// anything else in them, offers nothing.
+// Asks the update server whether a newer version of the program is offered, and what it consists
+// of. The update description, "/secure/VovozIdizada.INF" below the update address, is described in
+// docs/update-description.md; UpdateInstaller fetches and installs what it lists.
 class UpdateCheck
 {
 public:
-    using UrlOpener = std::function<void(const QUrl&)>;
+    struct File
+    {
+        // A plain file name in the program folder.
+        QString name;
+        quint32 crc32 = 0;
+        QUrl url;
+    };
 
     struct Offer
     {
         // As written in the description.
         QString version;
-        QUrl download;
+        QString whatsNew;
+        QList<File> files;
     };
 
     // `currentVersion` is the program's own, e.g. QCoreApplication::applicationVersion(); when it is
@@ -38,32 +34,32 @@ public:
 
     static QString descriptionPath() { return QStringLiteral("/secure/VovozIdizada.INF"); }
     QUrl descriptionUrl() const;
+    QString currentVersion() const { return m_currentText; }
 
     int timeoutMs() const { return m_timeoutMs; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    // Replaces the browser, for tests.
-    void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    // Where the outcome of a check that reached the server is noted; empty (the default): nowhere.
+    void setLogFile(const QString& path) { m_logFile = path; }
 
     // Reads the description; true when it offers a version newer than the current one. Silent: an
     // unreachable server, a time-out or an unreadable description just give false.
     bool NewVersionAvailable();
     // What the last NewVersionAvailable() found offered.
     const Offer& offer() const { return m_offer; }
-    // Tells the user of the offer found and opens its download address when the user wants it.
-    void Execute();
 
-    // The offer in a description, when it is newer than `current`.
+    // The offer in a description, when it is newer than `current` and lists its files soundly.
     static bool parse(const QByteArray& description, const QUrl& descriptionUrl, const QVersionNumber& current,
                       Offer* offer);
     // The whole text as a version, or a null version.
     static QVersionNumber toVersion(const QString& text);
+    // A name that stays inside the program folder and clear of the names the installing uses.
+    static bool isPlainFileName(const QString& name);
 
 private:
     QUrl m_updateBase;
     QString m_currentText;
     QVersionNumber m_current;
     int m_timeoutMs = 10000;
-    QByteArray m_userAgent = "TWebUpdate";
-    UrlOpener m_urlOpener;
+    QString m_logFile;
     Offer m_offer;
 };

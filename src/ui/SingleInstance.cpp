@@ -55,19 +55,19 @@ QString SingleInstance::alreadyRunningText()
     return QStringLiteral("Das Programm läuft bereits.");
 }
 
-bool SingleInstance::tryRun()
+bool SingleInstance::tryRun(int waitMs)
 {
     if (m_lock)
         return true;
     auto lock = std::make_unique<QLockFile>(m_lockPath);
     // A lock whose process has gone is taken over at once, whatever its age.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!lock->tryLock(waitMs)) {
         if (lock->error() != QLockFile::PermissionError && lock->error() != QLockFile::UnknownError)
             return false;
         lock = std::make_unique<QLockFile>(m_fallbackLockPath);
         lock->setStaleLockTime(0);
-        if (!lock->tryLock(0))
+        if (!lock->tryLock(waitMs))
             return false;
     }
     m_lock = std::move(lock);
@@ -80,9 +80,9 @@ bool SingleInstance::tryRun()
     return true;
 }
 
-bool SingleInstance::runOnce()
+bool SingleInstance::runOnce(int waitMs)
 {
-    if (tryRun())
+    if (tryRun(waitMs))
         return true;
     activateRunning();
     Prompt::current().message(alreadyRunningText());

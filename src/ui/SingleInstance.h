@@ -21,16 +21,16 @@ public:
     // The socket's name: the same for every spelling of one folder, another for every other folder.
     static QString serverName(const QString& programFolder);
 
-    // True when no other instance runs on the folder; this one then holds the lock until it is
-    // destroyed.
-    bool tryRun();
+    // True when no other instance runs on the folder, or none does any more after `waitMs`; this one
+    // then holds the lock until it is destroyed.
+    bool tryRun(int waitMs = 0);
     // Asks the instance running on the folder to come to the front; false when it could not be
     // reached.
     bool activateRunning(int timeoutMs = 1000);
 
     // tryRun, and for a second start: the running instance to the front and the message that it
     // runs. False when this start has to end.
-    bool runOnce();
+    bool runOnce(int waitMs = 0);
 
     static QString alreadyRunningText();
 

@@ -11,6 +11,7 @@
 #include "data/TDM2.h"
 #include "data/TDatabaseChecker.h"
 #include "dialogs/TSchnellerfassung.h"
+#include "dialogs/WebUpdateWizard.h"
 #include "pages/CustomersPage.h"
 #include "pages/DataExportPage.h"
 #include "pages/EntryPage.h"
@@ -32,6 +33,7 @@
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "services/UpdateCheck.h"
+#include "services/UpdateLog.h"
 #include "services/WebLinks.h"
 
 #include <QAbstractButton>
@@ -403,9 +405,14 @@ void TForm1::runStartup()
 
     setStatus(QStringLiteral("collecting update information"), 20);
     if (GF && GF->WebConnect1Connected()) {
-        UpdateCheck update(IniFile->serverBase(ProgramIni::Server::Update), QCoreApplication::applicationVersion());
-        if (update.NewVersionAvailable())
-            update.Execute(); // tells the user; the running program is never replaced
+        UpdateCheck WebUpdate1(IniFile->serverBase(ProgramIni::Server::Update), QCoreApplication::applicationVersion());
+        WebUpdate1.setLogFile(ExePath + UpdateLog::fileName());
+        if (WebUpdate1.NewVersionAvailable()) {
+            WebUpdateWizard WebUpdateWizard1(WebUpdate1, ExePath, QCoreApplication::applicationFilePath(), this);
+            // Only a started new version takes this one's place: after a failed update it goes on.
+            if (WebUpdateWizard1.Execute())
+                requestEnd();
+        }
         setStatus(QStringLiteral("checking Global-Documents ..."), -1);
         TemplateDownload templates(ExePath, IniFile->serverBase(ProgramIni::Server::Downloads), this);
         templates.setBuildDate(QDateTime::fromSecsSinceEpoch(VOVOZIDIZADA_BUILD_TIME, Qt::UTC).date());

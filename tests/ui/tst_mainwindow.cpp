@@ -26,11 +26,13 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -43,6 +45,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 namespace {
 const QString UncRefusal = QStringLiteral("Tavro wurde nicht ordnungsgemäß auf dem lokalen Client installiert");
@@ -132,6 +135,7 @@ private slots:
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
+    void startAfterUpdateWaitsForTheOneBefore();
     void installationInAnotherFolderRunsBeside();
     void secondStartRestoresMinimisedWindow();
     void qtDialogsSpeakGerman();
@@ -787,6 +791,23 @@ void TestMainWindow::secondInstanceRefused()
     SingleInstance next(folder);
     QVERIFY(next.tryRun());
     QCOMPARE(m_prompt.messages.size(), 1);
+}
+
+void TestMainWindow::startAfterUpdateWaitsForTheOneBefore()
+{
+    // The program that installed the update still holds the folder for a moment, here from another
+    // thread, as from another process.
+    QLockFile before(QDir(m_dir->path()).filePath(SingleInstance::lockFileName()));
+    QVERIFY(before.tryLock(0));
+    std::thread ending([&before] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        before.unlock();
+    });
+    const auto joined = qScopeGuard([&ending] { ending.join(); });
+
+    SingleInstance next(m_dir->path());
+    QVERIFY(next.runOnce(10000));
+    QVERIFY(m_prompt.messages.isEmpty());
 }
 
 void TestMainWindow::installationInAnotherFolderRunsBeside()

@@ -1,8 +1,10 @@
+#include "FileContents.h"
 #include "LocalHttpServer.h"
 #include "ProgramFixture.h"
 #include "ServerProxy.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
+#include "UpdateServer.h"
 #include "data/Globals.h"
 #include "data/LocalSettings.h"
 #include "data/TDM2.h"
@@ -138,7 +140,8 @@ private slots:
     void onlineChecksUpdateTemplatesAndAddress()
     {
         LocalHttpServer server;
-        server.bodies.insert("/secure/VovozIdizada.INF", "[Update]\r\nVersion=9.0\r\nDownload=/neu.tar.gz\r\n");
+        // An update that does not arrive whole: this version goes on.
+        UpdateServer::serve(server, "9.0", {{"Diverov.fr3", "<report/>"}}, {}, "Diverov.fr3");
         server.bodies.insert("/myip.php", "<html>IP ADR203.0.113.7</b></html>");
         server.defaultBody = [](const QByteArray& path) { return QByteArray("served ") + path; };
         {
@@ -148,7 +151,6 @@ private slots:
                 ini.setServerBase(s, server.base());
         }
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-        m_prompt.answers << false; // no download of the newer version
         Program p(m_dir->path());
         p.form->Timer1Timer();
 
@@ -158,14 +160,45 @@ private slots:
                                           QStringLiteral("checking Global-Documents ..."),
                                           QStringLiteral("connecting to database ...")}));
         QCOMPARE(p.progresses.mid(0, 6), (QList<int>{5, 10, 15, 20, 25, 30}));
-        QCOMPARE(m_prompt.questions.size(), 1);
-        QVERIFY(m_prompt.questions.first().contains(QStringLiteral("9.0")));
+        QCOMPARE(m_prompt.errors.size(), 1);
+        QVERIFY(m_prompt.errors.first().startsWith(QStringLiteral("Failed to download updates\n")));
+        QVERIFY(!p.form->endRequested());
+        QVERIFY(readFile(m_dir->filePath(QStringLiteral("WUPDATE.LOG"))).contains("Diverov.fr3 kam besch"));
         QVERIFY(server.paths.contains("/secure/VovozIdizada/Erfassungsbeleg.fr3") ||
                 server.paths.count() > 3); // the layouts were asked for
         QCOMPARE(p.form->PanelInternet->text(), QStringLiteral("<FONT color=\"#0B610B\">203.0.113.7</FONT>"));
         QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         QVERIFY(server.paths.contains("/myip.php"));
         QCoreApplication::setApplicationVersion(QString());
+    }
+
+    void newerVersionTakesThePlaceOfThisOne()
+    {
+        LocalHttpServer server;
+        const QString marker = m_dir->filePath(QStringLiteral("started.txt"));
+        // The program file is this test's own name; the stand-in takes its place in the program folder.
+        const QByteArray program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLocal8Bit();
+        UpdateServer::serve(server, "9.0", {{program, UpdateServer::standInProgram(marker)}});
+        server.defaultBody = [](const QByteArray& path) { return QByteArray("served ") + path; };
+        {
+            ProgramIni ini(m_dir->filePath(QStringLiteral("VOVOZIDIZADA.INI")));
+            for (auto s : {ProgramIni::Server::Update, ProgramIni::Server::Downloads})
+                ini.setServerBase(s, server.base());
+        }
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        const auto restore = qScopeGuard([] { QCoreApplication::setApplicationVersion(QString()); });
+        Program p(m_dir->path());
+        p.form->Timer1Timer();
+
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QVERIFY(p.form->endRequested());
+        // The rest of the sequence still checks the layouts, but opens and connects nothing.
+        QVERIFY(p.statuses.contains(QStringLiteral("checking Global-Documents ...")));
+        QVERIFY(!p.statuses.contains(QStringLiteral("connecting to database ...")));
+        QVERIFY(!p.dm->ADOConnection1->isOpen());
+        QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvStart));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 10000);
+        QVERIFY(readFile(marker).endsWith("\n--after-update\n"));
     }
 
     void serverConnectionLost_data();
