@@ -1,11 +1,8 @@
 #include "BalanceSql.h"
 
 #include "platform/Connection.h"
-#include "platform/DriverError.h"
 #include "platform/SqlDialect.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <initializer_list>
 
 namespace BalanceSql {
@@ -179,19 +176,7 @@ SqlStatement kindExists(const QVariant& key)
 
 bool returnsRow(Connection& connection, const SqlStatement& statement)
 {
-    if (!connection.isOpen())
-        throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
-    const SqlDialect dialect = connection.dialect();
-    const QString text = statement.text();
-    QSqlQuery q(connection.database());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(text);
-    for (const QVariant& value : statement.values)
-        q.addBindValue(dialect.bindValue(value));
-    ok = ok && q.exec();
-    if (!ok)
-        throw driverError(q.lastError(), connection.settings(), text);
-    return q.next();
+    return !connection.select(statement).isEmpty();
 }
 
 } // namespace BalanceSql

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlStatement.h"
+#include "platform/SqlStatement.h"
 
 #include <QDate>
 #include <QVariant>

@@ -1,11 +1,6 @@
 #include "CascadeSql.h"
 
 #include "platform/Connection.h"
-#include "platform/DriverError.h"
-#include "platform/Errors.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace CascadeSql {
 
@@ -51,26 +46,12 @@ SqlStatement lock(Master master, const QVariant& key)
 
 Dependents count(Connection& connection, Master master, const QVariant& key)
 {
-    if (!connection.isOpen())
-        throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
-    const SqlDialect dialect = connection.dialect();
-    const auto run = [&](const SqlStatement& statement) {
-        QSqlQuery q(connection.database());
-        q.setForwardOnly(true);
-        bool ok = q.prepare(statement.text());
-        for (const QVariant& value : statement.values)
-            q.addBindValue(dialect.bindValue(value));
-        ok = ok && q.exec();
-        if (!ok)
-            throw driverError(q.lastError(), connection.settings(), statement.text());
-        return q;
-    };
-    if (dialect.isServer() && connection.transactionDepth() > 0)
-        run(lock(master, key));
-    QSqlQuery q = run(dependents(master, key));
-    if (!q.next())
+    if (connection.dialect().isServer() && connection.transactionDepth() > 0)
+        connection.select(lock(master, key));
+    const QList<QVariantList> rows = connection.select(dependents(master, key));
+    if (rows.isEmpty())
         return {};
-    return {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return {rows.first().value(0).toLongLong(), rows.first().value(1).toLongLong()};
 }
 
 QString question(Master master, const QString& name, const QString& number, const Dependents& dependents)

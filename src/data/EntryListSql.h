@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SqlStatement.h"
+#include "platform/SqlStatement.h"
 
 // The entry list: movements newest first, movements of one date by descending ID.
 namespace EntryListSql {

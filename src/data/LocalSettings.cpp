@@ -5,17 +5,11 @@
 #include "platform/SqlDialect.h"
 #include "platform/Transaction.h"
 
-#include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
-
-QAtomicInt s_connectionCounter;
 
 struct Column
 {
@@ -55,35 +49,24 @@ QString createTableSql()
 
 bool writeNewFile(const QString& path, QString* error)
 {
-    const QString name = QStringLiteral("localsettings_create_%1").arg(s_connectionCounter.fetchAndAddRelaxed(1));
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = q.exec(createTableSql()) &&
-                 q.prepare(QStringLiteral("INSERT INTO localsysdat (Datenbankart, Datenbankpfad, AccessString, "
-                                          "AccessDBPasswort, Internetverbindung) VALUES (?, ?, ?, ?, ?)"));
-            if (ok) {
-                const QString database = QString::fromLatin1(LocalSettings::DefaultDatabase);
-                q.addBindValue(0);
-                q.addBindValue(database);
-                q.addBindValue(LocalSettings::accessString(database));
-                q.addBindValue(QString());
-                q.addBindValue(0);
-                ok = q.exec();
-            }
-            if (!ok && error)
-                *error = q.lastError().text();
-            q = QSqlQuery();
-            db.close();
-        } else if (error) {
-            *error = db.lastError().text();
-        }
+    Connection connection;
+    ConnectionSettings settings;
+    settings.engine = Engine::Sqlite;
+    settings.file = path;
+    connection.setSettings(settings);
+    try {
+        connection.open();
+        connection.execute(createTableSql());
+        const QString database = QString::fromLatin1(LocalSettings::DefaultDatabase);
+        connection.execute({{QStringLiteral("INSERT INTO localsysdat (Datenbankart, Datenbankpfad, AccessString, "
+                                            "AccessDBPasswort, Internetverbindung) VALUES (?, ?, ?, ?, ?)")},
+                            {0, database, LocalSettings::accessString(database), QString(), 0}});
+        return true;
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.text();
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
 }
 
 // Adds a column to the settings table; false when it is there already. Any other failure (a file

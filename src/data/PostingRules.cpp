@@ -1,17 +1,16 @@
-// The posting rules: the data module's data-set events. They hold whichever window edits the
-// rows.
+#include "PostingRules.h"
 
 #include "Globals.h"
-#include "TDM2.h"
 #include "platform/Clock.h"
+#include "platform/Connection.h"
+#include "platform/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Prompt.h"
 
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -86,19 +85,6 @@ QString logLine(const char* prefix)
     return QString::fromLatin1(prefix) + nowAsText() + QLatin1Char(' ') + WindowsUser + CrLf;
 }
 
-// Posts a row still being edited before its data set closes. The close goes on whatever became of
-// the post; the user at least sees why the row was lost.
-void postBeforeClose(DataSet& dataSet)
-{
-    if (!dataSet.isEditing())
-        return;
-    try {
-        dataSet.post();
-    } catch (...) {
-        showCaughtError(); // silent for a refusing rule, which has shown its message already
-    }
-}
-
 // The database refused to store the record: what to do, in words of the record, with the
 // database's text as detail.
 [[noreturn]] void refuseStore(const DbError& error, const QString& text)
@@ -150,9 +136,30 @@ QString placeholders(qsizetype count)
     return marks.join(QLatin1String(", "));
 }
 
+struct MasterRow
+{
+    QVariant key;
+    QString name;
+    QString number; // as the grid shows it
+};
+
+MasterRow masterRow(const DataSet& dataSet, CascadeSql::Master master)
+{
+    const bool customer = master == CascadeSql::Master::Customer;
+    const Field* key =
+        dataSet.fieldByName(customer ? QStringLiteral("Kundennummer") : QStringLiteral("Palettenart_Referenz"));
+    const Field* name = dataSet.fieldByName(customer ? QStringLiteral("Kundenname") : QStringLiteral("Palettenart"));
+    return {key->value(), name->asString(), key->displayText()};
+}
+
 } // namespace
 
-void TDM2::tablebewegungenNeuNewRecord(DataSet& dataSet)
+PostingRules::PostingRules(Connection& connection, DataSet& kinds, DataSet& movements)
+    : m_connection(connection), m_kinds(kinds), m_movements(movements)
+{
+}
+
+void PostingRules::newEntry(DataSet& dataSet)
 {
     const QDate today = Clock::today();
     field(dataSet, "Datum")->setValue(QDateTime(today, QTime(0, 0)));
@@ -165,7 +172,7 @@ void TDM2::tablebewegungenNeuNewRecord(DataSet& dataSet)
     field(dataSet, "ErstelltBenutzer")->setValue(WindowsUser);
 }
 
-void TDM2::tablebewegungenNeuBeforePost(DataSet& dataSet)
+void PostingRules::saveEntry(DataSet& dataSet)
 {
     if (field(dataSet, "Palettenart_Referenz")->isNull())
         refuse(QStringLiteral("Sie müssen eine Leergutart festlegen"));
@@ -181,14 +188,9 @@ void TDM2::tablebewegungenNeuBeforePost(DataSet& dataSet)
     field(dataSet, "GeaendertBenutzer")->setValue(WindowsUser);
 }
 
-void TDM2::tablebewegungenNeuBeforeClose(DataSet& dataSet)
-{
-    postBeforeClose(dataSet);
-}
-
 // Buchungssaldo stays as stored: updateBuchungssaldo recomputes it for every row when the
 // movements page is entered again.
-void TDM2::tablebewegungenBeforePost(DataSet& dataSet)
+void PostingRules::saveListedMovement(DataSet& dataSet)
 {
     refuseEmptyDate(dataSet);
     checkQuantities(dataSet);
@@ -197,14 +199,14 @@ void TDM2::tablebewegungenBeforePost(DataSet& dataSet)
     field(dataSet, "GeaendertBenutzer")->setValue(WindowsUser);
 }
 
-void TDM2::tablePalettenartenNewRecord(DataSet& dataSet)
+void PostingRules::newKind(DataSet& dataSet)
 {
     for (const char* name : {"LeergutWert", "EigenbestandMenge", "EigenbestandBetrag", "verliehen", "verfuegbar"})
         field(dataSet, name)->setValue(0.0);
 }
 
 // The number is the kind's key: the only value the table demands and keeps unique.
-void TDM2::tablePalettenartenPostError(DataSet& dataSet, const DbError& error)
+void PostingRules::kindRefused(DataSet& dataSet, const DbError& error)
 {
     switch (error.fault()) {
     case DbFault::MissingValue:
@@ -221,7 +223,7 @@ void TDM2::tablePalettenartenPostError(DataSet& dataSet, const DbError& error)
     }
 }
 
-void TDM2::tablekundenPostError(DataSet& dataSet, const DbError& error)
+void PostingRules::customerRefused(DataSet& dataSet, const DbError& error)
 {
     switch (error.fault()) {
     case DbFault::MissingValue:
@@ -236,13 +238,13 @@ void TDM2::tablekundenPostError(DataSet& dataSet, const DbError& error)
     }
 }
 
-void TDM2::tablebewegungenPostError(DataSet& dataSet, const DbError& error)
+void PostingRules::movementRefused(DataSet& dataSet, const DbError& error)
 {
     if (error.fault() == DbFault::DiskFull)
         refuseDiskFull(dataSet, error, QStringLiteral("die Buchung"));
 }
 
-void TDM2::tableSummenCalcFields(DataSet& dataSet)
+void PostingRules::balanceValue(DataSet& dataSet)
 {
     try {
         // asFloat gives 0 for an empty value, and a kind without a value is worth nothing.
@@ -253,37 +255,68 @@ void TDM2::tableSummenCalcFields(DataSet& dataSet)
     }
 }
 
-void TDM2::queryBestandsBewegungenNewRecord(DataSet& dataSet)
+void PostingRules::newStockMovement(DataSet& dataSet)
 {
-    field(dataSet, "Palettenart_Referenz")->setValue(field(*tablePalettenarten, "Palettenart_Referenz")->value());
+    field(dataSet, "Palettenart_Referenz")->setValue(field(m_kinds, "Palettenart_Referenz")->value());
     field(dataSet, "Datum")->setValue(QDateTime(Clock::today(), QTime(0, 0)));
     field(dataSet, "Menge")->setValue(1.0);
     field(dataSet, "Betrag")->setValue(0.0);
     field(dataSet, "Protokoll")->setValue(logLine("NEU: "));
 }
 
-void TDM2::queryBestandsBewegungenBeforePost(DataSet& dataSet)
+void PostingRules::saveStockMovement(DataSet& dataSet)
 {
     refuseQuantityOutOfRange(field(dataSet, "Menge"));
     Field* protokoll = field(dataSet, "Protokoll");
     protokoll->setValue(protokoll->asString() + logLine("AEN: "));
 }
 
-void TDM2::queryBestandsBewegungenBeforeClose(DataSet& dataSet)
+// The close goes on whatever became of the post; the user at least sees why the row was lost.
+void PostingRules::postBeforeClose(DataSet& dataSet)
 {
-    postBeforeClose(dataSet);
+    if (!dataSet.isEditing())
+        return;
+    try {
+        dataSet.post();
+    } catch (...) {
+        showCaughtError(); // silent for a refusing rule, which has shown its message already
+    }
 }
 
-// An inserted company row is not posted here, and a failed post stops the close.
-void TDM2::tablesysdatBeforeClose(DataSet& dataSet)
+// An inserted company row is not posted here.
+void PostingRules::postCompanyRecord(DataSet& dataSet)
 {
     if (dataSet.state() == DataSet::State::Edit)
         dataSet.post();
 }
 
+QString PostingRules::deleteQuestion(DataSet& dataSet, CascadeSql::Master master)
+{
+    m_namedDelete = {};
+    // A new row is only dropped: nothing in the book refers to it.
+    if (dataSet.state() == DataSet::State::Insert || dataSet.isEmpty())
+        return {};
+    const MasterRow row = masterRow(dataSet, master);
+    const CascadeSql::Dependents dependents = CascadeSql::count(m_connection, master, row.key);
+    m_namedDelete = {&dataSet, row.key, dependents};
+    return dependents.any() ? CascadeSql::question(master, row.name, row.number, dependents) : QString();
+}
+
+void PostingRules::checkDelete(DataSet& dataSet, CascadeSql::Master master)
+{
+    const NamedDelete named = std::exchange(m_namedDelete, {});
+    const MasterRow row = masterRow(dataSet, master);
+    const bool asked = named.dataSet == &dataSet && named.key == row.key;
+    // Counted where the delete runs: in its transaction the row is held against new bookings.
+    const CascadeSql::Dependents now = CascadeSql::count(m_connection, master, row.key);
+    const CascadeSql::Dependents agreed = asked ? named.dependents : CascadeSql::Dependents{};
+    if (now.movements > agreed.movements || now.ownStock > agreed.ownStock)
+        throw DbError(CascadeSql::refusal(master, row.name, row.number, now, asked));
+}
+
 // The running balance: the sum of the stored Buchungssaldo of every movement of the row's customer
 // and kind dated on or before the row's date, in the whole table.
-void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
+void PostingRules::runningBalance(DataSet& dataSet)
 {
     if (m_running.dataSet != &dataSet)
         m_running = {&dataSet, field(dataSet, "Kundennummer"), field(dataSet, "Palettenart_Referenz"),
@@ -326,7 +359,7 @@ void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
     m_running.balance->setValue(balance);
 }
 
-void TDM2::tablebewegungenAfterOpen(DataSet& dataSet)
+void PostingRules::movementsOpened(DataSet& dataSet)
 {
     // Only the customers, kinds and dates that the (often filtered) list shows.
     m_balanceCustomers.clear();
@@ -355,30 +388,33 @@ void TDM2::tablebewegungenAfterOpen(DataSet& dataSet)
     loadRunningBalances();
 }
 
-void TDM2::tablebewegungenAfterPost(DataSet&)
+void PostingRules::movementsChanged()
 {
     m_balanceCache = BalanceCache::Stale;
 }
 
-void TDM2::tablebewegungenBeforeDelete(DataSet&)
+// Balances read inside a transaction that was then rolled back may count its writes.
+void PostingRules::rolledBack()
 {
     m_balanceCache = BalanceCache::Stale;
+    if (m_movements.isActive())
+        m_movements.invalidateCalculatedFields();
 }
 
 // The movements of the list within the loaded span, per customer and kind: how many, their sum
 // and each one's date and balance.
-struct TDM2::ListedMovements
+struct PostingRules::ListedMovements
 {
     qint64 count = 0;
     double sum = 0;
     std::vector<BalanceStep> movements; // moment and Buchungssaldo, in the list's order
 };
 
-QHash<std::pair<double, double>, TDM2::ListedMovements> TDM2::listedMovements(const QDateTime& from,
-                                                                              const QDateTime& to) const
+QHash<std::pair<double, double>, PostingRules::ListedMovements> PostingRules::listedMovements(const QDateTime& from,
+                                                                                              const QDateTime& to) const
 {
     QHash<std::pair<double, double>, ListedMovements> listed;
-    DataSet& list = *tablebewegungen;
+    DataSet& list = m_movements;
     const Field* customer = list.findField(QStringLiteral("Kundennummer"));
     const Field* kind = list.findField(QStringLiteral("Palettenart_Referenz"));
     const Field* datum = list.findField(QStringLiteral("Datum"));
@@ -405,11 +441,11 @@ QHash<std::pair<double, double>, TDM2::ListedMovements> TDM2::listedMovements(co
 // movements page's list of a period does, the balance of each date follows from its own rows;
 // otherwise a third statement sums them per date. Movements without a date count on no date, as in
 // the comparison "Datum <= date".
-void TDM2::loadRunningBalances()
+void PostingRules::loadRunningBalances()
 {
     m_balances.clear();
     m_balanceCache = BalanceCache::Failed;
-    if (!ADOConnection1->isOpen())
+    if (!m_connection.isOpen())
         return;
     if (!m_balanceFrom.isValid() || (!m_balanceAllCustomers && m_balanceCustomers.isEmpty()) ||
         (!m_balanceAllKinds && m_balanceKinds.isEmpty())) {
@@ -429,7 +465,6 @@ void TDM2::loadRunningBalances()
         for (double k : std::as_const(m_balanceKinds))
             keys << k;
     }
-    const SqlDialect dialect = ADOConnection1->dialect();
     // The stored form counts whole seconds; the statements take the same bounds, so that no
     // movement falls between them.
     const QDateTime from = m_balanceFrom.addMSecs(-m_balanceFrom.time().msec());
@@ -453,35 +488,33 @@ void TDM2::loadRunningBalances()
                        "ORDER BY Kundennummer, Palettenart_Referenz, Datum")
             .arg(filter);
 
-    const auto run = [&](QSqlQuery& q, const QString& sql, const QVariantList& bounds) {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            return false;
-        for (const QVariant& p : bounds + keys)
-            q.addBindValue(dialect.bindValue(p));
-        if (q.exec())
+    // A failed statement leaves the running balances empty; the list shows its rows all the same.
+    const auto select = [&](const QString& sql, const QVariantList& bounds, QList<QVariantList>& rows) {
+        try {
+            rows = m_connection.select({{sql}, bounds + keys});
             return true;
-        qWarning("tablebewegungen: running balances: %s", qPrintable(q.lastError().text()));
-        return false;
+        } catch (const DbError& e) {
+            qWarning("tablebewegungen: running balances: %s", qPrintable(e.detail()));
+            return false;
+        }
     };
-    QSqlQuery before(ADOConnection1->database());
-    if (!run(before, sumsBefore, {from}))
+    QList<QVariantList> rows;
+    if (!select(sumsBefore, {from}, rows))
         return;
     // An empty sum (every balance empty) counts as 0.
-    while (before.next())
-        m_balances[{before.value(0).toDouble(), before.value(1).toDouble()}].before = before.value(2).toDouble();
-    QSqlQuery totals(ADOConnection1->database());
-    if (!run(totals, spanTotals, {from, to}))
+    for (const QVariantList& row : std::as_const(rows))
+        m_balances[{row.value(0).toDouble(), row.value(1).toDouble()}].before = row.value(2).toDouble();
+    if (!select(spanTotals, {from, to}, rows))
         return;
     QHash<std::pair<double, double>, ListedMovements> listed = listedMovements(from, to);
     bool listComplete = true;
     qsizetype pairsInSpan = 0;
-    while (totals.next()) {
-        const std::pair<double, double> pair{totals.value(0).toDouble(), totals.value(1).toDouble()};
+    for (const QVariantList& row : std::as_const(rows)) {
+        const std::pair<double, double> pair{row.value(0).toDouble(), row.value(1).toDouble()};
         const auto it = listed.constFind(pair);
         ++pairsInSpan;
-        listComplete = listComplete && it != listed.constEnd() && totals.value(2).toLongLong() == it->count &&
-                       std::abs(totals.value(3).toDouble() - it->sum) <= 1e-6 * (1 + std::abs(it->sum));
+        listComplete = listComplete && it != listed.constEnd() && row.value(2).toLongLong() == it->count &&
+                       std::abs(row.value(3).toDouble() - it->sum) <= 1e-6 * (1 + std::abs(it->sum));
     }
     // Every pair the list shows has movements in the span: the same pairs on both sides.
     listComplete = listComplete && pairsInSpan == listed.size();
@@ -505,26 +538,25 @@ void TDM2::loadRunningBalances()
         return;
     }
 
-    QSqlQuery byDate(ADOConnection1->database());
-    if (!run(byDate, sumsByDate, {from, to}))
+    if (!select(sumsByDate, {from, to}, rows))
         return;
     BalanceSteps* steps = nullptr;
     std::pair<double, double> current;
     double balance = 0;
-    while (byDate.next()) {
-        const std::pair<double, double> pair{byDate.value(0).toDouble(), byDate.value(1).toDouble()};
+    for (const QVariantList& row : std::as_const(rows)) {
+        const std::pair<double, double> pair{row.value(0).toDouble(), row.value(1).toDouble()};
         if (!steps || pair != current) {
             current = pair;
             steps = &m_balances[pair];
             balance = steps->before;
         }
-        const QVariant datum = byDate.value(2);
+        const QVariant datum = row.value(2);
         const QDateTime moment = datum.metaType().id() == QMetaType::QString
                                      ? SqlDialect::parseDateTimeText(datum.toString())
                                      : datum.toDateTime();
         if (!moment.isValid())
             continue;
-        balance += byDate.value(3).toDouble();
+        balance += row.value(3).toDouble();
         steps->steps.push_back({momentOf(moment), balance});
     }
     m_balanceCache = BalanceCache::Loaded;

@@ -1,21 +1,22 @@
 #include "TDM2.h"
 
 #include "DatabaseConnector.h"
-#include "platform/DriverError.h"
+#include "PostingRules.h"
 #include "platform/Errors.h"
 #include "platform/FileLocks.h"
 #include "platform/Prompt.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <utility>
 
 TDM2::TDM2(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM2"));
-    createComponents();
+    setupComponents(this);
+    m_postingRules = std::make_unique<PostingRules>(*ADOConnection1, *tablePalettenarten, *tablebewegungen);
     bindEvents();
 }
+
+TDM2::~TDM2() = default;
 
 void TDM2::bindEvents()
 {
@@ -44,21 +45,16 @@ void TDM2::bindEvents()
 
     for (const auto& [dataSet, master] : {std::pair{tablekunden, CascadeSql::Master::Customer},
                                           std::pair{tablePalettenarten, CascadeSql::Master::Kind}}) {
-        dataSet->deleteQuestion = [this, master](DataSet& ds) { return masterDeleteQuestion(ds, master); };
-        dataSet->beforeDelete = [this, master](DataSet& ds) { masterBeforeDelete(ds, master); };
+        dataSet->deleteQuestion = [this, master](DataSet& ds) { return m_postingRules->deleteQuestion(ds, master); };
+        dataSet->beforeDelete = [this, master](DataSet& ds) { m_postingRules->checkDelete(ds, master); };
     }
 
     // The running balances are read once per open instead of once per row; these keep them in
     // step with what the movements list writes.
-    tablebewegungen->afterOpen = handler(&TDM2::tablebewegungenAfterOpen);
-    tablebewegungen->afterPost = handler(&TDM2::tablebewegungenAfterPost);
-    tablebewegungen->beforeDelete = handler(&TDM2::tablebewegungenBeforeDelete);
-    // Balances read inside a transaction that was then rolled back may count its writes.
-    connect(ADOConnection1, &Connection::rolledBack, this, [this] {
-        m_balanceCache = BalanceCache::Stale;
-        if (tablebewegungen->isActive())
-            tablebewegungen->invalidateCalculatedFields();
-    });
+    tablebewegungen->afterOpen = [this](DataSet& ds) { m_postingRules->movementsOpened(ds); };
+    tablebewegungen->afterPost = [this](DataSet&) { m_postingRules->movementsChanged(); };
+    tablebewegungen->beforeDelete = [this](DataSet&) { m_postingRules->movementsChanged(); };
+    connect(ADOConnection1, &Connection::rolledBack, this, [this] { m_postingRules->rolledBack(); });
 
     ADOConnection1->onConnectComplete = [this](Connection& connection, int errorNumber) {
         ADOConnection1ConnectComplete(connection, errorNumber);
@@ -79,58 +75,80 @@ int TDM2::recomputeBuchungssaldo()
     // write lock for the whole scan of an UPDATE that changes nothing. A count, not the first row:
     // the server counts with several workers, and expects a first row to come soon.
     const QString check = QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE %1").arg(drifted);
-    QSqlQuery q(ADOConnection1->database());
-    q.setForwardOnly(true);
-    if (!q.exec(check))
-        throw driverError(q.lastError(), ADOConnection1->settings(), check);
-    if (!q.next() || q.value(0).toLongLong() == 0)
+    if (ADOConnection1->scalar({{check}, {}}).toLongLong() == 0)
         return 0;
     return ADOConnection1->execute(
         QStringLiteral("UPDATE LeergutBewegungen SET Buchungssaldo = %1 WHERE %2").arg(balance, drifted));
 }
 
-namespace {
-
-struct MasterRow
+void TDM2::tablebewegungenNeuNewRecord(DataSet& dataSet)
 {
-    QVariant key;
-    QString name;
-    QString number; // as the grid shows it
-};
-
-MasterRow masterRow(const DataSet& dataSet, CascadeSql::Master master)
-{
-    const bool customer = master == CascadeSql::Master::Customer;
-    const Field* key =
-        dataSet.fieldByName(customer ? QStringLiteral("Kundennummer") : QStringLiteral("Palettenart_Referenz"));
-    const Field* name = dataSet.fieldByName(customer ? QStringLiteral("Kundenname") : QStringLiteral("Palettenart"));
-    return {key->value(), name->asString(), key->displayText()};
+    m_postingRules->newEntry(dataSet);
 }
 
-} // namespace
-
-QString TDM2::masterDeleteQuestion(DataSet& dataSet, CascadeSql::Master master)
+void TDM2::tablebewegungenNeuBeforePost(DataSet& dataSet)
 {
-    m_namedDelete = {};
-    // A new row is only dropped: nothing in the book refers to it.
-    if (dataSet.state() == DataSet::State::Insert || dataSet.isEmpty())
-        return {};
-    const MasterRow row = masterRow(dataSet, master);
-    const CascadeSql::Dependents dependents = CascadeSql::count(*ADOConnection1, master, row.key);
-    m_namedDelete = {&dataSet, row.key, dependents};
-    return dependents.any() ? CascadeSql::question(master, row.name, row.number, dependents) : QString();
+    m_postingRules->saveEntry(dataSet);
 }
 
-void TDM2::masterBeforeDelete(DataSet& dataSet, CascadeSql::Master master)
+void TDM2::tablebewegungenNeuBeforeClose(DataSet& dataSet)
 {
-    const NamedDelete named = std::exchange(m_namedDelete, {});
-    const MasterRow row = masterRow(dataSet, master);
-    const bool asked = named.dataSet == &dataSet && named.key == row.key;
-    // Counted where the delete runs: in its transaction the row is held against new bookings.
-    const CascadeSql::Dependents now = CascadeSql::count(*ADOConnection1, master, row.key);
-    const CascadeSql::Dependents agreed = asked ? named.dependents : CascadeSql::Dependents{};
-    if (now.movements > agreed.movements || now.ownStock > agreed.ownStock)
-        throw DbError(CascadeSql::refusal(master, row.name, row.number, now, asked));
+    m_postingRules->postBeforeClose(dataSet);
+}
+
+void TDM2::tablebewegungenBeforePost(DataSet& dataSet)
+{
+    m_postingRules->saveListedMovement(dataSet);
+}
+
+void TDM2::tablebewegungenCalcFields(DataSet& dataSet)
+{
+    m_postingRules->runningBalance(dataSet);
+}
+
+void TDM2::tablePalettenartenNewRecord(DataSet& dataSet)
+{
+    m_postingRules->newKind(dataSet);
+}
+
+void TDM2::tableSummenCalcFields(DataSet& dataSet)
+{
+    m_postingRules->balanceValue(dataSet);
+}
+
+void TDM2::queryBestandsBewegungenNewRecord(DataSet& dataSet)
+{
+    m_postingRules->newStockMovement(dataSet);
+}
+
+void TDM2::queryBestandsBewegungenBeforePost(DataSet& dataSet)
+{
+    m_postingRules->saveStockMovement(dataSet);
+}
+
+void TDM2::queryBestandsBewegungenBeforeClose(DataSet& dataSet)
+{
+    m_postingRules->postBeforeClose(dataSet);
+}
+
+void TDM2::tablesysdatBeforeClose(DataSet& dataSet)
+{
+    m_postingRules->postCompanyRecord(dataSet);
+}
+
+void TDM2::tablePalettenartenPostError(DataSet& dataSet, const DbError& error)
+{
+    m_postingRules->kindRefused(dataSet, error);
+}
+
+void TDM2::tablekundenPostError(DataSet& dataSet, const DbError& error)
+{
+    m_postingRules->customerRefused(dataSet, error);
+}
+
+void TDM2::tablebewegungenPostError(DataSet& dataSet, const DbError& error)
+{
+    m_postingRules->movementRefused(dataSet, error);
 }
 
 void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber)

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <exception>
 
 #include <libpq-fe.h>
@@ -150,25 +151,33 @@ void Connection::openDatabase()
         // Past the statement time-out: a live server has answered by then.
         m_watchdog = ServerWatchdog::watch(serverHandle(db),
                                            std::chrono::milliseconds(m_settings.timeoutMs) + std::chrono::seconds(2));
-    } else {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        if (m_shareMode == ShareMode::Exclusive) {
-            // Take the file's lock now and keep it until the connection closes: a second
-            // instance then fails right here. The rollback keeps the lock and, unlike a commit,
-            // writes nothing, so that an empty file stays as it is.
-            q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
-            if (!q.exec(QStringLiteral("BEGIN EXCLUSIVE")) || !q.exec(QStringLiteral("ROLLBACK"))) {
-                const DbError error = driverError(q.lastError(), m_settings);
-                q = QSqlQuery();
-                db.close();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(m_name);
-                // E_FAIL says that another holder has the file; its handler tells who.
-                const int number = error.fault() == DbFault::Busy ? ErrorNumber::Fail : ErrorNumber::Unexpected;
-                throw DbError(error.text(), number, error.fault(), error.detail());
-            }
+        return;
+    }
+    const auto set = [this](const QString& pragma) {
+        try {
+            run(pragma, {});
+        } catch (const DbError&) {
+            // Neither setting reads the file: one that is no database, or is held, fails at the
+            // next statement, with its own text.
         }
+    };
+    set(QStringLiteral("PRAGMA foreign_keys=ON"));
+    if (m_shareMode != ShareMode::Exclusive)
+        return;
+    // Take the file's lock now and keep it until the connection closes: a second instance then
+    // fails right here. The rollback keeps the lock and, unlike a commit, writes nothing, so that
+    // an empty file stays as it is.
+    set(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    try {
+        run(QStringLiteral("BEGIN EXCLUSIVE"), {});
+        run(QStringLiteral("ROLLBACK"), {});
+    } catch (const DbError& error) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        // E_FAIL says that another holder has the file; its handler tells who.
+        const int number = error.fault() == DbFault::Busy ? ErrorNumber::Fail : ErrorNumber::Unexpected;
+        throw DbError(error.text(), number, error.fault(), error.detail());
     }
 }
 
@@ -179,8 +188,11 @@ void Connection::close()
     if (!m_transactions.isEmpty()) {
         // What was not committed goes with the connection; the closing posts below are writes of
         // their own.
-        QSqlQuery rollback(database());
-        rollback.exec(QStringLiteral("ROLLBACK"));
+        try {
+            run(QStringLiteral("ROLLBACK"), {});
+        } catch (const DbError&) {
+            // gone with the connection all the same
+        }
         endTransactions(1, false);
     }
     // The data sets close first, so their before-close events can still post. One that refuses
@@ -241,50 +253,98 @@ void Connection::endTransactions(int level, bool kept) noexcept
     }
 }
 
-int Connection::execute(const QString& sql, const QVariantList& params)
+QString Connection::notOpenText()
+{
+    return tr("Die Verbindung zur Datenbank ist nicht geöffnet.");
+}
+
+QSqlQuery Connection::run(const QString& sql, const QVariantList& values, const QString& table)
 {
     if (!isOpen())
-        throw DbError(tr("Die Verbindung zur Datenbank ist nicht geöffnet."));
+        throw DbError(notOpenText());
     QSqlQuery q(database());
-    const SqlDialect d = dialect();
+    q.setForwardOnly(true);
     bool ok;
-    if (params.isEmpty()) {
+    if (values.isEmpty()) {
         ok = q.exec(sql);
     } else {
+        const SqlDialect d = dialect();
         ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant& p : params)
-                q.addBindValue(d.bindValue(p));
-            ok = q.exec();
-        }
+        for (const QVariant& value : values)
+            q.addBindValue(d.bindValue(value));
+        ok = ok && q.exec();
     }
     if (!ok)
-        throw driverError(q.lastError(), m_settings, sql);
+        throw driverError(q.lastError(), m_settings, sql, table);
     // Structure may have changed.
-    if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
-        sql.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
-        sql.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)) {
+    const QString statement = sql.trimmed();
+    if (statement.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+        statement.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+        statement.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)) {
         m_keyCache.clear();
         m_columnCache.clear();
     }
-    return q.numRowsAffected();
+    return q;
+}
+
+int Connection::execute(const SqlStatement& statement)
+{
+    return run(statement.text(), statement.values).numRowsAffected();
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params)
+{
+    return run(sql, params).numRowsAffected();
+}
+
+QList<QVariantList> Connection::select(const SqlStatement& statement)
+{
+    QSqlQuery q = run(statement.text(), statement.values);
+    const int columns = q.record().count();
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
+QVariant Connection::scalar(const SqlStatement& statement)
+{
+    QSqlQuery q = run(statement.text(), statement.values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString Connection::commitWork()
+{
+    // The driver's commit rather than the bare statement: on the server engine it also sees a
+    // commit that the server turned into a rollback because a statement inside had failed.
+    QSqlDatabase db = database();
+    if (db.commit())
+        return {};
+    const QString text = db.lastError().databaseText().trimmed();
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); }))
+        return text;
+    // The turned commit comes without a text of the server's ("()").
+    if (engine() == Engine::Postgres)
+        return QStringLiteral("Eine Anweisung darin ist fehlgeschlagen; der Server hat alles zurückgenommen.");
+    return driverText(db.lastError());
 }
 
 QStringList Connection::tables()
 {
-    if (!isOpen())
-        throw DbError(tr("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    const QString sql =
+        engine() == Engine::Postgres
+            ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                             "AND table_type = 'BASE TABLE' ORDER BY table_name")
+            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER "
+                             "BY name");
     QStringList result;
-    QSqlQuery q(database());
-    const bool ok = engine() == Engine::Postgres
-                        ? q.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                                                "current_schema() AND table_type = 'BASE TABLE' ORDER BY table_name"))
-                        : q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                                "'sqlite_%' ORDER BY name"));
-    if (!ok)
-        throw driverError(q.lastError(), m_settings, q.lastQuery());
-    while (q.next())
-        result << q.value(0).toString();
+    for (const QVariantList& row : select({{sql}, {}}))
+        result << row.value(0).toString();
     return result;
 }
 
@@ -294,38 +354,28 @@ QStringList Connection::columns(const QString& table)
     auto it = m_columnCache.constFind(key);
     if (it != m_columnCache.constEnd())
         return *it;
-    if (!isOpen())
-        throw DbError(tr("Die Verbindung zur Datenbank ist nicht geöffnet."));
     QStringList cols;
     QStringList keys;
-    QSqlQuery q(database());
     if (engine() == Engine::Postgres) {
-        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                                 "current_schema() AND table_name = ? ORDER BY ordinal_position"));
-        q.addBindValue(key);
-        if (!q.exec())
-            throw driverError(q.lastError(), m_settings, q.lastQuery());
-        while (q.next())
-            cols << q.value(0).toString();
-        q.prepare(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-                                 "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
-                                 "(SELECT c.oid FROM pg_class c WHERE c.relname = ? AND c.relnamespace = "
-                                 "current_schema()::regnamespace) ORDER BY a.attnum"));
-        q.addBindValue(key);
-        if (!q.exec())
-            throw driverError(q.lastError(), m_settings, q.lastQuery());
-        while (q.next())
-            keys << q.value(0).toString();
+        for (const QVariantList& row :
+             select({{QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                     "current_schema() AND table_name = ? ORDER BY ordinal_position")},
+                     {key}}))
+            cols << row.value(0).toString();
+        for (const QVariantList& row :
+             select({{QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                     "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = "
+                                     "(SELECT c.oid FROM pg_class c WHERE c.relname = ? AND c.relnamespace = "
+                                     "current_schema()::regnamespace) ORDER BY a.attnum")},
+                     {key}}))
+            keys << row.value(0).toString();
     } else {
-        q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
-        q.addBindValue(table);
-        if (!q.exec())
-            throw driverError(q.lastError(), m_settings, q.lastQuery());
         QList<QPair<int, QString>> pk;
-        while (q.next()) {
-            cols << q.value(0).toString();
-            if (q.value(1).toInt() > 0)
-                pk << qMakePair(q.value(1).toInt(), q.value(0).toString());
+        for (const QVariantList& row :
+             select({{QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid")}, {table}})) {
+            cols << row.value(0).toString();
+            if (row.value(1).toInt() > 0)
+                pk << qMakePair(row.value(1).toInt(), row.value(0).toString());
         }
         std::sort(pk.begin(), pk.end());
         for (const auto& p : pk)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlDialect.h"
+#include "SqlStatement.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class DataSet;
+class QSqlQuery;
 class ServerWatchdog;
 class Transaction;
 
@@ -72,9 +74,19 @@ public:
     SqlDialect dialect() const { return SqlDialect(m_settings.engine); }
     QSqlDatabase database() const;
 
-    // Runs one statement that returns no rows, with positional "?" parameters; returns the rows
-    // affected. Throws DbError with the driver's text.
+    // The statements of the program. Each throws DbError: with notOpenText() on a closed
+    // connection, else with the driver's text (driverError).
+    //
+    // Runs one statement that returns no rows; returns the rows affected.
+    int execute(const SqlStatement& statement);
     int execute(const QString& sql, const QVariantList& params = {});
+    // Every row of a statement, each value as the driver gives it.
+    QList<QVariantList> select(const SqlStatement& statement);
+    // The first value of the statement's first row; null when it gives no row.
+    QVariant scalar(const SqlStatement& statement);
+
+    // What a statement on a closed connection is told.
+    static QString notOpenText();
 
     // Names of the user tables, and of a table's columns and primary-key columns as the database
     // spells them. Throws DbError.
@@ -96,7 +108,14 @@ signals:
     void rolledBack();
 
 private:
+    friend class DataSet;
     friend class Transaction;
+    // The one way of a statement to the driver, forward only: prepared with its values bound as
+    // the dialect binds them, or run as it stands when it has none. A failure throws the driver's
+    // error; `table`, where the caller knows it, names the table in its text (see driverError).
+    QSqlQuery run(const QString& sql, const QVariantList& values, const QString& table = QString());
+    // The driver's commit of the outermost transaction; why it failed, or nothing.
+    QString commitWork();
     void openDatabase();
     // Ends the open transactions from level on (1: all); the data sets keep or take back their
     // rows' writes accordingly.

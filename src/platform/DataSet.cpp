@@ -1,7 +1,6 @@
 #include "DataSet.h"
 
 #include "Connection.h"
-#include "DriverError.h"
 #include "Errors.h"
 #include "RowStore.h"
 
@@ -9,7 +8,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -314,23 +312,11 @@ void DataSet::open()
 void DataSet::readRows()
 {
     if (!m_connection || !m_connection->isOpen())
-        throw DbError(tr("%1: Die Verbindung zur Datenbank ist nicht geöffnet.").arg(objectName()));
+        throw DbError(QStringLiteral("%1: %2").arg(objectName(), Connection::notOpenText()));
     const SqlDialect dialect = m_connection->dialect();
     const QString text =
         m_tableName.isEmpty() ? sqlText() : QStringLiteral("SELECT * FROM %1").arg(dialect.quoteIdent(m_tableName));
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    bool ok;
-    if (m_params.isEmpty()) {
-        ok = q.exec(text);
-    } else {
-        ok = q.prepare(text);
-        for (const QVariant& p : std::as_const(m_params))
-            q.addBindValue(dialect.bindValue(p));
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        throw driverError(q.lastError(), m_connection->settings(), text, m_tableName);
+    QSqlQuery q = m_connection->run(text, m_params, m_tableName);
     if (!q.isSelect())
         throw DbError(tr("%1: Die Abfrage liefert keine Datensätze.").arg(objectName()));
 
@@ -1088,15 +1074,9 @@ void DataSet::rereadRow(int row)
         names << dialect.quoteIdent(m_fields[i]->fieldName());
     QVariantList params;
     const QString where = keyCondition(table, row, params);
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                            .arg(names.join(QLatin1String(", ")), dialect.quoteIdent(table), where));
-    for (const QVariant& p : std::as_const(params))
-        q.addBindValue(dialect.bindValue(p));
-    ok = ok && q.exec();
-    if (!ok)
-        throw driverError(q.lastError(), m_connection->settings(), q.lastQuery(), table);
+    QSqlQuery q = m_connection->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                        .arg(names.join(QLatin1String(", ")), dialect.quoteIdent(table), where),
+                                    params, table);
 
     const auto it = std::find(m_order.begin(), m_order.end(), row);
     const int pos = it == m_order.end() ? -1 : int(it - m_order.begin());
@@ -1148,13 +1128,7 @@ void DataSet::writeInsert()
     if (autoField && dialect.isServer())
         sql += QStringLiteral(" RETURNING ") + dialect.quoteIdent(autoField->fieldName());
 
-    QSqlQuery q(m_connection->database());
-    bool ok = q.prepare(sql);
-    for (const QVariant& p : std::as_const(params))
-        q.addBindValue(dialect.bindValue(p));
-    ok = ok && q.exec();
-    if (!ok)
-        throw driverError(q.lastError(), m_connection->settings(), sql, table);
+    QSqlQuery q = m_connection->run(sql, params, table);
     if (autoField) {
         const QVariant id = dialect.isServer() ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
         m_buffer[autoField->index()] = id.isNull() ? QVariant() : QVariant(id.toInt());

@@ -24,14 +24,6 @@ constexpr int SqliteNotNull = 19 | (5 << 8);
 constexpr int SqlitePrimaryKey = 19 | (6 << 8);
 constexpr int SqliteUnique = 19 | (8 << 8);
 
-QString driverText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
-
 DbFault sqliteFault(const QSqlError& error)
 {
     bool ok = false;
@@ -286,6 +278,14 @@ QString foreignKeyText(const QString& sql, const QString& driver, const QString&
 }
 
 } // namespace
+
+QString driverText(const QSqlError& error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
 
 DbFault driverFault(const QSqlError& error, Engine engine)
 {

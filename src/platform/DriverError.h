@@ -17,4 +17,7 @@ struct ConnectionSettings;
 DbError driverError(const QSqlError& error, const ConnectionSettings& where, const QString& sql = QString(),
                     const QString& table = QString());
 
+// The driver's own text of an error: the database's, else the driver's.
+QString driverText(const QSqlError& error);
+
 DbFault driverFault(const QSqlError& error, Engine engine);

@@ -3,23 +3,18 @@
 #include "Connection.h"
 #include "Errors.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <algorithm>
-
 namespace {
 
-QString driverText(const QSqlError& error)
-{
-    QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
-// Runs one statement of the transaction's own; the driver's text when it fails.
+// Runs one statement of the transaction's own; the driver's text when it fails. A connection that
+// is no longer open has no transaction left to end.
 QString run(Connection& connection, const QString& sql)
 {
-    QSqlQuery q(connection.database());
-    return q.exec(sql) ? QString() : driverText(q.lastError());
+    try {
+        connection.execute(sql);
+        return {};
+    } catch (const DbError& e) {
+        return e.detail();
+    }
 }
 
 } // namespace
@@ -27,7 +22,7 @@ QString run(Connection& connection, const QString& sql)
 Transaction::Transaction(Connection& connection) : m_connection(&connection)
 {
     if (!connection.isOpen())
-        throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+        throw DbError(Connection::notOpenText());
     m_level = connection.transactionDepth() + 1;
     QString sql;
     if (m_level > 1)
@@ -65,27 +60,15 @@ void Transaction::commit()
     if (connection.m_transactions.constLast() != this)
         throw DbError(
             QStringLiteral("Die Transaktion kann nicht abgeschlossen werden, solange eine innere offen ist."));
-    const bool server = connection.engine() == Engine::Postgres;
     QString error;
-    if (m_level == 1) {
-        // The driver's commit rather than the bare statement: on the server engine it also sees a
-        // commit that the server turned into a rollback because a statement inside had failed.
-        QSqlDatabase db = connection.database();
-        if (!db.commit()) {
-            error = db.lastError().databaseText().trimmed();
-            // The turned commit comes without a text of the server's ("()").
-            if (std::none_of(error.cbegin(), error.cend(), [](QChar c) { return c.isLetter(); }))
-                error = server ? QStringLiteral("Eine Anweisung darin ist fehlgeschlagen; der Server hat alles "
-                                                "zurückgenommen.")
-                               : driverText(db.lastError());
-        }
-    } else {
+    if (m_level == 1)
+        error = connection.commitWork();
+    else
         error = run(connection, QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
-    }
     if (!error.isEmpty()) {
         // The server ends a transaction whose commit failed; the embedded engine may keep it open
         // (a deferred check, a lock), and it must not stay half done.
-        if (m_level == 1 && server)
+        if (m_level == 1 && connection.engine() == Engine::Postgres)
             connection.endTransactions(1, false);
         else
             rollbackWork();

@@ -77,7 +77,7 @@ void checkLength(const QString& value, const char* field, int size)
 DataSet& priceQuery(QObject* owner, DataSet*& query, const char* name)
 {
     if (!DM2 || !DM2->ADOConnection1->isOpen())
-        throw DbError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+        throw DbError(Connection::notOpenText());
     if (!query || query->connection() != DM2->ADOConnection1) {
         delete query;
         query = new DataSet(DM2->ADOConnection1, QString::fromLatin1(name), owner);

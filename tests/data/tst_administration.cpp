@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "OtherProgram.h"
 #include "data/DatabaseAdministration.h"
 #include "data/DatabaseConnector.h"
 #include "data/Globals.h"
@@ -226,37 +227,6 @@ struct Book
 #define BOOK(var, movements)                                                                                           \
     Book var;                                                                                                          \
     QVERIFY(var.prepare(movements))
-
-// Another program on the book: sqlite3 holding it open, idle or in a read. It lasts until the
-// object goes, at most 20 s.
-class OtherProgram
-{
-public:
-    ~OtherProgram()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    bool start(const QString& file, const QByteArray& script)
-    {
-        m_process.start(QStringLiteral("timeout"), {QStringLiteral("20"), QStringLiteral("sqlite3"), file});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        m_process.write(script + "SELECT 'held';\n");
-        QByteArray output;
-        const QDeadlineTimer deadline(10000);
-        while (!output.contains("held") && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(100);
-            output += m_process.readAllStandardOutput();
-        }
-        return output.contains("held");
-    }
-
-private:
-    QProcess m_process;
-};
 
 const char* stageName(Stage stage)
 {
@@ -631,9 +601,9 @@ void TestAdministration::failedRepairLeavesTheBook()
             copy.write(QByteArray(8192, '\xff'));
         };
     } else if (kind == QLatin1String("reading")) {
-        QVERIFY(other.start(file, "BEGIN;\nSELECT count(*) FROM Kunden;\n"));
+        QVERIFY(other.open(file, "BEGIN;\nSELECT count(*) FROM Kunden;\n"));
     } else if (kind == QLatin1String("open")) {
-        QVERIFY(other.start(file, QByteArray()));
+        QVERIFY(other.open(file));
     } else if (kind == QLatin1String("connection")) {
         connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         connection.setDatabaseName(file);

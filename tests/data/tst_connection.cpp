@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "OtherProgram.h"
 #include "SqlRows.h"
 #include "TestDatabase.h"
 #include "data/DatabaseConnector.h"
@@ -10,11 +11,9 @@
 #include "platform/Prompt.h"
 #include "platform/SqlDialect.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,54 +76,6 @@ private:
     int m_socket = -1;
     int m_port = 0;
     std::thread m_thread;
-};
-
-// Another program holding a database locked: sqlite3 on a file, or psql with a table lock on the
-// server. The lock lasts until the object goes, at most 20 s, so that code that would wait for it
-// ends as well.
-class ForeignLock
-{
-public:
-    ~ForeignLock() { release(); }
-
-    bool holdFile(const QString& file)
-    {
-        return start(QStringLiteral("sqlite3"), {file}, "BEGIN EXCLUSIVE;\nSELECT 'held';\n");
-    }
-    bool holdTable(const ConnectionSettings& s, const QString& table)
-    {
-        return start(QStringLiteral("psql"),
-                     {QStringLiteral("-X"), QStringLiteral("-w"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
-                      QString::number(s.port), QStringLiteral("-U"), s.user, QStringLiteral("-d"), s.database},
-                     "BEGIN;\nLOCK TABLE " + table.toUtf8() + " IN ACCESS EXCLUSIVE MODE;\nSELECT 'held';\n");
-    }
-    void release()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate(); // timeout hands it on to the holder
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    bool start(const QString& program, QStringList arguments, const QByteArray& script)
-    {
-        arguments.prepend(program);
-        arguments.prepend(QStringLiteral("20"));
-        m_process.start(QStringLiteral("timeout"), arguments);
-        if (!m_process.waitForStarted(5000))
-            return false;
-        m_process.write(script);
-        QByteArray output;
-        const QDeadlineTimer deadline(10000);
-        while (!output.contains("held") && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(100);
-            output += m_process.readAllStandardOutput();
-        }
-        return output.contains("held");
-    }
-
-    QProcess m_process;
 };
 
 // Root may write into any folder; without that right a read-only folder is read-only for it too.
@@ -1041,8 +992,8 @@ void TestConnection::lockedDatabase()
     f.exec(QStringLiteral("UPDATE DBVERSION SET DVersion = ?"), {QDateTime(Schemadatum, QTime(8, 30))});
     f.connector.datenbanktrennen();
     const QString file = f.dir.filePath(QStringLiteral("Leergut.db"));
-    ForeignLock lock;
-    QVERIFY(f.isServer() ? lock.holdTable(f.server->settings(), QStringLiteral("dbversion")) : lock.holdFile(file));
+    OtherProgram lock;
+    QVERIFY(f.isServer() ? lock.lockTable(f.server->settings(), QStringLiteral("dbversion")) : lock.lockFile(file));
 
     QElapsedTimer clock;
     clock.start();
@@ -1081,8 +1032,8 @@ void TestConnection::settingsFileHeldByAnotherProgram()
     const QString exePath = dir.path() + QLatin1Char('/');
     const QString path = exePath + QStringLiteral("grunddat.mdb");
     QVERIFY(LocalSettings::createFile(path));
-    ForeignLock lock;
-    QVERIFY(lock.holdFile(path));
+    OtherProgram lock;
+    QVERIFY(lock.lockFile(path));
 
     TDM2 dm;
     try {

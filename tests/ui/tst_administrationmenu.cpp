@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "OtherProgram.h"
 #include "ProgramFixture.h"
 #include "SqlRows.h"
 #include "TestDatabase.h"
@@ -19,12 +20,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QTabWidget>
@@ -49,34 +48,6 @@ QString stored(Program& p, const char* field)
 {
     return p.dm->tablelocalsysdat->fieldByName(QString::fromUtf8(field))->asString();
 }
-
-// Another program with the book open, idle; it lasts until the object goes, at most 20 s.
-class OtherProgram
-{
-public:
-    ~OtherProgram()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    bool start(const QString& file)
-    {
-        m_process.start(QStringLiteral("timeout"), {QStringLiteral("20"), QStringLiteral("sqlite3"), file});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        m_process.write("SELECT 'held';\n");
-        QByteArray output;
-        const QDeadlineTimer deadline(10000);
-        while (!output.contains("held") && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(100);
-            output += m_process.readAllStandardOutput();
-        }
-        return output.contains("held");
-    }
-
-private:
-    QProcess m_process;
-};
 
 } // namespace
 
@@ -531,7 +502,7 @@ void TestAdministrationMenu::repairAction()
     const QString book = m_dir->filePath(QStringLiteral("Leergut.db"));
     OtherProgram other;
     if (held)
-        QVERIFY(other.start(book));
+        QVERIFY(other.open(book));
     p.form->PageControl1->setCurrentWidget(p.form->AdvKunden);
     Clock::fix(QDateTime(QDate(2025, 3, 4), QTime(14, 35, 7)));
     const auto unfix = qScopeGuard([] { Clock::fix(QDateTime()); });

@@ -1,11 +1,9 @@
 // The icons of SVG_IC in their image-number order, each drawn by a glyph of the Breeze theme
 // (Debian package breeze-icon-theme).
 
-#include "platform/IconCollection.h"
+#include "SvgIcons.h"
 
 #include <iterator>
-
-QList<IconCollection::Entry> svgIconEntries();
 
 QList<IconCollection::Entry> svgIconEntries()
 {

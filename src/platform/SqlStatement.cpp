@@ -1,6 +1,6 @@
 #include "SqlStatement.h"
 
-#include "platform/DataSet.h"
+#include "DataSet.h"
 
 void replaceStatement(DataSet* dataSet, const SqlStatement& statement)
 {

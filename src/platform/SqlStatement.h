@@ -6,8 +6,8 @@
 
 class DataSet;
 
-// A statement as a page composes it: its lines and the values bound to its "?" in order. Values
-// never enter the text.
+// A statement: its lines and the values bound to its "?" in order. Values never enter the text.
+// The connection runs it (execute, select, scalar), or a data set takes it over (replaceStatement).
 struct SqlStatement
 {
     QStringList lines;

@@ -1,16 +1,13 @@
-// The data module's components: connections, data sets with their SQL and persistent fields,
-// and data sources. Behaviour lives in src/data.
+#include "TDM2Form.h"
 
-#include "data/TDM2.h"
+#include "SvgIcons.h"
 
 #include <initializer_list>
 
-QList<IconCollection::Entry> svgIconEntries(); // SvgIcons.cpp
-
 namespace {
 
-constexpr const char* Quantity = TDM2::QuantityFormat;
-constexpr const char* Amount = TDM2::AmountFormat;
+constexpr const char* Quantity = TDM2Form::QuantityFormat;
+constexpr const char* Amount = TDM2Form::AmountFormat;
 
 QString text(const char* s)
 {
@@ -192,31 +189,31 @@ constexpr SizedText sysdatTexts[] = {
 
 } // namespace
 
-void TDM2::createComponents()
+void TDM2Form::setupComponents(QObject* owner)
 {
     using T = FieldType;
 
-    ADOConnection1 = new Connection(this, QStringLiteral("ADOConnection1"));
-    localconnect = new Connection(this, QStringLiteral("localconnect"));
+    ADOConnection1 = new Connection(owner, QStringLiteral("ADOConnection1"));
+    localconnect = new Connection(owner, QStringLiteral("localconnect"));
     Connection* main = ADOConnection1;
 
     // Data sets first, all of them: lookups refer to data sets defined further down.
-    tablePalettenarten = table(main, "tablePalettenarten", "Palettenarten", this);
-    tablekunden = table(main, "tablekunden", "Kunden", this);
+    tablePalettenarten = table(main, "tablePalettenarten", "Palettenarten", owner);
+    tablekunden = table(main, "tablekunden", "Kunden", owner);
     tablebewegungenNeu = query(main, "tablebewegungenNeu",
-                               {"Select * from LeergutBewegungen", "order by Datum DESC, ID DESC", "LIMIT 20"}, this);
+                               {"Select * from LeergutBewegungen", "order by Datum DESC, ID DESC", "LIMIT 20"}, owner);
     updateBuchungssaldo =
-        query(main, "updateBuchungssaldo", {"UPDATE LeergutBewegungen SET Buchungssaldo = geliefert - zurück"}, this);
-    tableSummen = query(main, "tableSummen", {"Select * from Summen"}, this);
-    tablebewegungen = query(main, "tablebewegungen", {"Select * from LeergutBewegungen"}, this);
-    ADOQuery1 = query(main, "ADOQuery1", {"select sum(Buchungssaldo) as lfd from leergutbewegungen"}, this);
-    tablesysdat = table(main, "tablesysdat", "sysdat", this);
+        query(main, "updateBuchungssaldo", {"UPDATE LeergutBewegungen SET Buchungssaldo = geliefert - zurück"}, owner);
+    tableSummen = query(main, "tableSummen", {"Select * from Summen"}, owner);
+    tablebewegungen = query(main, "tablebewegungen", {"Select * from LeergutBewegungen"}, owner);
+    ADOQuery1 = query(main, "ADOQuery1", {"select sum(Buchungssaldo) as lfd from leergutbewegungen"}, owner);
+    tablesysdat = table(main, "tablesysdat", "sysdat", owner);
     tableleergut = query(main, "tableleergut",
                          {"Select Palettenart_Referenz, Palettenart, Sum(SummeGeliefert) AS Geliefert, "
                           "Sum(SummeZurueck) AS Zurueck, SUM (Saldo) AS Saldo from Summen",
                           "group by Palettenart_Referenz, Palettenart"},
-                         this);
-    queryStatistik = query(main, "queryStatistik", {"Select * from Summen"}, this);
+                         owner);
+    queryStatistik = query(main, "queryStatistik", {"Select * from Summen"}, owner);
     // Joined flat, not nested: SQLite turns a parenthesised join into a subquery and renames
     // the first column to "Kundennummer:1". The rows are the same.
     querySaldoVortrag =
@@ -230,14 +227,14 @@ void TDM2::createComponents()
                "LeergutBewegungen.Kundennummer",
                "GROUP BY LeergutBewegungen.Kundennummer, LeergutBewegungen.Palettenart_Referenz, Kunden.Kundenname, "
                "Palettenarten.Palettenart, Kunden.Email"},
-              this);
-    querylocalsysdat = query(localconnect, "querylocalsysdat", {}, this);
-    tablelocalsysdat = table(localconnect, "tablelocalsysdat", "localsysdat", this);
+              owner);
+    querylocalsysdat = query(localconnect, "querylocalsysdat", {}, owner);
+    tablelocalsysdat = table(localconnect, "tablelocalsysdat", "localsysdat", owner);
     querySpediteur =
         query(main, "querySpediteur",
-              {"SELECT Spediteur From LeergutBewegungen", "GROUP BY Spediteur", "ORDER BY Spediteur"}, this);
-    queryBestandsBewegungen = query(main, "queryBestandsBewegungen", {"Select * from LeergutEigenbestand"}, this);
-    queryDBVersion = query(main, "queryDBVersion", {"select * FROM DBVERSION"}, this);
+              {"SELECT Spediteur From LeergutBewegungen", "GROUP BY Spediteur", "ORDER BY Spediteur"}, owner);
+    queryBestandsBewegungen = query(main, "queryBestandsBewegungen", {"Select * from LeergutEigenbestand"}, owner);
+    queryDBVersion = query(main, "queryDBVersion", {"select * FROM DBVERSION"}, owner);
 
     // The pages replace the SQL of these; edits still go to their one table.
     tablebewegungenNeu->setUpdateTable(QStringLiteral("LeergutBewegungen"));
@@ -416,21 +413,21 @@ void TDM2::createComponents()
     data(queryDBVersion, "DVersion", T::DateTime);
     data(queryDBVersion, "DPflege", T::DateTime);
 
-    sourcePalettenarten = new DataSource(tablePalettenarten, QStringLiteral("sourcePalettenarten"), this);
-    sourcekunden = new DataSource(tablekunden, QStringLiteral("sourcekunden"), this);
-    sourceBewegungenNeu = new DataSource(tablebewegungenNeu, QStringLiteral("sourceBewegungenNeu"), this);
-    SourceSummen = new DataSource(tableSummen, QStringLiteral("SourceSummen"), this);
-    sourcebewegungen = new DataSource(tablebewegungen, QStringLiteral("sourcebewegungen"), this);
-    sourcesysdat = new DataSource(tablesysdat, QStringLiteral("sourcesysdat"), this);
-    sourceleergut = new DataSource(tableleergut, QStringLiteral("sourceleergut"), this);
-    sourceStatistik = new DataSource(queryStatistik, QStringLiteral("sourceStatistik"), this);
-    sourceSaldoVortrag = new DataSource(querySaldoVortrag, QStringLiteral("sourceSaldoVortrag"), this);
-    sourcelocalsysdat = new DataSource(tablelocalsysdat, QStringLiteral("sourcelocalsysdat"), this);
-    sourceSpediteur = new DataSource(querySpediteur, QStringLiteral("sourceSpediteur"), this);
+    sourcePalettenarten = new DataSource(tablePalettenarten, QStringLiteral("sourcePalettenarten"), owner);
+    sourcekunden = new DataSource(tablekunden, QStringLiteral("sourcekunden"), owner);
+    sourceBewegungenNeu = new DataSource(tablebewegungenNeu, QStringLiteral("sourceBewegungenNeu"), owner);
+    SourceSummen = new DataSource(tableSummen, QStringLiteral("SourceSummen"), owner);
+    sourcebewegungen = new DataSource(tablebewegungen, QStringLiteral("sourcebewegungen"), owner);
+    sourcesysdat = new DataSource(tablesysdat, QStringLiteral("sourcesysdat"), owner);
+    sourceleergut = new DataSource(tableleergut, QStringLiteral("sourceleergut"), owner);
+    sourceStatistik = new DataSource(queryStatistik, QStringLiteral("sourceStatistik"), owner);
+    sourceSaldoVortrag = new DataSource(querySaldoVortrag, QStringLiteral("sourceSaldoVortrag"), owner);
+    sourcelocalsysdat = new DataSource(tablelocalsysdat, QStringLiteral("sourcelocalsysdat"), owner);
+    sourceSpediteur = new DataSource(querySpediteur, QStringLiteral("sourceSpediteur"), owner);
     sourceBestandsBewegungen =
-        new DataSource(queryBestandsBewegungen, QStringLiteral("sourceBestandsBewegungen"), this);
-    sourceDBVersion = new DataSource(queryDBVersion, QStringLiteral("sourceDBVersion"), this);
+        new DataSource(queryBestandsBewegungen, QStringLiteral("sourceBestandsBewegungen"), owner);
+    sourceDBVersion = new DataSource(queryDBVersion, QStringLiteral("sourceDBVersion"), owner);
 
-    SVG_IC = new IconCollection(svgIconEntries(), this);
+    SVG_IC = new IconCollection(svgIconEntries(), owner);
     SVG_IC->setObjectName(QStringLiteral("SVG_IC"));
 }
