@@ -418,7 +418,6 @@ void TForm1::runStartup()
 
     LocalSettings::open(*DM2, ExePath);
     LocalSettings::upgradeColumns(*DM2);
-    // The report engine keeps its German texts built in.
     attachPages();
     for (MainPage* page : pages())
         page->loadGridLayouts(*m_gridLayouts);

@@ -132,7 +132,6 @@ private:
     // A style confirmed on the settings page: stored, applied with the connection closed, then the
     // start-up sequence runs again and ends connected on the entry page.
     void applyStyle(const QString& style);
-    // The report selector of the movements page, which the data export proposes as file name.
 
     // The steps of the start-up after the timer's tick; errors end it.
     void runStartup();
