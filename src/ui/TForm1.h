@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramParts.h"
 #include "TForm1Form.h"
 #include "WindowPlacementIni.h"
 #include "data/DatabaseConnector.h"
@@ -74,6 +75,9 @@ public:
     // Whether the window has asked the application to end (refused program folder).
     bool endRequested() const { return m_endRequested; }
 
+    // What the pages' last refreshes and customer choices left for the reports that follow.
+    const ReportValues& reportValues() const { return m_parts.reportValues; }
+
     // The administration actions (TForm1Administration.cpp): network settings, repair and backup
     // of the embedded database. Each shows the Start page and closes the main connection; the
     // start-up sequence connects again afterwards, whatever the outcome.
@@ -138,10 +142,14 @@ private:
     void setStatus(const QString& status, int progress);
     void processMessages();
     DatabaseConnector& connector();
+    // What the window hands its pages and dialogs, with the data module and the services as the
+    // program has them by now.
+    ProgramParts& programParts();
 
     // Writes what the close saves: window placement, grid layouts and the pages' INI values.
     void saveSettings();
 
+    ProgramParts m_parts;
     std::unique_ptr<ProgramIni> m_programIni;
     std::unique_ptr<DatabaseConnector> m_connector;
     std::unique_ptr<GridLayoutIni> m_gridLayouts;

@@ -5,14 +5,15 @@
 #include "data/Globals.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "ui/ProgramParts.h"
 
 #include <QDir>
 #include <QUrl>
 #include <memory>
 
 // The data module on a test database of either engine with the services module beside it, as the
-// program has them once connected, so that a page or dialog can be built and driven on its own.
-// Help pages and opened files are recorded instead of shown.
+// program has them once connected, so that a page or dialog can be built on `parts` and driven on
+// its own. Help pages and opened files are recorded instead of shown.
 class PageBook
 {
 public:
@@ -29,6 +30,8 @@ public:
             files << path;
             return true;
         });
+        parts.dm = &m.dm;
+        parts.gf = gf.get();
     }
     ~PageBook()
     {
@@ -47,6 +50,7 @@ public:
 
     DataModuleFixture m;
     std::unique_ptr<TGF> gf;
+    ProgramParts parts;
     QStringList urls;
     QStringList files;
 };
