@@ -216,7 +216,9 @@ inline SqlStatement totalsReference()
 // `movements`: one year of every customer and kind.
 inline Result movements(TDM2& dm, const Book& book)
 {
-    MovementsPage page(nullptr);
+    ProgramParts parts;
+    parts.dm = &dm;
+    MovementsPage page(parts, nullptr);
     page.attachData();
     page.wwDBDateTimePicker1->setDate(QDate(book.year, 1, 1));
     page.wwDBDateTimePicker2->setDate(QDate(book.year, 12, 31));
@@ -237,7 +239,9 @@ inline Result movements(TDM2& dm, const Book& book)
 // `switch`: the movements page shown again by its action on a book whose balances are in order.
 inline Result pageSwitch(TDM2& dm, const Book& book)
 {
-    MovementsPage page(nullptr);
+    ProgramParts parts;
+    parts.dm = &dm;
+    MovementsPage page(parts, nullptr);
     page.attachData();
     page.wwDBDateTimePicker1->setDate(QDate(book.year, 1, 1));
     page.wwDBDateTimePicker2->setDate(QDate(book.year, 12, 31));
@@ -258,7 +262,9 @@ inline Result pageSwitch(TDM2& dm, const Book& book)
 // `grouped`: every customer and kind over the whole span of the book.
 inline Result grouped(TDM2& dm, const Book& book)
 {
-    GroupedBalancesPage page(nullptr);
+    ProgramParts parts;
+    parts.dm = &dm;
+    GroupedBalancesPage page(parts, nullptr);
     page.attachData();
     page.pickdatumvon11->setDate(book.first);
     page.pickdatumbis11->setDate(book.last);
@@ -279,7 +285,9 @@ inline Result grouped(TDM2& dm, const Book& book)
 // `totals`: the totals per kind.
 inline Result totals(TDM2& dm, const Book&)
 {
-    KindTotalsPage page(nullptr);
+    ProgramParts parts;
+    parts.dm = &dm;
+    KindTotalsPage page(parts, nullptr);
     page.attachData();
     Connection& connection = *dm.ADOConnection1;
     Result r;
@@ -298,7 +306,9 @@ inline Result totals(TDM2& dm, const Book&)
 // `statistics`: the slowest of the sixteen combinations, against the old statement of the same.
 inline Result statistics(TDM2& dm, const Book&)
 {
-    StatisticsPage page(nullptr);
+    ProgramParts parts;
+    parts.dm = &dm;
+    StatisticsPage page(parts, nullptr);
     page.attachData();
     Connection& connection = *dm.ADOConnection1;
     Result slowest;

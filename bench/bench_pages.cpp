@@ -163,7 +163,9 @@ void spoilFigures(Connection& c)
 Measure stock(Book& book)
 {
     Connection& c = book.connection;
-    KindsPage page(nullptr);
+    ProgramParts parts;
+    parts.dm = &book.dm;
+    KindsPage page(parts, nullptr);
     page.attachData();
     spoilFigures(c);
     DM2->tablePalettenarten->refresh();
@@ -189,7 +191,9 @@ Measure stock(Book& book)
 Measure quickentry(Book& book)
 {
     Connection& c = book.connection;
-    TSchnellerfassung dialog(nullptr);
+    ProgramParts parts;
+    parts.dm = &book.dm;
+    TSchnellerfassung dialog(parts, nullptr);
     dialog.show();
     dialog.pickname->reload();
     for (int row = 0; row < dialog.pickname->count(); ++row) {

@@ -46,15 +46,19 @@ int main(int argc, char** argv)
     if (!runOnce.runOnce(afterUpdate ? 180000 : 0))
         return 0;
 
+    // In this order: the window's create handler runs before the other three exist, and the
+    // services module reads the INI that it opened.
     TForm1 form;
-    Form1 = &form;
-    QObject::connect(&runOnce, &SingleInstance::activationRequested, &form, &TForm1::bringToFront);
     TDM2 dm;
-    DM2 = &dm;
     TGF gf;
-    GF = &gf;
     TDatabaseChecker checker(dm);
+    // The window and the modules as the globals that routines read; set here only. The window hands
+    // the data module and the services to its pages and dialogs.
+    Form1 = &form;
+    DM2 = &dm;
+    GF = &gf;
     DatabaseChecker = &checker;
+    QObject::connect(&runOnce, &SingleInstance::activationRequested, &form, &TForm1::bringToFront);
 
     // Logout or shutdown closes the program as its window does.
     TerminationSignals termination;

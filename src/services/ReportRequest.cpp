@@ -12,7 +12,14 @@ void runReport(TGF& gf, const ReportRequest& request, ReportRequest::Routine rou
     using Routine = ReportRequest::Routine;
     if (request.dataSets.size() > BerichtsDatasets.size() - 1)
         throw std::out_of_range("too many report data sets");
+    const ReportValues& values = request.values;
+    if (values.periodFrom)
+        BerichtsWerte[1] = *values.periodFrom;
+    if (values.periodTo)
+        BerichtsWerte[2] = *values.periodTo;
     if (routine == Routine::Mail) {
+        if (values.mailRecipient)
+            MailEmpfaenger = *values.mailRecipient;
         // The placeholder stays, so that later mails show it too until a customer is chosen.
         if (MailEmpfaenger.size() < 4)
             MailEmpfaenger = QStringLiteral("bitte noch eintragen");

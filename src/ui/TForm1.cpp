@@ -93,7 +93,7 @@ QString statusDate(const QDate& date)
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     FormParts::useIconTheme();
-    setupUi(this);
+    setupUi(this, m_parts);
     // Fitting to the user's scale starts from the design size, never from a stored placement.
     setProperty("designSize", DesignSize);
     // Without a stored placement the window opens at its design size, as far as the screen has room.
@@ -116,21 +116,12 @@ TForm1::~TForm1()
 
 void TForm1::bindEvents()
 {
-    // The actions that prepare their page, and those that only show it.
-    const std::tuple<QAction*, MainPage*, bool> navigation[] = {
-        {Erfassung, AdvErfassung, true},
-        {ActBewegungenEinzeln, AdvBewegungen, true},
-        {ActBewegungenSummen, AdvBewegungSummen, true},
-        {ActSummenLeergutart, AdvSummenLeergutart, true},
-        {ActSonstigeStatistik, AdvKontenabschluss, true},
-        {ActKunden, AdvKunden, true},
-        {ActLeergutarten, AdvLeergutarten, true},
-        // Both start afresh: the export without a table, the settings as the run holds them.
-        {ActDatenExport, AdvDatenexport, true},
-        {ActProgrammoptionen, AdvEinstellungen, true},
-    };
-    for (const auto& [action, page, prepare] : navigation)
-        connectGuarded(action, &QAction::triggered, this, [this, page, prepare] { showPage(page, prepare); });
+    // Every action shows its page prepared; the data export starts without a table, the settings
+    // as the run holds them.
+    for (const auto& [page, action] : pageActions()) {
+        if (action)
+            connectGuarded(action, &QAction::triggered, this, [this, page = page] { showPage(page, true); });
+    }
 
     const std::pair<QAction*, void (TForm1::*)()> help[] = {
         {ActAnleitungPDF, &TForm1::ActAnleitungPDFExecute},
@@ -175,6 +166,7 @@ void TForm1::FormCreate()
     const bool local = !isNetworkPath(ExePath);
     m_programIni = std::make_unique<ProgramIni>(ExePath + ProgramIni::fileName());
     IniFile = m_programIni.get();
+    m_parts.ini = m_programIni.get();
     LogDir = ExePath + QStringLiteral("log/");
     // A network path is refused on show; nothing is created there before that.
     if (local)
@@ -425,7 +417,6 @@ void TForm1::runStartup()
 
     LocalSettings::open(*DM2, ExePath);
     LocalSettings::upgradeColumns(*DM2);
-    // The report engine keeps its German texts built in.
     attachPages();
     for (MainPage* page : pages())
         page->loadGridLayouts(*m_gridLayouts);
@@ -468,6 +459,14 @@ QString TForm1::caption() const
     return QStringLiteral(VOVOZIDIZADA_PRODUCT_NAME " " VOVOZIDIZADA_PRODUCT_VERSION " " VOVOZIDIZADA_LEGAL_COPYRIGHT
                                                     " ") +
            linkTime + QStringLiteral(" (") + WindowsUser + QLatin1Char(')');
+}
+
+ProgramParts& TForm1::programParts()
+{
+    // Both are created after the window, as the program starts.
+    m_parts.dm = DM2;
+    m_parts.gf = GF;
+    return m_parts;
 }
 
 DatabaseConnector& TForm1::connector()
@@ -659,7 +658,7 @@ void TForm1::updateClockPanels()
 
 void TForm1::attachPages()
 {
-    if (!DM2)
+    if (!programParts().dm)
         return;
     for (MainPage* page : pages())
         page->attachData();
@@ -681,7 +680,7 @@ void TForm1::ActSchnellerfassungExecute()
     if (!AdvErfassung->savePendingRow())
         return;
     {
-        TSchnellerfassung dialog(this);
+        TSchnellerfassung dialog(programParts(), this);
         dialog.showModal();
     }
     AdvErfassung->Button14Click();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramParts.h"
 #include "TForm1Form.h"
 #include "WindowPlacementIni.h"
 #include "data/DatabaseConnector.h"
@@ -74,6 +75,9 @@ public:
     // Whether the window has asked the application to end (refused program folder).
     bool endRequested() const { return m_endRequested; }
 
+    // What the pages' last refreshes and customer choices left for the reports that follow.
+    const ReportValues& reportValues() const { return m_parts.reportValues; }
+
     // The administration actions (TForm1Administration.cpp): network settings, repair and backup
     // of the embedded database. Each shows the Start page and closes the main connection; the
     // start-up sequence connects again afterwards, whatever the outcome.
@@ -132,17 +136,20 @@ private:
     // A style confirmed on the settings page: stored, applied with the connection closed, then the
     // start-up sequence runs again and ends connected on the entry page.
     void applyStyle(const QString& style);
-    // The report selector of the movements page, which the data export proposes as file name.
 
     // The steps of the start-up after the timer's tick; errors end it.
     void runStartup();
     void setStatus(const QString& status, int progress);
     void processMessages();
     DatabaseConnector& connector();
+    // What the window hands its pages and dialogs, with the data module and the services as the
+    // program has them by now.
+    ProgramParts& programParts();
 
     // Writes what the close saves: window placement, grid layouts and the pages' INI values.
     void saveSettings();
 
+    ProgramParts m_parts;
     std::unique_ptr<ProgramIni> m_programIni;
     std::unique_ptr<DatabaseConnector> m_connector;
     std::unique_ptr<GridLayoutIni> m_gridLayouts;

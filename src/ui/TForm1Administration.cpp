@@ -60,7 +60,7 @@ void TForm1::ActNetzwerkeinstellungenExecute()
     showErrors([this] { datenbanktrennen(); }); // closed all the same; the error is said
     PageControl1->setCurrentWidget(AdvStart);
     showErrors([this] {
-        TNetzwerkeinstellungen dialog(*DM2, this);
+        TNetzwerkeinstellungen dialog(programParts(), this);
         if (m_networkDialogHook)
             m_networkDialogHook(dialog);
         else

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace {
 
 QString text(const char* s)
@@ -105,12 +107,35 @@ const QuickButtonDef QuickButtons[] = {
     {&TForm1Form::Button20, "Button20", &TForm1Form::ActProgrammBeenden, 4},
 };
 
-// In index order, with their tab captions (never shown).
-template <typename Page> void addPage(QTabWidget* control, Page*& member, const char* caption)
+// Builds the page of the member's class into the member.
+template <auto member> MainPage* createPage(TForm1Form& form, ProgramParts& parts, QWidget* parent)
 {
-    member = new Page(control);
-    control->addTab(member, text(caption));
+    using Page = std::remove_pointer_t<std::remove_reference_t<decltype(form.*member)>>;
+    auto* page = new Page(parts, parent);
+    form.*member = page;
+    return page;
 }
+
+struct PageDef
+{
+    MainPage* (*create)(TForm1Form& form, ProgramParts& parts, QWidget* parent);
+    const char* caption;          // on its tab, which is never shown
+    QAction* TForm1Form::*action; // the action that shows it; nullptr: none
+};
+
+// The pages in their fixed index order. A new page is an entry here and its member in the form.
+const PageDef Pages[] = {
+    {createPage<&TForm1Form::AdvErfassung>, "Erfassung", &TForm1Form::Erfassung},
+    {createPage<&TForm1Form::AdvBewegungen>, "Bewegungen", &TForm1Form::ActBewegungenEinzeln},
+    {createPage<&TForm1Form::AdvBewegungSummen>, "Bewegungen (zusammengefaßt)", &TForm1Form::ActBewegungenSummen},
+    {createPage<&TForm1Form::AdvSummenLeergutart>, "SummenLeergutart", &TForm1Form::ActSummenLeergutart},
+    {createPage<&TForm1Form::AdvKontenabschluss>, "Kontenabschluß", &TForm1Form::ActSonstigeStatistik},
+    {createPage<&TForm1Form::AdvLeergutarten>, "Leergutarten", &TForm1Form::ActLeergutarten},
+    {createPage<&TForm1Form::AdvKunden>, "Kunden", &TForm1Form::ActKunden},
+    {createPage<&TForm1Form::AdvStart>, "Start", nullptr},
+    {createPage<&TForm1Form::AdvDatenexport>, "Datenexport", &TForm1Form::ActDatenExport},
+    {createPage<&TForm1Form::AdvEinstellungen>, "Einstellungen", &TForm1Form::ActProgrammoptionen},
+};
 
 // A command-link button that stands for its action: caption, hint, icon and enabled state follow
 // the action, and a click runs it.
@@ -140,7 +165,7 @@ QFrame* separatorLine(QWidget* parent)
 
 } // namespace
 
-void TForm1Form::setupUi(QMainWindow* window)
+void TForm1Form::setupUi(QMainWindow* window, ProgramParts& parts)
 {
     window->setObjectName(QStringLiteral("Form1"));
     window->setWindowTitle(QStringLiteral("VovozIdizada"));
@@ -222,16 +247,11 @@ void TForm1Form::setupUi(QMainWindow* window)
     PageControl1 = new QTabWidget(Panel6);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setDocumentMode(true);
-    addPage(PageControl1, AdvErfassung, "Erfassung");
-    addPage(PageControl1, AdvBewegungen, "Bewegungen");
-    addPage(PageControl1, AdvBewegungSummen, "Bewegungen (zusammengefaßt)");
-    addPage(PageControl1, AdvSummenLeergutart, "SummenLeergutart");
-    addPage(PageControl1, AdvKontenabschluss, "Kontenabschluß");
-    addPage(PageControl1, AdvLeergutarten, "Leergutarten");
-    addPage(PageControl1, AdvKunden, "Kunden");
-    addPage(PageControl1, AdvStart, "Start");
-    addPage(PageControl1, AdvDatenexport, "Datenexport");
-    addPage(PageControl1, AdvEinstellungen, "Einstellungen");
+    for (const PageDef& def : Pages) {
+        MainPage* page = def.create(*this, parts, PageControl1);
+        PageControl1->addTab(page, text(def.caption));
+        m_pageActions.append({page, def.action ? this->*def.action : nullptr});
+    }
     pageLayout->addWidget(PageControl1);
     centralLayout->addWidget(Panel6, 1);
 
@@ -264,8 +284,10 @@ void TForm1Form::setupUi(QMainWindow* window)
 
 QList<MainPage*> TForm1Form::pages() const
 {
-    return {AdvErfassung,    AdvBewegungen, AdvBewegungSummen, AdvSummenLeergutart, AdvKontenabschluss,
-            AdvLeergutarten, AdvKunden,     AdvStart,          AdvDatenexport,      AdvEinstellungen};
+    QList<MainPage*> pages;
+    for (const auto& [page, action] : m_pageActions)
+        pages << page;
+    return pages;
 }
 
 void TForm1Form::assignActionIcons(const IconCollection& icons)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <utility>
 
 class CustomersPage;
 class DataExportPage;
@@ -24,6 +25,7 @@ class QWidget;
 class SettingsPage;
 class StartPage;
 class StatisticsPage;
+struct ProgramParts;
 
 // The main window's components: actions with their menu, the quick menu, the pages, the status bar
 // and the window's timers.
@@ -71,7 +73,7 @@ struct TForm1Form
     QCommandLinkButton* Button18 = nullptr;
     QCommandLinkButton* Button20 = nullptr;
 
-    // Page area, the pages in index order.
+    // Page area, the pages in index order, made from the table of pages (TForm1Form.cpp).
     QWidget* Panel6 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     EntryPage* AdvErfassung = nullptr;
@@ -97,9 +99,15 @@ struct TForm1Form
     // Ticks the date and time panels.
     QTimer* StatusClock = nullptr;
 
-    void setupUi(QMainWindow* window);
+    // The pages get the window's parts, which outlive them.
+    void setupUi(QMainWindow* window, ProgramParts& parts);
     // The pages in index order.
     QList<MainPage*> pages() const;
+    // The pages with the actions that show them, in index order; the Start page has none.
+    QList<std::pair<MainPage*, QAction*>> pageActions() const { return m_pageActions; }
     // The actions' icons from the program's icon collection.
     void assignActionIcons(const IconCollection& icons);
+
+private:
+    QList<std::pair<MainPage*, QAction*>> m_pageActions;
 };

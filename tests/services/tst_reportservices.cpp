@@ -881,6 +881,36 @@ private slots:
         QCOMPARE(m_previews.size(), 1);
     }
 
+    void requestCarriesItsValues_data()
+    {
+        QTest::addColumn<bool>("mail");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("preview with values") << false << true;
+        QTest::newRow("preview without") << false << false;
+        QTest::newRow("mail with values") << true << true;
+        QTest::newRow("mail without") << true << false;
+    }
+
+    // The period of a request answers the report variables of every routine, its recipient is a
+    // mail's; what a request does not carry stays as the requests before left it.
+    void requestCarriesItsValues()
+    {
+        QFETCH(bool, mail);
+        QFETCH(bool, carried);
+        writeLayout(programLayout(), {});
+        ReportRequest request{QStringLiteral("Report"), {m_kunden.get()}, QStringLiteral("Diverov Bestand")};
+        if (carried)
+            request.values = {QStringLiteral("01.02.2026"), QStringLiteral("28.02.2026"),
+                              QStringLiteral("neu@example.org")};
+        runReport(*m_gf, request, mail ? ReportRequest::Routine::Mail : ReportRequest::Routine::Preview);
+        QVariant first;
+        m_gf->frxReport1GetValue(QStringLiteral("berichtsvariable01"), first);
+        QCOMPARE(first.toString(), carried ? QStringLiteral("01.02.2026") : QStringLiteral("01.01.2025"));
+        QCOMPARE(BerichtsWerte[2], carried ? QStringLiteral("28.02.2026") : QStringLiteral("31.12.2025"));
+        QCOMPARE(MailEmpfaenger,
+                 carried && mail ? QStringLiteral("neu@example.org") : QStringLiteral("kunde@example.org"));
+    }
+
     void mailWritesThePdfAndHandsItOn()
     {
         writeLayout(programLayout(), {});

@@ -6,14 +6,15 @@
 #include "services/LogAndWeb.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "ui/ProgramParts.h"
 
 #include <QDir>
 #include <QUrl>
 #include <memory>
 
 // The data module on a test database of either engine with the services module beside it, as the
-// program has them once connected, so that a page or dialog can be built and driven on its own.
-// Help pages and opened files are recorded instead of shown.
+// program has them once connected, so that a page or dialog can be built on `parts` and driven on
+// its own. Help pages and opened files are recorded instead of shown.
 class PageBook
 {
 public:
@@ -30,6 +31,8 @@ public:
             files << path;
             return true;
         });
+        parts.dm = &m.dm;
+        parts.gf = gf.get();
     }
     ~PageBook()
     {
@@ -48,6 +51,7 @@ public:
 
     DataModuleFixture m;
     std::unique_ptr<TGF> gf;
+    ProgramParts parts;
     QStringList urls;
     QStringList files;
 };

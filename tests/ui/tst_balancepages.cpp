@@ -223,6 +223,7 @@ private slots:
     void badInputLeavesTheGridEmpty();
     void reportsOfThePages_data();
     void reportsOfThePages();
+    void reportsShowTheLastRefresh();
     void spreadsheetsOfThePages_data();
     void spreadsheetsOfThePages();
     void fractionsShowAsBooked_data() { TestDatabase::addEngineRows(); }
@@ -276,8 +277,8 @@ void TestBalancePages::actionsShowTheirPagesWithData()
         QCOMPARE(b.movements->wwDBLookupCombo4->currentText(), QStringLiteral("[ALLE]"));
         QCOMPARE(b.movements->lblkunde2->text(), QStringLiteral("*"));
         QCOMPARE(b.movements->lblpalette2->text(), QStringLiteral("*"));
-        QCOMPARE(BerichtsWerte[1], QStringLiteral("01.01.2026"));
-        QCOMPARE(BerichtsWerte[2], QStringLiteral("04.03.2026"));
+        QCOMPARE(b.form->reportValues().periodFrom, QStringLiteral("01.01.2026"));
+        QCOMPARE(b.form->reportValues().periodTo, QStringLiteral("04.03.2026"));
         // Running balances with what was carried forward: 7/3 had 10 before the period.
         DataSet* list = DM2->tablebewegungen;
         QVERIFY(list->locate(QStringLiteral("Kundennummer;Palettenart_Referenz"), {7, 3}));
@@ -346,7 +347,7 @@ void TestBalancePages::filterChoiceStaysAndAListClosedUnchosenChangesNothing()
     QCOMPARE(page->lblkunde2->text(), QStringLiteral("7"));
     QCOMPARE(page->wwDBLookupCombo3->currentText(), QStringLiteral("Kunde Sieben"));
     QCOMPARE(BalanceBook::column(DM2->tablebewegungen, "Kundennummer"), (QList<double>{7, 7}));
-    QCOMPARE(MailEmpfaenger, QStringLiteral("sieben@example.org"));
+    QCOMPARE(b.form->reportValues().mailRecipient, QStringLiteral("sieben@example.org"));
     BalanceBook::choose(page->wwDBLookupCombo4, 4);
     QCOMPARE(page->lblpalette2->text(), QStringLiteral("4"));
     QCOMPARE(BalanceBook::column(DM2->tablebewegungen, "geliefert"), (QList<double>{4}));
@@ -362,7 +363,7 @@ void TestBalancePages::filterChoiceStaysAndAListClosedUnchosenChangesNothing()
     QCOMPARE(page->lblkunde2->text(), QStringLiteral("*"));
     QCOMPARE(page->wwDBLookupCombo3->currentText(), QStringLiteral("[ALLE]"));
     QCOMPARE(BalanceBook::column(DM2->tablebewegungen, "Kundennummer"), (QList<double>{7, 8}));
-    QCOMPARE(MailEmpfaenger, QStringLiteral("sieben@example.org"));
+    QCOMPARE(b.form->reportValues().mailRecipient, QStringLiteral("sieben@example.org"));
     QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
 }
 
@@ -377,8 +378,8 @@ void TestBalancePages::groupedFiltersAndZeroBalances()
     QCOMPARE(page->wwDBLookupCombo1->currentText(), QString());
     QCOMPARE(page->lblkunde->text(), QStringLiteral("*"));
     QCOMPARE(BalanceBook::column(DM2->tableSummen, "Saldo"), (QList<double>{13, 4, 17, 0}));
-    QCOMPARE(BerichtsWerte[1], QStringLiteral("01.01.1990"));
-    QCOMPARE(BerichtsWerte[2], QStringLiteral("31.12.2026"));
+    QCOMPARE(b.form->reportValues().periodFrom, QStringLiteral("01.01.1990"));
+    QCOMPARE(b.form->reportValues().periodTo, QStringLiteral("31.12.2026"));
 
     // 8/4 took everything back.
     page->wwCheckBox1->click();
@@ -387,7 +388,7 @@ void TestBalancePages::groupedFiltersAndZeroBalances()
     QCOMPARE(page->lblpalette->text(), QStringLiteral("3"));
     QCOMPARE(BalanceBook::column(DM2->tableSummen, "Kundennummer"), (QList<double>{7, 8}));
     BalanceBook::choose(page->wwDBLookupCombo1, 8);
-    QCOMPARE(MailEmpfaenger, QStringLiteral("acht@example.org"));
+    QCOMPARE(b.form->reportValues().mailRecipient, QStringLiteral("acht@example.org"));
     QCOMPARE(BalanceBook::column(DM2->tableSummen, "Saldo"), (QList<double>{17}));
     // "zuletzt" is the last date in the period.
     page->pickdatumbis11->setDate(QDate(2026, 1, 31));
@@ -425,7 +426,7 @@ void TestBalancePages::detailsShowTheRowsCustomerAndKind()
     QCOMPARE(page->wwDBLookupCombo4->currentText(), QStringLiteral("Gitterbox"));
     QCOMPARE(page->lblkunde2->text(), QStringLiteral("7"));
     QCOMPARE(page->lblpalette2->text(), QStringLiteral("3"));
-    QCOMPARE(MailEmpfaenger, QStringLiteral("sieben@example.org"));
+    QCOMPARE(b.form->reportValues().mailRecipient, QStringLiteral("sieben@example.org"));
     QCOMPARE(BalanceBook::column(DM2->tablebewegungen, "geliefert"), (QList<double>{5}));
     QCOMPARE(DM2->tablebewegungen->fieldByName(QStringLiteral("Saldovortrag"))->asFloat(), 11.0);
     QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
@@ -682,6 +683,38 @@ void TestBalancePages::reportsOfThePages()
     // Without a customer chosen since the start, the placeholder; else the customer's address.
     const QByteArray to = movements ? "To: sieben@example.org\r\n" : "To: bitte noch eintragen\r\n";
     QVERIFY2(mail.contains(to), mail.left(300).constData());
+}
+
+// Beside its rows a report shows what the last refresh left, not what the filters hold at the
+// click, whichever page it is asked from: the totals go by mail to the customer chosen on the
+// movements page, with that page's period.
+void TestBalancePages::reportsShowTheLastRefresh()
+{
+    BalanceBook b(m_dir->path(), Engine::Sqlite);
+    for (const char* layout : {"Einzelbewegungen.fr3", "Diverov.fr3"})
+        QVERIFY(QFile::copy(QStringLiteral(VOVOZIDIZADA_REPORTS_DIR "/") + QLatin1String(layout),
+                            ExePath + QLatin1String(layout)));
+    b.form->ActBewegungenEinzeln->trigger();
+    BalanceBook::choose(b.movements->wwDBLookupCombo3, 7);
+    b.movements->wwDBDateTimePicker1->setDate(QDate(2025, 1, 1)); // not yet shown
+    QStringList periods;
+    GF->setPreviewHook(
+        [&](Report::ReportPreview&) { periods << BerichtsWerte[1] + QLatin1Char('-') + BerichtsWerte[2]; });
+    b.movements->btnberichtsvorschau2->click();
+    b.form->ActSummenLeergutart->trigger();
+    b.totals->btnberichtsvorschau5->click();
+    QCOMPARE(periods, QStringList(2, QStringLiteral("01.01.2026-04.03.2026")));
+
+    EmailPerOutlook = true;
+    QString draft;
+    Mail::setDraftOpener([&draft](const QString& path) {
+        draft = path;
+        return true;
+    });
+    b.totals->btnberichtsversand5->click();
+    const QByteArray mail = readFile(draft);
+    QVERIFY2(mail.contains("To: sieben@example.org\r\n"), mail.left(300).constData());
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
 }
 
 void TestBalancePages::spreadsheetsOfThePages_data()

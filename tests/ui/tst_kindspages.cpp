@@ -113,7 +113,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(book.m);
         book.openMasterData();
-        KindsPage page(nullptr);
+        KindsPage page(book.parts, nullptr);
         page.attachData();
         page.resize(1000, 400);
         page.show();
@@ -152,7 +152,7 @@ private slots:
                                    "VALUES (1, ?, 75, 0.125)"),
                     {QDateTime(QDate(2025, 5, 3), QTime(0, 0))});
         book.openMasterData();
-        KindsPage page(nullptr);
+        KindsPage page(book.parts, nullptr);
         page.attachData();
         page.resize(1000, 400);
         page.show();
@@ -189,7 +189,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(book.m);
         book.openMasterData();
-        KindsPage page(nullptr);
+        KindsPage page(book.parts, nullptr);
         page.attachData();
         page.resize(1000, 400);
         page.show();
@@ -285,7 +285,7 @@ private slots:
         if (!empty)
             fillBook(book.m);
         book.openMasterData();
-        KindsPage page(nullptr);
+        KindsPage page(book.parts, nullptr);
         page.attachData();
         page.resize(1000, 400);
         page.show();
@@ -357,8 +357,8 @@ private slots:
         fillBook(book.m);
         book.m.addCustomer(3, QStringLiteral("Adler"));
         book.openMasterData();
-        KindsPage kinds(nullptr);
-        CustomersPage customers(nullptr);
+        KindsPage kinds(book.parts, nullptr);
+        CustomersPage customers(book.parts, nullptr);
         MainPage* page = kind ? static_cast<MainPage*>(&kinds) : &customers;
         page->attachData();
         page->resize(1000, 400);
@@ -422,13 +422,13 @@ private slots:
         DataGrid* grid = nullptr;
         DataNavigator* navigator = nullptr;
         if (kinds) {
-            kindsPage = std::make_unique<KindsPage>(nullptr);
+            kindsPage = std::make_unique<KindsPage>(book.parts, nullptr);
             kindsPage->attachData();
             page = kindsPage.get();
             grid = kindsPage->wwDBGrid2;
             navigator = kindsPage->AdvToolBar8;
         } else {
-            customersPage = std::make_unique<CustomersPage>(nullptr);
+            customersPage = std::make_unique<CustomersPage>(book.parts, nullptr);
             customersPage->attachData();
             page = customersPage.get();
             grid = customersPage->wwDBGrid1;
@@ -482,7 +482,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(book.m);
         book.openMasterData();
-        CustomersPage page(nullptr);
+        CustomersPage page(book.parts, nullptr);
         page.attachData();
         page.resize(1000, 400);
         page.show();

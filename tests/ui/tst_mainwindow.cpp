@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -102,6 +103,8 @@ private slots:
 
     void duplicateActionInNoMenu();
     void startsOnTheStartPage();
+    void pagesInIndexOrder_data();
+    void pagesInIndexOrder();
     void actionShowsPage_data();
     void actionShowsPage();
     void quickMenuFollowsItsActions();
@@ -201,6 +204,37 @@ void TestMainWindow::startsOnTheStartPage()
     // Every page is in the page control, under its own name.
     for (MainPage* page : form().pages())
         QVERIFY2(form().PageControl1->indexOf(page) >= 0, qPrintable(page->objectName()));
+}
+
+void TestMainWindow::pagesInIndexOrder_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("caption"); // on the tab, which is never shown
+    const char* const pages[][2] = {
+        {"AdvErfassung", "Erfassung"},
+        {"AdvBewegungen", "Bewegungen"},
+        {"AdvBewegungSummen", "Bewegungen (zusammengefaßt)"},
+        {"AdvSummenLeergutart", "SummenLeergutart"},
+        {"AdvKontenabschluss", "Kontenabschluß"},
+        {"AdvLeergutarten", "Leergutarten"},
+        {"AdvKunden", "Kunden"},
+        {"AdvStart", "Start"},
+        {"AdvDatenexport", "Datenexport"},
+        {"AdvEinstellungen", "Einstellungen"},
+    };
+    for (int i = 0; i < int(std::size(pages)); ++i)
+        QTest::newRow(pages[i][0]) << i << QString::fromUtf8(pages[i][1]);
+}
+
+// Every page in its fixed place, with its caption.
+void TestMainWindow::pagesInIndexOrder()
+{
+    QFETCH(int, index);
+    QFETCH(QString, caption);
+    QCOMPARE(form().PageControl1->count(), 10);
+    QCOMPARE(form().PageControl1->widget(index)->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(form().PageControl1->tabText(index), caption);
+    QCOMPARE(form().pages().at(index), form().PageControl1->widget(index));
 }
 
 void TestMainWindow::actionShowsPage_data()

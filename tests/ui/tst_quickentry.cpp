@@ -128,7 +128,7 @@ private slots:
         int previews = 0;
         GF->reports().setPreviewHook([&](Report::ReportPreview&) { ++previews; });
 
-        TSchnellerfassung dialog(nullptr);
+        TSchnellerfassung dialog(book.parts, nullptr);
         dialog.show();
         QVERIFY(!DM2->tablebewegungenNeu->isActive());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Schnellerfassung (QUICK)"));
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(!dialog.pickname->isVisibleTo(&dialog));
         QCOMPARE(dialog.Kunde->text(), QStringLiteral("2 | Meier"));
         QCOMPARE(dialog.Datum->text(), QStringLiteral("03.01.2021"));
-        QCOMPARE(BerichtsWerte[1], QStringLiteral("03.01.2021"));
+        QCOMPARE(book.parts.reportValues.periodFrom, QStringLiteral("03.01.2021"));
 
         DataSet* list = DM2->tablebewegungenNeu;
         QCOMPARE(list->recordCount(), 3);
@@ -186,6 +186,7 @@ private slots:
         dialog.btnberichtsvorschau->click();
         QCOMPARE(previews, 1);
         QCOMPARE(Berichtsname, QStringLiteral("Schnellerfassung"));
+        QCOMPARE(BerichtsWerte[1], QStringLiteral("03.01.2021"));
         QCOMPARE(BerichtsDatasets[2], DM2->tablebewegungenNeu);
         dialog.speedbutton4->click();
         QCOMPARE(book.files, QStringList{ExePath + QStringLiteral("Schnellerfassung.xls")});
@@ -218,7 +219,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(*book.m.dm.ADOConnection1);
         book.openMasterData();
-        TSchnellerfassung dialog(nullptr);
+        TSchnellerfassung dialog(book.parts, nullptr);
         dialog.show();
         choose(dialog, 3);
         dialog.Button1->click();
@@ -258,7 +259,7 @@ private slots:
         // Over the main window, whose font it has until it is fitted.
         QWidget owner;
         owner.setFont(TGF::scaledFont(nullptr));
-        TSchnellerfassung dialog(&owner);
+        TSchnellerfassung dialog(book.parts, &owner);
         dialog.show();
         const auto inside = [&dialog](QPushButton* button) {
             QCoreApplication::processEvents();
@@ -292,7 +293,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(*book.m.dm.ADOConnection1);
         book.openMasterData();
-        TSchnellerfassung dialog(nullptr);
+        TSchnellerfassung dialog(book.parts, nullptr);
         dialog.show();
         choose(dialog, 1);
         dialog.pickdatum->setDate(Clock::today().addDays(-daysBack));
@@ -327,7 +328,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(*book.m.dm.ADOConnection1);
         book.openMasterData();
-        TSchnellerfassung dialog(nullptr);
+        TSchnellerfassung dialog(book.parts, nullptr);
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -378,7 +379,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(*book.m.dm.ADOConnection1);
         book.openMasterData();
-        TSchnellerfassung dialog(nullptr);
+        TSchnellerfassung dialog(book.parts, nullptr);
         dialog.show();
         choose(dialog, 2);
         dialog.Button1->click();
@@ -422,7 +423,7 @@ private slots:
         PageBook book(db, m_dir->path());
         fillBook(*book.m.dm.ADOConnection1);
         book.openMasterData();
-        TSchnellerfassung dialog(nullptr);
+        TSchnellerfassung dialog(book.parts, nullptr);
         dialog.show();
         choose(dialog, 1);
         dialog.Button1->click();

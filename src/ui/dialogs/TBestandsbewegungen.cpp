@@ -1,10 +1,8 @@
 #include "TBestandsbewegungen.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QLineEdit>
@@ -24,11 +22,12 @@ const QString DiscardQuestion =
 
 } // namespace
 
-TBestandsbewegungen::TBestandsbewegungen(QWidget* parent) : QDialog(parent)
+TBestandsbewegungen::TBestandsbewegungen(ProgramParts& parts, QWidget* parent)
+    : QDialog(parent), m_parts(parts), m_dm(*parts.dm)
 {
-    setupUi(this);
-    if (DM2->tablePalettenarten->isActive())
-        wwDBEdit1->setText(DM2->tablePalettenarten->fieldByName(QStringLiteral("Palettenart"))->asString());
+    setupUi(this, m_dm);
+    if (m_dm.tablePalettenarten->isActive())
+        wwDBEdit1->setText(m_dm.tablePalettenarten->fieldByName(QStringLiteral("Palettenart"))->asString());
     bindEvents();
     FormCreate();
 }
@@ -70,8 +69,8 @@ void TBestandsbewegungen::setShowHook(ShowHook h)
 
 void TBestandsbewegungen::AdvToolBarButton2Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("Bestandsbewertung.htm"));
+    if (m_parts.gf)
+        m_parts.gf->hilfeaufruf(QStringLiteral("Bestandsbewertung.htm"));
 }
 
 void TBestandsbewegungen::AdvToolBarButton12Click()
@@ -81,7 +80,7 @@ void TBestandsbewegungen::AdvToolBarButton12Click()
 
 void TBestandsbewegungen::reject()
 {
-    DataSet* stock = DM2->queryBestandsBewegungen;
+    DataSet* stock = m_dm.queryBestandsBewegungen;
     if (!DataGrid::commitEdits(stock) || !wwDBGrid2->postPending()) {
         if (!Prompt::current().confirm(DiscardQuestion))
             return;

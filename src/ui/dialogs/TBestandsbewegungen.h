@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBestandsbewegungenForm.h"
+#include "ui/ProgramParts.h"
 
 #include <QDialog>
 #include <functional>
@@ -11,7 +12,8 @@ class TBestandsbewegungen : public QDialog, public TBestandsbewegungenForm
 {
     Q_OBJECT
 public:
-    explicit TBestandsbewegungen(QWidget* parent);
+    // `parts` hold the data module; they outlive the dialog.
+    TBestandsbewegungen(ProgramParts& parts, QWidget* parent);
 
     // Shows the dialog modally, centred on the window of its parent, until it is closed.
     void showModal();
@@ -30,4 +32,7 @@ public slots:
 
 private:
     void bindEvents();
+
+    ProgramParts& m_parts;
+    TDM2& m_dm;
 };

@@ -1,6 +1,5 @@
 #include "TBestandsbewegungenForm.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 #include "ui/pages/FormParts.h"
@@ -28,7 +27,7 @@ QList<GridColumn> TBestandsbewegungenForm::defaultColumns()
     return FormParts::gridColumns(StockColumns);
 }
 
-void TBestandsbewegungenForm::setupUi(QDialog* dialog)
+void TBestandsbewegungenForm::setupUi(QDialog* dialog, TDM2& dm)
 {
     dialog->setObjectName(text("Bestandsbewegungen"));
     dialog->setWindowTitle(text("Bestandsbewertung"));
@@ -42,7 +41,7 @@ void TBestandsbewegungenForm::setupUi(QDialog* dialog)
     layout->addWidget(wwDBEdit1);
 
     // Editing starts by typing in the grid: no edit button.
-    AdvToolBar1 = new DataNavigator(DM2->sourceBestandsBewegungen, dialog);
+    AdvToolBar1 = new DataNavigator(dm.sourceBestandsBewegungen, dialog);
     AdvToolBar1->setObjectName(text("AdvToolBar1"));
     using B = DataNavigator::Button;
     AdvToolBar1->setButtons({B::Insert, B::First, B::Prior, B::Next, B::Last, B::Delete, B::Post, B::Cancel});
@@ -51,7 +50,7 @@ void TBestandsbewegungenForm::setupUi(QDialog* dialog)
     AdvToolBarButton12 = toolButton(AdvToolBar1, "AdvToolBarButton12", "Schließen", "Fenster schließen");
     layout->addWidget(AdvToolBar1);
 
-    wwDBGrid2 = FormParts::dataGrid(dialog, "wwDBGrid2", DM2->sourceBestandsBewegungen);
+    wwDBGrid2 = FormParts::dataGrid(dialog, "wwDBGrid2", dm.sourceBestandsBewegungen);
     wwDBGrid2->setColumns(defaultColumns());
     wwDBGrid2->setRowKeys(true);
     // The change log is shown whole: wrapped, in rows of three lines.

@@ -6,6 +6,7 @@ class DataNavigator;
 class QDialog;
 class QLineEdit;
 class QToolButton;
+class TDM2;
 
 // The components of the own-stock dialog: the kind's name, the toolbar and the own-stock movements.
 struct TBestandsbewegungenForm
@@ -18,5 +19,5 @@ struct TBestandsbewegungenForm
 
     static QList<GridColumn> defaultColumns();
     // Builds the components into the dialog, bound to the data module's own-stock movements.
-    void setupUi(QDialog* dialog);
+    void setupUi(QDialog* dialog, TDM2& dm);
 };

@@ -35,7 +35,8 @@ Field* field(DataSet& row, const char* name)
 
 } // namespace
 
-TNetzwerkeinstellungen::TNetzwerkeinstellungen(TDM2& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+TNetzwerkeinstellungen::TNetzwerkeinstellungen(ProgramParts& parts, QWidget* parent)
+    : QDialog(parent), m_parts(parts), m_dm(*parts.dm)
 {
     setupUi(this);
     DataSet& settings = row();
@@ -257,8 +258,8 @@ void TNetzwerkeinstellungen::btnVerbindungtestenClick()
 
 void TNetzwerkeinstellungen::AdvToolBarButton2Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("netzwerkeinstellungen.htm"));
+    if (m_parts.gf)
+        m_parts.gf->hilfeaufruf(QStringLiteral("netzwerkeinstellungen.htm"));
 }
 
 void TNetzwerkeinstellungen::AdvToolBarButton12Click()

@@ -1,25 +1,26 @@
 #pragma once
 
 #include "TNetzwerkeinstellungenForm.h"
+#include "ui/ProgramParts.h"
 
 #include <QDialog>
 #include <QSet>
 #include <functional>
 
 class DataSet;
-class TDM2;
 
 // Where this workstation's main database is: an embedded database file, or a database server with
 // its address, database, user, password and driver, switched on by checkSQLDB; and the central
-// file-storage folder. The dialog edits the settings row (DM2->tablelocalsysdat) directly; every
+// file-storage folder. The dialog edits the settings row (the data module's tablelocalsysdat) directly; every
 // close posts it and copies it into the shared globals. The caller runs the start-up sequence
 // afterwards, which connects from the row.
 class TNetzwerkeinstellungen : public QDialog, public TNetzwerkeinstellungenForm
 {
     Q_OBJECT
 public:
-    // Throws DbError when the settings row cannot be read.
-    explicit TNetzwerkeinstellungen(TDM2& dm, QWidget* parent = nullptr);
+    // `parts` hold the data module; they outlive the dialog. Throws DbError when the settings row
+    // cannot be read.
+    explicit TNetzwerkeinstellungen(ProgramParts& parts, QWidget* parent = nullptr);
 
     void FormCreate();
     // Runs on every way of closing: posts the row with AccessString rebuilt and copies it into the
@@ -59,6 +60,7 @@ private:
     // The full path of the settings row's database file; a bare name is in the program folder.
     QString databasePath() const;
 
+    ProgramParts& m_parts;
     TDM2& m_dm;
     QSet<QWidget*> m_changed;
     FileChooser m_fileChooser;

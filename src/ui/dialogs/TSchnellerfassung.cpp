@@ -8,7 +8,6 @@
 #include "platform/gui/GridDelegates.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "platform/gui/LookupCombo.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "ui/pages/PageBindings.h"
 
@@ -41,9 +40,10 @@ QString dateText(const QDate& date)
 
 } // namespace
 
-TSchnellerfassung::TSchnellerfassung(QWidget* parent) : QDialog(parent), m_pass(*DM2)
+TSchnellerfassung::TSchnellerfassung(ProgramParts& parts, QWidget* parent)
+    : QDialog(parent), m_parts(parts), m_dm(*parts.dm), m_pass(m_dm)
 {
-    setupUi(this);
+    setupUi(this, m_dm);
     bindEvents();
     FormCreate();
     showRecording(false);
@@ -63,14 +63,14 @@ void TSchnellerfassung::bindEvents()
 
     // Report and export work on the rows of the open pass; outside one the buttons are off.
     using Routine = ReportRequest::Routine;
-    const auto request = [] {
-        return ReportRequest{QStringLiteral("Schnellerfassung"), {DM2->tablebewegungenNeu}, {}};
+    const auto request = [this] {
+        return ReportRequest{QStringLiteral("Schnellerfassung"), {m_dm.tablebewegungenNeu}, {}};
     };
-    bindReportButtons(this, request,
+    bindReportButtons(m_parts, this, request,
                       {{btnberichtsbearbeitung, Routine::Design},
                        {btnberichtsvorschau, Routine::Preview},
                        {btnberichtdrucken, Routine::Print}});
-    bindExportButtons(this, {{speedbutton4, wwDBGrid30, QStringLiteral("Schnellerfassung.xls")}});
+    bindExportButtons(m_parts, this, {{speedbutton4, wwDBGrid30, QStringLiteral("Schnellerfassung.xls")}});
     bindGridHandlers(wwDBGrid30, {});
 }
 
@@ -108,7 +108,7 @@ void TSchnellerfassung::FormShow()
     if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
         move(owner->pos());
     wwDBGrid30->loadLayout(*m_layouts, GridLayoutIni::schnellerfassung());
-    DM2->tablebewegungenNeu->close();
+    m_dm.tablebewegungenNeu->close();
     tablekunden->open();
     tablekunden->first();
     pickname->reload();
@@ -175,18 +175,18 @@ void TSchnellerfassung::Button1Click()
         });
         return;
     }
-    BerichtsWerte[1] = dateText(date);
+    m_parts.reportValues.periodFrom = dateText(date);
     Kunde->setText(number + QStringLiteral(" | ") + name);
     Datum->setText(dateText(date));
     showRecording(true);
     // The quantities are what is typed next.
-    DM2->tablebewegungenNeu->first();
+    m_dm.tablebewegungenNeu->first();
     wwDBGrid30->focusFirstEditableCell();
 }
 
 bool TSchnellerfassung::savePendingRow()
 {
-    return DataGrid::commitEdits(DM2->tablebewegungenNeu) && wwDBGrid30->postPending();
+    return DataGrid::commitEdits(m_dm.tablebewegungenNeu) && wwDBGrid30->postPending();
 }
 
 bool TSchnellerfassung::endPass()
@@ -219,8 +219,8 @@ void TSchnellerfassung::Button2Click()
         showErrors([&] { gone = !m_pass.customerExists(); });
         if (!gone)
             return;
-        DataGrid::cancelEdits(DM2->tablebewegungenNeu);
-        showErrors([] { DM2->tablebewegungenNeu->cancel(); });
+        DataGrid::cancelEdits(m_dm.tablebewegungenNeu);
+        showErrors([this] { m_dm.tablebewegungenNeu->cancel(); });
     }
     endPass();
 }
@@ -231,8 +231,8 @@ bool TSchnellerfassung::FormCloseQuery()
         if (!savePendingRow()) {
             if (!Prompt::current().confirm(DiscardQuestion))
                 return false;
-            DataGrid::cancelEdits(DM2->tablebewegungenNeu);
-            DM2->tablebewegungenNeu->cancel();
+            DataGrid::cancelEdits(m_dm.tablebewegungenNeu);
+            m_dm.tablebewegungenNeu->cancel();
         }
         if (!endPass()) {
             // Said above; the rows stay as zero movements, which change no balance.
@@ -264,8 +264,8 @@ void TSchnellerfassung::reject()
 
 void TSchnellerfassung::AdvToolBarButton2Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("Schnellerfassung.htm"));
+    if (m_parts.gf)
+        m_parts.gf->hilfeaufruf(QStringLiteral("Schnellerfassung.htm"));
 }
 
 void TSchnellerfassung::AdvToolBarButton12Click()

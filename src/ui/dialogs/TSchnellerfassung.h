@@ -2,6 +2,7 @@
 
 #include "TSchnellerfassungForm.h"
 #include "data/QuickEntryPass.h"
+#include "ui/ProgramParts.h"
 
 #include <QDialog>
 #include <functional>
@@ -12,12 +13,14 @@ class GridLayoutIni;
 // The quick entry ("Schnellerfassung"): books, for one customer and date, one movement per kind in
 // a single pass. While choosing, the pickers and "Datensätze anlegen" are shown; while a pass is
 // open (recording), the customer and date as labels and "Erfassung beenden - Daten speichern". The
-// data module's entry list belongs to the dialog from its showing to its end.
+// data module's entry list belongs to the dialog from its showing to its end. The date of a pass is
+// the first report value of the reports that follow.
 class TSchnellerfassung : public QDialog, public TSchnellerfassungForm
 {
     Q_OBJECT
 public:
-    explicit TSchnellerfassung(QWidget* parent);
+    // `parts` hold the data module; they outlive the dialog.
+    TSchnellerfassung(ProgramParts& parts, QWidget* parent);
     ~TSchnellerfassung() override;
 
     // Shows the dialog modally until it is closed.
@@ -55,6 +58,8 @@ private:
     bool savePendingRow();
     bool endPass();
 
+    ProgramParts& m_parts;
+    TDM2& m_dm;
     QuickEntryPass m_pass;
     std::unique_ptr<GridLayoutIni> m_layouts;
     bool m_closed = false;

@@ -1,6 +1,5 @@
 #include "TSchnellerfassungForm.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/GridDelegates.h"
 #include "platform/gui/LookupCombo.h"
@@ -45,13 +44,13 @@ QList<GridColumn> TSchnellerfassungForm::defaultColumns()
     return FormParts::gridColumns(PassColumns);
 }
 
-void TSchnellerfassungForm::setupUi(QDialog* dialog)
+void TSchnellerfassungForm::setupUi(QDialog* dialog, TDM2& dm)
 {
     dialog->setObjectName(text("Schnellerfassung"));
     dialog->setWindowTitle(text("Schnellerfassung (QUICK)"));
     dialog->resize(980, 560);
 
-    tablekunden = new DataSet(DM2->ADOConnection1, text("tablekunden"), dialog);
+    tablekunden = new DataSet(dm.ADOConnection1, text("tablekunden"), dialog);
     tablekunden->setTableName(text("Kunden"));
     tablekunden->addField(text("Kundenname"), FieldType::String, 50);
     tablekunden->addField(text("Kundennummer"), FieldType::Float);
@@ -125,7 +124,7 @@ void TSchnellerfassungForm::setupUi(QDialog* dialog)
     choice->setColumnStretch(3, 1);
     layout->addLayout(choice);
 
-    wwDBGrid30 = FormParts::dataGrid(dialog, "wwDBGrid30", DM2->sourceBewegungenNeu);
+    wwDBGrid30 = FormParts::dataGrid(dialog, "wwDBGrid30", dm.sourceBewegungenNeu);
     wwDBGrid30->setColumns(defaultColumns());
     // The title menu only chooses the columns.
     wwDBGrid30->setTitleMenuEnabled(true);

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class QToolButton;
+class TDM2;
 
 // The components of the quick entry: its own customer table and picker, the date, remark and
 // document number for all rows, the pass buttons, the toolbar and the grid over the entry list.
@@ -44,5 +45,5 @@ struct TSchnellerfassungForm
 
     static QList<GridColumn> defaultColumns();
     // Builds the components into the dialog; the grid shows the data module's entry list.
-    void setupUi(QDialog* dialog);
+    void setupUi(QDialog* dialog, TDM2& dm);
 };

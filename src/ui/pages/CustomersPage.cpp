@@ -1,20 +1,21 @@
 #include "CustomersPage.h"
 
 #include "PageBindings.h"
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/GuardedConnect.h"
 #include "platform/gui/FilterDialog.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QToolButton>
 
-CustomersPage::CustomersPage(QWidget* parent) : MainPage(QStringLiteral("AdvKunden"), parent) {}
+CustomersPage::CustomersPage(ProgramParts& parts, QWidget* parent)
+    : MainPage(QStringLiteral("AdvKunden"), parts, parent)
+{
+}
 
 void CustomersPage::createDataComponents()
 {
-    setupUi(this);
+    setupUi(this, dm());
     bindEvents();
 }
 
@@ -23,13 +24,14 @@ void CustomersPage::bindEvents()
     connectGuarded(AdvToolBarButton29, &QToolButton::clicked, this, [this] { AdvToolBarButton29Click(); });
 
     using Routine = ReportRequest::Routine;
-    const auto list = [] { return ReportRequest{QStringLiteral("Kundenliste"), {DM2->tablekunden}, {}}; };
-    bindReportButtons(this, list,
+    const auto list = [this] { return ReportRequest{QStringLiteral("Kundenliste"), {dm().tablekunden}, {}}; };
+    bindReportButtons(parts(), this, list,
                       {{btnberichtsbearbeitung7, Routine::Design},
                        {btnberichtsvorschau7, Routine::Preview},
                        {btnberichtdrucken7, Routine::Print}});
-    bindExportButtons(this, {{speedbutton7, wwDBGrid1, QStringLiteral("Kundenliste.xls")},
-                             {AdvToolBarButton3, wwDBGrid1, QStringLiteral("Kundendaten.xls")}});
+    bindExportButtons(parts(), this,
+                      {{speedbutton7, wwDBGrid1, QStringLiteral("Kundenliste.xls")},
+                       {AdvToolBarButton3, wwDBGrid1, QStringLiteral("Kundendaten.xls")}});
     bindGridHandlers(wwDBGrid1, {QStringLiteral("Kundennummer"), false, [this] { openFilter(); }});
 }
 
@@ -40,7 +42,7 @@ QList<std::pair<DataGrid*, QString>> CustomersPage::layoutGrids() const
 
 void CustomersPage::prepare()
 {
-    DataSet* customers = DM2->tablekunden;
+    DataSet* customers = dm().tablekunden;
     if (!DataGrid::commitEdits(customers) || !wwDBGrid1->postPending())
         return;
     if (customers->isActive())
@@ -50,13 +52,13 @@ void CustomersPage::prepare()
 
 void CustomersPage::AdvToolBarButton29Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("Kunden.htm"));
+    if (gf())
+        gf()->hilfeaufruf(QStringLiteral("Kunden.htm"));
 }
 
 void CustomersPage::openFilter()
 {
-    if (!DataGrid::commitEdits(DM2->tablekunden))
+    if (!DataGrid::commitEdits(dm().tablekunden))
         return;
     wwFilterDialog2->reloadFields();
     wwFilterDialog2->open();

@@ -8,7 +8,7 @@ class CustomersPage : public MainPage, public CustomersPageForm
 {
     Q_OBJECT
 public:
-    explicit CustomersPage(QWidget* parent);
+    CustomersPage(ProgramParts& parts, QWidget* parent);
 
     // Shown by its action: a pending customer is saved, the customers are read anew (those of
     // other workstations too) and listed by name.

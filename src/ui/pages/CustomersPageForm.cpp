@@ -2,7 +2,6 @@
 
 #include "FormParts.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 #include "platform/gui/FilterDialog.h"
@@ -27,7 +26,7 @@ QList<GridColumn> CustomersPageForm::defaultColumns()
     return FormParts::gridColumns(CustomerColumns);
 }
 
-void CustomersPageForm::setupUi(QWidget* page)
+void CustomersPageForm::setupUi(QWidget* page, TDM2& dm)
 {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -35,7 +34,7 @@ void CustomersPageForm::setupUi(QWidget* page)
     layout->addWidget(LabelTitle);
 
     // Editing starts by typing in the grid: no edit button.
-    AdvToolBar9 = new DataNavigator(DM2->sourcekunden, page);
+    AdvToolBar9 = new DataNavigator(dm.sourcekunden, page);
     AdvToolBar9->setObjectName(text("AdvToolBar9"));
     using B = DataNavigator::Button;
     AdvToolBar9->setButtons({B::Insert, B::First, B::Prior, B::Next, B::Last, B::Delete, B::Post, B::Cancel});
@@ -50,14 +49,14 @@ void CustomersPageForm::setupUi(QWidget* page)
     AdvToolBarButton29 = toolButton(AdvToolBar9, "AdvToolBarButton29", "Hilfe", "zur Hilfe zu diesem Formular");
     layout->addWidget(AdvToolBar9);
 
-    wwDBGrid1 = FormParts::dataGrid(page, "wwDBGrid1", DM2->sourcekunden);
+    wwDBGrid1 = FormParts::dataGrid(page, "wwDBGrid1", dm.sourcekunden);
     wwDBGrid1->setColumns(defaultColumns());
     wwDBGrid1->setTitleMenuEnabled(true);
     wwDBGrid1->setFooterVisible(true);
     wwDBGrid1->setRowKeys(true);
     layout->addWidget(wwDBGrid1, 1);
 
-    wwFilterDialog2 = new FilterDialog(DM2->sourcekunden, page);
+    wwFilterDialog2 = new FilterDialog(dm.sourcekunden, page);
     wwFilterDialog2->setObjectName(text("wwFilterDialog2"));
     wwFilterDialog2->setWindowTitle(text("Filter"));
 }

@@ -7,6 +7,7 @@ class FilterDialog;
 class QLabel;
 class QToolButton;
 class QWidget;
+class TDM2;
 
 // The components of the customers page: toolbar with report and spreadsheet buttons, the customers
 // grid and its filter dialog.
@@ -27,5 +28,5 @@ struct CustomersPageForm
     static QList<GridColumn> defaultColumns();
 
     // Builds the components into the page, bound to the data module's customers.
-    void setupUi(QWidget* page);
+    void setupUi(QWidget* page, TDM2& dm);
 };

@@ -11,7 +11,6 @@
 #include "platform/gui/DataGrid.h"
 #include "platform/gui/FilterDialog.h"
 #include "platform/gui/ProgramFileDialog.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QComboBox>
@@ -27,7 +26,8 @@ const QString DataExportPage::OpenQuestion = QStringLiteral("Erstellte Exportdat
 const QString DataExportPage::NoTableMessage =
     QStringLiteral("Wählen Sie zuerst eine Tabelle, deren Daten exportiert werden sollen.");
 
-DataExportPage::DataExportPage(QWidget* parent) : MainPage(QStringLiteral("AdvDatenexport"), parent)
+DataExportPage::DataExportPage(ProgramParts& parts, QWidget* parent)
+    : MainPage(QStringLiteral("AdvDatenexport"), parts, parent)
 {
     m_saveDialog = [this](const QString& folder, const QString& proposedPath) {
         QFileDialog dialog(this, QStringLiteral("Speichern unter"), folder, QStringLiteral("Excel-Dateien (*.xls)"));
@@ -42,7 +42,7 @@ DataExportPage::DataExportPage(QWidget* parent) : MainPage(QStringLiteral("AdvDa
 
 void DataExportPage::createDataComponents()
 {
-    setupUi(this);
+    setupUi(this, dm());
     bindEvents();
 }
 
@@ -135,12 +135,12 @@ void DataExportPage::AdvToolBarButton1Click()
             QStringLiteral(
                 "%1 Steuerzeichen in Texten kann die Exportdatei nicht darstellen; sie stehen dort als \"?\".")
                 .arg(replaced));
-    if (Prompt::current().confirm(OpenQuestion) && GF)
-        GF->openWrittenFile(path);
+    if (Prompt::current().confirm(OpenQuestion) && gf())
+        gf()->openWrittenFile(path);
 }
 
 void DataExportPage::AdvToolBarButton2Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("Datenexport.htm"));
+    if (gf())
+        gf()->hilfeaufruf(QStringLiteral("Datenexport.htm"));
 }

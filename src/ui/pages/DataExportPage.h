@@ -19,7 +19,7 @@ public:
     static const QString OpenQuestion;
     static const QString NoTableMessage;
 
-    explicit DataExportPage(QWidget* parent);
+    DataExportPage(ProgramParts& parts, QWidget* parent);
 
     // Clears the table choice; the grid is empty until a table is chosen again.
     void prepare() override;

@@ -2,7 +2,6 @@
 
 #include "FormParts.h"
 #include "data/DataExportSql.h"
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/DataSet.h"
 #include "platform/DataSource.h"
@@ -19,14 +18,14 @@
 
 using FormParts::text;
 
-void DataExportPageForm::setupUi(QWidget* page)
+void DataExportPageForm::setupUi(QWidget* page, TDM2& dm)
 {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     LabelTitle = FormParts::pageTitle(page, "LabelDatenexport", "Daten-Export");
     layout->addWidget(LabelTitle);
 
-    ADOQuery4 = new DataSet(DM2->ADOConnection1, text("ADOQuery4"), page);
+    ADOQuery4 = new DataSet(dm.ADOConnection1, text("ADOQuery4"), page);
     wwDataSource4 = new DataSource(ADOQuery4, text("wwDataSource4"), page);
 
     AdvToolBar4 = new DataNavigator(wwDataSource4, page);

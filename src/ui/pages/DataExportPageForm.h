@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 class QWidget;
+class TDM2;
 
 // The components of the data export page.
 struct DataExportPageForm
@@ -28,5 +29,5 @@ struct DataExportPageForm
     FilterDialog* wwFilterDialog4 = nullptr;
 
     // Builds the components into the page; the query on the data module's main connection.
-    void setupUi(QWidget* page);
+    void setupUi(QWidget* page, TDM2& dm);
 };

@@ -8,7 +8,6 @@
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
 #include "platform/gui/FilterDialog.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QToolButton>
@@ -18,18 +17,18 @@ const QString AllCaption = QStringLiteral("alle anzeigen");
 const QString Top25Caption = QStringLiteral("TOP 25 anzeigen");
 const QString NotInList = QStringLiteral("Sie dürfen nur Werte aus der Liste wählen");
 
-void reopenEntryList(const SqlStatement& statement)
+void reopenEntryList(DataSet* list, const SqlStatement& statement)
 {
-    replaceStatement(DM2->tablebewegungenNeu, statement); // posts a pending row first
-    DM2->tablebewegungenNeu->open();
+    replaceStatement(list, statement); // posts a pending row first
+    list->open();
 }
 } // namespace
 
-EntryPage::EntryPage(QWidget* parent) : MainPage(QStringLiteral("AdvErfassung"), parent) {}
+EntryPage::EntryPage(ProgramParts& parts, QWidget* parent) : MainPage(QStringLiteral("AdvErfassung"), parts, parent) {}
 
 void EntryPage::createDataComponents()
 {
-    setupUi(this);
+    setupUi(this, dm());
     lookupKunde.onEnter = [this] { lookupKundeEnter(); };
     lookupKunde.notInList = [this](const QString& value) { return lookupKundeNotInList(value); };
     wwDBGrid3->setColumnLookup(QStringLiteral("Kundenname"), lookupKunde);
@@ -50,13 +49,15 @@ void EntryPage::bindEvents()
     connectGuarded(AdvToolBarButton20, &QToolButton::clicked, this, [this] { AdvToolBarButton20Click(); });
 
     using Routine = ReportRequest::Routine;
-    const auto voucher = [] { return ReportRequest{QStringLiteral("Erfassungsbeleg"), {DM2->tablebewegungenNeu}, {}}; };
-    bindReportButtons(this, voucher,
+    const auto voucher = [this] {
+        return ReportRequest{QStringLiteral("Erfassungsbeleg"), {dm().tablebewegungenNeu}, {}};
+    };
+    bindReportButtons(parts(), this, voucher,
                       {{btnberichtsbearbeitung, Routine::Design},
                        {btnberichtsvorschau, Routine::Preview},
                        {btnberichtdrucken, Routine::Print},
                        {btndruckkopie, Routine::PrintCopy}});
-    bindExportButtons(this, {{speedbutton4, wwDBGrid3, QStringLiteral("Erfassungsliste.xls")}});
+    bindExportButtons(parts(), this, {{speedbutton4, wwDBGrid3, QStringLiteral("Erfassungsliste.xls")}});
     bindGridHandlers(wwDBGrid3, {QStringLiteral("ID"), true, [this] { AdvToolBarButton27Click(); }});
 }
 
@@ -70,19 +71,19 @@ void EntryPage::prepare()
     // A pending row that cannot be saved keeps the list as it is.
     if (!savePendingRow())
         return;
-    DataSet* list = DM2->tablebewegungenNeu;
+    DataSet* list = dm().tablebewegungenNeu;
     list->close();
     list->open();
 }
 
 bool EntryPage::savePendingRow()
 {
-    return !dataAttached() || (DataGrid::commitEdits(DM2->tablebewegungenNeu) && wwDBGrid3->postPending());
+    return !dataAttached() || (DataGrid::commitEdits(dm().tablebewegungenNeu) && wwDBGrid3->postPending());
 }
 
 QString EntryPage::pendingRowText() const
 {
-    const DataSet* list = DM2 ? DM2->tablebewegungenNeu : nullptr;
+    const DataSet* list = dataAttached() ? dm().tablebewegungenNeu : nullptr;
     if (!list || !list->isEditing())
         return QString();
     QStringList values;
@@ -95,7 +96,7 @@ QString EntryPage::pendingRowText() const
 
 void EntryPage::ActduplizierenExecute()
 {
-    DataSet* list = DM2->tablebewegungenNeu;
+    DataSet* list = dm().tablebewegungenNeu;
     if (!list->isActive() || list->isEmpty() || !DataGrid::commitEdits(list))
         return;
     showErrors([list] {
@@ -120,10 +121,10 @@ void EntryPage::Button14Click()
         return;
     showErrors([this] {
         if (Button14->text() == AllCaption) {
-            reopenEntryList(EntryListSql::all());
+            reopenEntryList(dm().tablebewegungenNeu, EntryListSql::all());
             Button14->setText(Top25Caption);
         } else {
-            reopenEntryList(EntryListSql::latest(25));
+            reopenEntryList(dm().tablebewegungenNeu, EntryListSql::latest(25));
             Button14->setText(AllCaption);
         }
     });
@@ -131,7 +132,7 @@ void EntryPage::Button14Click()
 
 void EntryPage::AdvToolBarButton27Click()
 {
-    if (!DataGrid::commitEdits(DM2->tablebewegungenNeu))
+    if (!DataGrid::commitEdits(dm().tablebewegungenNeu))
         return;
     wwFilterDialog1->reloadFields();
     wwFilterDialog1->open();
@@ -139,34 +140,35 @@ void EntryPage::AdvToolBarButton27Click()
 
 void EntryPage::AdvToolBarButton20Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("manuelleErfassung.htm"));
+    if (gf())
+        gf()->hilfeaufruf(QStringLiteral("manuelleErfassung.htm"));
 }
 
 void EntryPage::insertRow()
 {
-    if (DataGrid::commitEdits(DM2->tablebewegungenNeu) && showErrors([] { DM2->tablebewegungenNeu->insert(); }))
+    DataSet* list = dm().tablebewegungenNeu;
+    if (DataGrid::commitEdits(list) && showErrors([list] { list->insert(); }))
         wwDBGrid3->focusFirstEditableCell();
 }
 
 void EntryPage::lookupKundeEnter()
 {
-    DM2->tablekunden->setSort(QStringLiteral("Kundenname"));
+    dm().tablekunden->setSort(QStringLiteral("Kundenname"));
 }
 
 void EntryPage::lookupPalettenartEnter()
 {
-    DM2->tablePalettenarten->setSort(QStringLiteral("Palettenart_Referenz"));
+    dm().tablePalettenarten->setSort(QStringLiteral("Palettenart_Referenz"));
 }
 
 void EntryPage::lookupSpediteurEnter()
 {
-    showErrors([] { DM2->querySpediteur->open(); });
+    showErrors([this] { dm().querySpediteur->open(); });
 }
 
 void EntryPage::lookupSpediteurExit()
 {
-    DM2->querySpediteur->close();
+    dm().querySpediteur->close();
 }
 
 bool EntryPage::lookupKundeNotInList(const QString&)

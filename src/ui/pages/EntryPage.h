@@ -10,7 +10,7 @@ class EntryPage : public MainPage, public EntryPageForm
 {
     Q_OBJECT
 public:
-    explicit EntryPage(QWidget* parent);
+    EntryPage(ProgramParts& parts, QWidget* parent);
 
     // Reopens the entry list with the statement it holds.
     void prepare() override;

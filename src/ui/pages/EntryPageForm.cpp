@@ -2,7 +2,6 @@
 
 #include "FormParts.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 #include "platform/gui/FilterDialog.h"
@@ -60,7 +59,7 @@ QList<GridColumn> EntryPageForm::defaultColumns()
     return FormParts::gridColumns(EntryColumns);
 }
 
-void EntryPageForm::setupUi(QWidget* page)
+void EntryPageForm::setupUi(QWidget* page, TDM2& dm)
 {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -68,7 +67,7 @@ void EntryPageForm::setupUi(QWidget* page)
     layout->addWidget(LabelTitle);
 
     // The data-set buttons first, then the page's own.
-    AdvToolBar2 = new DataNavigator(DM2->sourceBewegungenNeu, page);
+    AdvToolBar2 = new DataNavigator(dm.sourceBewegungenNeu, page);
     AdvToolBar2->setObjectName(text("AdvToolBar2"));
     QList<DataNavigator::Button> shown;
     for (const auto& [button, name] : NavigatorButtons)
@@ -94,7 +93,7 @@ void EntryPageForm::setupUi(QWidget* page)
     AdvToolBarButton20 = toolButton(AdvToolBar2, "AdvToolBarButton20", "Hilfe", "zur Hilfe zu diesem Formular");
     layout->addWidget(AdvToolBar2);
 
-    wwDBGrid3 = FormParts::dataGrid(page, "wwDBGrid3", DM2->sourceBewegungenNeu);
+    wwDBGrid3 = FormParts::dataGrid(page, "wwDBGrid3", dm.sourceBewegungenNeu);
     wwDBGrid3->setColumns(defaultColumns());
     wwDBGrid3->setTitleMenuEnabled(true);
     wwDBGrid3->setFooterVisible(true);
@@ -102,7 +101,7 @@ void EntryPageForm::setupUi(QWidget* page)
     wwDBGrid3->setRowKeys(true);
 
     GridLookup& kunde = lookupKunde;
-    kunde.listDataSet = DM2->tablekunden;
+    kunde.listDataSet = dm.tablekunden;
     kunde.listFields = {text("Kundenname"), text("Kundennummer"), text("Email")};
     kunde.listWidths = {30, 10, 50};
     kunde.keyField = text("Kundennummer");
@@ -111,7 +110,7 @@ void EntryPageForm::setupUi(QWidget* page)
     kunde.editorName = text("lookupKunde");
 
     GridLookup& art = lookupPalettenart;
-    art.listDataSet = DM2->tablePalettenarten;
+    art.listDataSet = dm.tablePalettenarten;
     art.listFields = {text("Palettenart_Referenz"), text("Palettenart")};
     art.listWidths = {10, 30};
     art.keyField = text("Palettenart_Referenz");
@@ -119,14 +118,14 @@ void EntryPageForm::setupUi(QWidget* page)
     art.editorName = text("lookupPalettenart");
 
     GridLookup& spediteur = lookupSpediteur;
-    spediteur.listDataSet = DM2->querySpediteur;
+    spediteur.listDataSet = dm.querySpediteur;
     spediteur.listFields = {text("Spediteur")};
     spediteur.listWidths = {50};
     spediteur.keyField = text("Spediteur");
     spediteur.editorName = text("lookupSpediteur");
     layout->addWidget(wwDBGrid3, 1);
 
-    wwFilterDialog1 = new FilterDialog(DM2->sourceBewegungenNeu, page);
+    wwFilterDialog1 = new FilterDialog(dm.sourceBewegungenNeu, page);
     wwFilterDialog1->setObjectName(text("wwFilterDialog1"));
     wwFilterDialog1->setWindowTitle(text("Filter"));
 }

@@ -7,6 +7,7 @@ class FilterDialog;
 class QLabel;
 class QToolButton;
 class QWidget;
+class TDM2;
 
 // The entry page's components: toolbar, grid with its columns and pickers, filter dialog.
 struct EntryPageForm
@@ -34,5 +35,5 @@ struct EntryPageForm
     static QList<GridColumn> defaultColumns();
 
     // Builds the components into the page, bound to the data module's entry list.
-    void setupUi(QWidget* page);
+    void setupUi(QWidget* page, TDM2& dm);
 };

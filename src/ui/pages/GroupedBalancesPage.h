@@ -1,8 +1,8 @@
 #pragma once
 
 #include "GroupedBalancesPageForm.h"
-#include "KeyFilter.h"
 #include "MainPage.h"
+#include "PeriodFilterBar.h"
 
 // The grouped balances page: per customer and kind what went out and came back in a period, the
 // balance and the last date; optionally of one customer, one kind and only the balances not 0.
@@ -10,7 +10,7 @@ class GroupedBalancesPage : public MainPage, public GroupedBalancesPageForm
 {
     Q_OBJECT
 public:
-    explicit GroupedBalancesPage(QWidget* parent);
+    GroupedBalancesPage(ProgramParts& parts, QWidget* parent);
 
     // The period runs from 1990 to the end of the current year.
     void loadSettings(ProgramIni& ini) override;
@@ -25,9 +25,6 @@ public:
     void Details1Click();
     void AdvToolBarButton23Click();
 
-    KeyFilter* customerFilter() const { return m_customer; }
-    KeyFilter* kindFilter() const { return m_kind; }
-
 signals:
     // The movements of this customer and kind are to be shown.
     void detailsRequested(const BalancePair& pair);
@@ -37,7 +34,4 @@ protected:
 
 private:
     void bindEvents();
-
-    KeyFilter* m_customer = nullptr;
-    KeyFilter* m_kind = nullptr;
 };

@@ -1,16 +1,14 @@
 #include "GroupedBalancesPageForm.h"
 
 #include "FormParts.h"
-#include "KeyFilter.h"
+#include "PeriodFilterBar.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 #include "platform/gui/GridDelegates.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -57,46 +55,27 @@ void GroupedBalancesPageForm::setupUi(QWidget* page)
     LabelTitle = FormParts::pageTitle(page, "LabelBewegungSummen", "Bewegungen gruppiert");
     m_layout->addWidget(LabelTitle);
 
-    Panel12 = new QWidget(page);
-    Panel12->setObjectName(text("Panel12"));
-    m_filters = new QGridLayout(Panel12);
-    m_filters->setContentsMargins(0, 0, 0, 0);
-    lblkunde = label(Panel12, "*", "lblkunde");
-    Button2 = pushButton(Panel12, "Button2", "alle", "alle Kunden wählen");
-    lblpalette = label(Panel12, "*", "lblpalette");
-    Button3 = pushButton(Panel12, "Button3", "alle", "alle Leergutarten wählen");
+    Panel12 = new PeriodFilterBar({"Panel12", "wwDBLookupCombo1", "lblkunde", "Button2", "alle Kunden wählen",
+                                   "wwDBLookupCombo2", "lblpalette", "Button3", "alle Leergutarten wählen",
+                                   "pickdatumvon11", "pickdatumbis11", "Button1"},
+                                  page);
+    lblkunde = Panel12->customerKey;
+    Button2 = Panel12->customerAll;
+    lblpalette = Panel12->kindKey;
+    Button3 = Panel12->kindAll;
+    pickdatumvon11 = Panel12->fromPicker;
+    pickdatumbis11 = Panel12->toPicker;
+    Button1 = Panel12->refreshButton;
     wwCheckBox1 = new QCheckBox(text("nur mit Saldo <> 0"), Panel12);
     wwCheckBox1->setObjectName(text("wwCheckBox1"));
-    pickdatumvon11 = new GridDateEdit(Panel12);
-    pickdatumvon11->setObjectName(text("pickdatumvon11"));
-    pickdatumbis11 = new GridDateEdit(Panel12);
-    pickdatumbis11->setObjectName(text("pickdatumbis11"));
-    Button1 = pushButton(Panel12, "Button1", "Anzeige aktualisieren");
-
-    // Columns: caption, drop-down, key, "alle" | caption, date | button. The drop-downs come with
-    // the data.
-    m_filters->addWidget(label(Panel12, "Kundenauswahl:"), 0, 0);
-    m_filters->addWidget(lblkunde, 0, 2);
-    m_filters->addWidget(Button2, 0, 3);
-    m_filters->addWidget(label(Panel12, "Datum von:"), 0, 4);
-    m_filters->addWidget(pickdatumvon11, 0, 5);
-    m_filters->addWidget(Button1, 0, 6);
-    m_filters->addWidget(label(Panel12, "Leergutart:"), 1, 0);
-    m_filters->addWidget(lblpalette, 1, 2);
-    m_filters->addWidget(Button3, 1, 3);
-    m_filters->addWidget(label(Panel12, "Datum bis:"), 1, 4);
-    m_filters->addWidget(pickdatumbis11, 1, 5);
-    m_filters->addWidget(wwCheckBox1, 1, 6);
-    m_filters->setColumnStretch(1, 1);
-    m_filters->setColumnMinimumWidth(2, 40);
-    m_filters->setColumnStretch(7, 1);
+    Panel12->addToSecondRow(wwCheckBox1);
     m_layout->addWidget(Panel12);
     m_layout->addStretch(1);
 }
 
-void GroupedBalancesPageForm::setupDataUi(QWidget* page)
+void GroupedBalancesPageForm::setupDataUi(QWidget* page, TDM2& dm)
 {
-    AdvToolBar5 = FormParts::browseNavigator(page, "AdvToolBar5", DM2->SourceSummen);
+    AdvToolBar5 = FormParts::browseNavigator(page, "AdvToolBar5", dm.SourceSummen);
     AdvToolBar5->addSeparator();
     AdvToolBarButton23 = toolButton(AdvToolBar5, "AdvToolBarButton23", "Hilfe", "zur Hilfe zu diesem Formular");
     AdvToolBar5->addSeparator();
@@ -109,18 +88,11 @@ void GroupedBalancesPageForm::setupDataUi(QWidget* page)
     btnberichtsexport4 = toolButton(AdvToolBar5, "btnberichtsexport4", "PDF", "Bericht als PDF aufbereiten");
     m_layout->insertWidget(1, AdvToolBar5);
 
-    wwDBLookupCombo1 = KeyFilter::customerCombo(Panel12, "wwDBLookupCombo1");
-    m_filters->addWidget(wwDBLookupCombo1, 0, 1);
-    wwDBLookupCombo2 = KeyFilter::kindCombo(Panel12, "wwDBLookupCombo2");
-    m_filters->addWidget(wwDBLookupCombo2, 1, 1);
-    QWidget::setTabOrder(wwDBLookupCombo1, Button2);
-    QWidget::setTabOrder(Button2, wwDBLookupCombo2);
-    QWidget::setTabOrder(wwDBLookupCombo2, Button3);
-    QWidget::setTabOrder(Button3, pickdatumvon11);
-    QWidget::setTabOrder(pickdatumvon11, pickdatumbis11);
-    QWidget::setTabOrder(pickdatumbis11, Button1);
+    Panel12->setupDataUi(Panel12, dm);
+    wwDBLookupCombo1 = Panel12->customerCombo;
+    wwDBLookupCombo2 = Panel12->kindCombo;
 
-    wwDBGrid4 = FormParts::pageGrid(page, "wwDBGrid4", DM2->SourceSummen, defaultColumns());
+    wwDBGrid4 = FormParts::pageGrid(page, "wwDBGrid4", dm.SourceSummen, defaultColumns());
     wwDBGrid4->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvPopupMenu3 = new QMenu(wwDBGrid4);
     AdvPopupMenu3->setObjectName(text("AdvPopupMenu3"));

@@ -5,15 +5,16 @@
 
 class DataNavigator;
 class LookupCombo;
+class PeriodFilterBar;
 class QAction;
 class QCheckBox;
-class QGridLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TDM2;
 
 // The components of the grouped balances page: toolbar, filter panel, the grid of the balances
 // with its pop-up menu.
@@ -21,8 +22,9 @@ struct GroupedBalancesPageForm
 {
     QLabel* LabelTitle = nullptr;
 
-    // Filter panel Panel12.
-    QWidget* Panel12 = nullptr;
+    // Filter panel Panel12, with the switch for balances not 0; the members below it name its
+    // components.
+    PeriodFilterBar* Panel12 = nullptr;
     LookupCombo* wwDBLookupCombo1 = nullptr;
     QLabel* lblkunde = nullptr;
     QPushButton* Button2 = nullptr;
@@ -55,9 +57,8 @@ struct GroupedBalancesPageForm
     // The parts that need no data: title, filter panel with the period, the buttons.
     void setupUi(QWidget* page);
     // The parts over the data module's data sets: toolbar, filter drop-downs, grid.
-    void setupDataUi(QWidget* page);
+    void setupDataUi(QWidget* page, TDM2& dm);
 
 private:
     QVBoxLayout* m_layout = nullptr;
-    QGridLayout* m_filters = nullptr;
 };

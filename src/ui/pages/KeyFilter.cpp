@@ -1,18 +1,11 @@
 #include "KeyFilter.h"
 
-#include "data/BalanceSql.h"
-#include "data/Globals.h"
-#include "data/TDM2.h"
 #include "platform/DataSet.h"
 #include "platform/GuardedConnect.h"
-#include "platform/Prompt.h"
-#include "platform/gui/GridDelegates.h"
 #include "platform/gui/LookupCombo.h"
-#include "services/ServicesGlobals.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,39 +29,6 @@ KeyFilter::KeyFilter(LookupCombo* combo, QLabel* label, QAbstractButton* all, co
     });
     enterMovesOn(combo);
     m_label->setText(allKey());
-}
-
-LookupCombo* KeyFilter::customerCombo(QWidget* parent, const char* name)
-{
-    GridLookup lookup;
-    lookup.listDataSet = DM2->tablekunden;
-    lookup.listFields = {QStringLiteral("Kundenname"), QStringLiteral("Kundennummer"), QStringLiteral("Email")};
-    lookup.listWidths = {30, 10, 50};
-    lookup.keyField = QStringLiteral("Kundennummer");
-    return filterCombo(lookup, parent, name);
-}
-
-LookupCombo* KeyFilter::kindCombo(QWidget* parent, const char* name)
-{
-    GridLookup lookup;
-    lookup.listDataSet = DM2->tablePalettenarten;
-    lookup.listFields = {QStringLiteral("Palettenart"), QStringLiteral("Palettenart_Referenz")};
-    lookup.listWidths = {30, 10};
-    lookup.keyField = QStringLiteral("Palettenart_Referenz");
-    return filterCombo(lookup, parent, name);
-}
-
-LookupCombo* KeyFilter::filterCombo(const GridLookup& lookup, QWidget* parent, const char* name)
-{
-    auto* combo = new LookupCombo(lookup, parent);
-    combo->setObjectName(QString::fromUtf8(name));
-    // About thirty characters where the panel has room, fewer where a large font leaves none, so
-    // that the buttons beside it keep their whole captions.
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(10);
-    combo->setSizePolicy(QSizePolicy::Expanding, combo->sizePolicy().verticalPolicy());
-    combo->setMaximumWidth(combo->fontMetrics().averageCharWidth() * 30);
-    return combo;
 }
 
 QString KeyFilter::keyText(const QVariant& key)
@@ -133,62 +93,4 @@ void enterMovesOn(QWidget* widget)
     // The keys of an editable drop-down or a date field reach its line first.
     if (QLineEdit* line = widget->findChild<QLineEdit*>())
         line->installEventFilter(filter);
-}
-
-bool readPeriod(GridDateEdit* fromPicker, GridDateEdit* toPicker, QDate& from, QDate& to)
-{
-    for (const auto& [picker, day] : {std::pair{fromPicker, &from}, std::pair{toPicker, &to}}) {
-        if (!picker->isTyped()) {
-            *day = picker->date();
-            continue;
-        }
-        *day = GridDateEdit::dateFromText(picker->typedText());
-        if (!day->isValid()) {
-            const QString typed = picker->typedText().trimmed();
-            picker->forgetTyped();
-            Prompt::current().message(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(typed));
-            return false;
-        }
-    }
-    return true;
-}
-
-QString reportDate(const QDate& day)
-{
-    return day.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-bool filterKeysExist(const KeyFilter& customer, const KeyFilter& kind)
-{
-    Connection& connection = *DM2->ADOConnection1;
-    if (!customer.key().isNull() && !BalanceSql::returnsRow(connection, BalanceSql::customerExists(customer.key()))) {
-        Prompt::current().message(QStringLiteral("Den Kunden %1 gibt es nicht mehr. Bitte wählen Sie einen anderen "
-                                                 "Kunden oder „alle“.")
-                                      .arg(KeyFilter::keyText(customer.key())));
-        return false;
-    }
-    if (!kind.key().isNull() && !BalanceSql::returnsRow(connection, BalanceSql::kindExists(kind.key()))) {
-        Prompt::current().message(QStringLiteral("Die Leergutart %1 gibt es nicht mehr. Bitte wählen Sie eine andere "
-                                                 "Leergutart oder „alle“.")
-                                      .arg(KeyFilter::keyText(kind.key())));
-        return false;
-    }
-    return true;
-}
-
-void mailToCustomer(const QVariant& customer)
-{
-    DataSet* customers = DM2->tablekunden;
-    const int row = customer.isNull() ? -1 : customers->lookupRow({QStringLiteral("Kundennummer")}, {customer});
-    if (row >= 0)
-        MailEmpfaenger = customers->storedValue(row, customers->findField(QStringLiteral("Email"))).toString();
-}
-
-void onCalendarPick(GridDateEdit* picker, QObject* context, std::function<void()> picked)
-{
-    // Queued: the picker takes the day and closes its calendar first. A click picks a day, so does
-    // Enter in the calendar.
-    QCalendarWidget* calendar = picker->calendarWidget();
-    connectGuarded(calendar, &QCalendarWidget::clicked, context, picked, Qt::QueuedConnection);
-    connectGuarded(calendar, &QCalendarWidget::activated, context, std::move(picked), Qt::QueuedConnection);
 }

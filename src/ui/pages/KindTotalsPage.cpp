@@ -1,34 +1,33 @@
 #include "KindTotalsPage.h"
 
 #include "PageBindings.h"
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/GuardedConnect.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QToolButton>
 
-KindTotalsPage::KindTotalsPage(QWidget* parent) : MainPage(QStringLiteral("AdvSummenLeergutart"), parent)
+KindTotalsPage::KindTotalsPage(ProgramParts& parts, QWidget* parent)
+    : MainPage(QStringLiteral("AdvSummenLeergutart"), parts, parent)
 {
     setupUi(this);
 }
 
 void KindTotalsPage::createDataComponents()
 {
-    setupDataUi(this);
+    setupDataUi(this, dm());
     connectGuarded(AdvToolBarButton24, &QToolButton::clicked, this, [this] { AdvToolBarButton24Click(); });
     using Routine = ReportRequest::Routine;
-    const auto totals = [] {
-        return ReportRequest{QStringLiteral("Diverov"), {DM2->tableleergut}, QStringLiteral("Diverov Bestand")};
+    const auto totals = [this] {
+        return ReportRequest{QStringLiteral("Diverov"), {dm().tableleergut}, QStringLiteral("Diverov Bestand")};
     };
-    bindReportButtons(this, totals,
+    bindReportButtons(parts(), this, totals,
                       {{btnberichtsbearbeitung5, Routine::Design},
                        {btnberichtsvorschau5, Routine::Preview},
                        {btnberichtdrucken5, Routine::Print},
                        {btnberichtsexport5, Routine::Export},
                        {btnberichtsversand5, Routine::Mail}});
-    bindExportButtons(this, {{speedbutton3, wwDBGrid6, QStringLiteral("Uebersicht.xls")}});
+    bindExportButtons(parts(), this, {{speedbutton3, wwDBGrid6, QStringLiteral("Uebersicht.xls")}});
     bindGridHandlers(wwDBGrid6, {});
 }
 
@@ -39,7 +38,7 @@ QList<std::pair<DataGrid*, QString>> KindTotalsPage::layoutGrids() const
 
 void KindTotalsPage::prepare()
 {
-    DataSet* totals = DM2->tableleergut;
+    DataSet* totals = dm().tableleergut;
     totals->close();
     totals->open();
     totals->setSort(QStringLiteral("Palettenart_Referenz"));
@@ -47,6 +46,6 @@ void KindTotalsPage::prepare()
 
 void KindTotalsPage::AdvToolBarButton24Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("summenleergutart.htm"));
+    if (gf())
+        gf()->hilfeaufruf(QStringLiteral("summenleergutart.htm"));
 }

@@ -8,7 +8,7 @@ class KindTotalsPage : public MainPage, public KindTotalsPageForm
 {
     Q_OBJECT
 public:
-    explicit KindTotalsPage(QWidget* parent);
+    KindTotalsPage(ProgramParts& parts, QWidget* parent);
 
     QList<std::pair<DataGrid*, QString>> layoutGrids() const override;
     // Shown by its action: the totals read anew, by kind number. The booking balances are not

@@ -2,7 +2,6 @@
 
 #include "FormParts.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 
@@ -39,9 +38,9 @@ void KindTotalsPageForm::setupUi(QWidget* page)
     m_layout->addStretch(1);
 }
 
-void KindTotalsPageForm::setupDataUi(QWidget* page)
+void KindTotalsPageForm::setupDataUi(QWidget* page, TDM2& dm)
 {
-    AdvToolBar6 = FormParts::browseNavigator(page, "AdvToolBar6", DM2->sourceleergut);
+    AdvToolBar6 = FormParts::browseNavigator(page, "AdvToolBar6", dm.sourceleergut);
     AdvToolBar6->addSeparator();
     AdvToolBarButton24 = toolButton(AdvToolBar6, "AdvToolBarButton24", "Hilfe", "zur Hilfe zu diesem Formular");
     AdvToolBar6->addSeparator();
@@ -54,7 +53,7 @@ void KindTotalsPageForm::setupDataUi(QWidget* page)
     btnberichtsexport5 = toolButton(AdvToolBar6, "btnberichtsexport5", "PDF", "Bericht als PDF aufbereiten");
     m_layout->insertWidget(1, AdvToolBar6);
 
-    wwDBGrid6 = FormParts::pageGrid(page, "wwDBGrid6", DM2->sourceleergut, defaultColumns());
+    wwDBGrid6 = FormParts::pageGrid(page, "wwDBGrid6", dm.sourceleergut, defaultColumns());
     wwDBGrid6->setEditTriggers(QAbstractItemView::NoEditTriggers);
     wwDBGrid6->setCellHintsEnabled(false);
     delete m_layout->takeAt(m_layout->count() - 1);

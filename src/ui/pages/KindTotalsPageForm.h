@@ -7,6 +7,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TDM2;
 
 // The components of the totals per kind page: toolbar and the grid of the totals.
 struct KindTotalsPageForm
@@ -29,7 +30,7 @@ struct KindTotalsPageForm
 
     void setupUi(QWidget* page);
     // The parts over the data module's data sets.
-    void setupDataUi(QWidget* page);
+    void setupDataUi(QWidget* page, TDM2& dm);
 
 private:
     QVBoxLayout* m_layout = nullptr;

@@ -1,12 +1,10 @@
 #include "KindsPage.h"
 
 #include "PageBindings.h"
-#include "data/Globals.h"
 #include "data/StockSql.h"
 #include "data/TDM2.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "ui/dialogs/TBestandsbewegungen.h"
 
@@ -14,11 +12,13 @@
 #include <QScopeGuard>
 #include <QToolButton>
 
-KindsPage::KindsPage(QWidget* parent) : MainPage(QStringLiteral("AdvLeergutarten"), parent) {}
+KindsPage::KindsPage(ProgramParts& parts, QWidget* parent) : MainPage(QStringLiteral("AdvLeergutarten"), parts, parent)
+{
+}
 
 void KindsPage::createDataComponents()
 {
-    setupUi(this);
+    setupUi(this, dm());
     bindEvents();
 }
 
@@ -28,7 +28,7 @@ void KindsPage::bindEvents()
     connectGuarded(AdvToolBarButton28, &QToolButton::clicked, this, [this] { AdvToolBarButton28Click(); });
     connectGuarded(wwDBGrid2, &QAbstractItemView::doubleClicked, this, [this] { wwDBGrid2DblClick(); });
     connectGuarded(wwDBGrid2, &DataGrid::linkClicked, this, [this] { wwDBGrid2URLOpen(); });
-    bindExportButtons(this, {{speedbutton9, wwDBGrid2, QStringLiteral("Leergutarten.xls")}});
+    bindExportButtons(parts(), this, {{speedbutton9, wwDBGrid2, QStringLiteral("Leergutarten.xls")}});
     bindGridHandlers(wwDBGrid2, {QStringLiteral("Palettenart_Referenz"), false, {}});
 }
 
@@ -39,7 +39,7 @@ QList<std::pair<DataGrid*, QString>> KindsPage::layoutGrids() const
 
 bool KindsPage::savePendingKind()
 {
-    return DataGrid::commitEdits(DM2->tablePalettenarten) && wwDBGrid2->postPending();
+    return DataGrid::commitEdits(dm().tablePalettenarten) && wwDBGrid2->postPending();
 }
 
 void KindsPage::prepare()
@@ -48,23 +48,23 @@ void KindsPage::prepare()
     if (!savePendingKind())
         return;
     Button7Click();
-    DM2->tablePalettenarten->setSort(QStringLiteral("Palettenart_Referenz"));
+    dm().tablePalettenarten->setSort(QStringLiteral("Palettenart_Referenz"));
 }
 
 void KindsPage::Button7Click()
 {
-    DataSet* kinds = DM2->tablePalettenarten;
+    DataSet* kinds = dm().tablePalettenarten;
     // Reading the figures anew must not take a kind being edited with it.
     if (kinds->isEditing() && !savePendingKind())
         return;
-    StockSql::recompute(*DM2->ADOConnection1);
+    StockSql::recompute(*dm().ADOConnection1);
     if (kinds->isActive())
         kinds->refresh();
 }
 
 void KindsPage::wwDBGrid2DblClick()
 {
-    DataSet* kinds = DM2->tablePalettenarten;
+    DataSet* kinds = dm().tablePalettenarten;
     // A new kind has no own stock yet: its movements could not refer to it.
     if (!kinds->isActive() || kinds->isEmpty() || kinds->state() == DataSet::State::Insert || !savePendingKind())
         return;
@@ -72,7 +72,7 @@ void KindsPage::wwDBGrid2DblClick()
     if (kind.isNull())
         return;
 
-    DataSet* stock = DM2->queryBestandsBewegungen;
+    DataSet* stock = dm().queryBestandsBewegungen;
     replaceStatement(stock, StockSql::ownStock(kind));
     stock->open();
     stock->setSort(QStringLiteral("Datum"));
@@ -85,7 +85,7 @@ void KindsPage::wwDBGrid2DblClick()
                 Button7Click();
             });
         });
-        TBestandsbewegungen dialog(window());
+        TBestandsbewegungen dialog(parts(), window());
         dialog.showModal();
     }
 }
@@ -97,6 +97,6 @@ void KindsPage::wwDBGrid2URLOpen()
 
 void KindsPage::AdvToolBarButton28Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("Leergutarten.htm"));
+    if (gf())
+        gf()->hilfeaufruf(QStringLiteral("Leergutarten.htm"));
 }

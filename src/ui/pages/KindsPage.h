@@ -8,7 +8,7 @@ class KindsPage : public MainPage, public KindsPageForm
 {
     Q_OBJECT
 public:
-    explicit KindsPage(QWidget* parent);
+    KindsPage(ProgramParts& parts, QWidget* parent);
 
     // Shown by its action: a pending kind is saved, the stock figures are recomputed and the kinds
     // listed by number.

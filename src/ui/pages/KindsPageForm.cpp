@@ -2,7 +2,6 @@
 
 #include "FormParts.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 
@@ -35,14 +34,14 @@ QList<GridColumn> KindsPageForm::defaultColumns()
     return FormParts::gridColumns(KindColumns);
 }
 
-void KindsPageForm::setupUi(QWidget* page)
+void KindsPageForm::setupUi(QWidget* page, TDM2& dm)
 {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
     LabelTitle = FormParts::pageTitle(page, "LabelLeergutarten", "Leergutarten");
     layout->addWidget(LabelTitle);
 
-    AdvToolBar8 = new DataNavigator(DM2->sourcePalettenarten, page);
+    AdvToolBar8 = new DataNavigator(dm.sourcePalettenarten, page);
     AdvToolBar8->setObjectName(text("AdvToolBar8"));
     using B = DataNavigator::Button;
     AdvToolBar8->setButtons({B::Insert, B::First, B::Prior, B::Next, B::Last, B::Delete, B::Edit, B::Post, B::Cancel});
@@ -53,7 +52,7 @@ void KindsPageForm::setupUi(QWidget* page)
     AdvToolBarButton28 = toolButton(AdvToolBar8, "AdvToolBarButton28", "Hilfe", "zur Hilfe zu diesem Formular");
     layout->addWidget(AdvToolBar8);
 
-    wwDBGrid2 = FormParts::dataGrid(page, "wwDBGrid2", DM2->sourcePalettenarten);
+    wwDBGrid2 = FormParts::dataGrid(page, "wwDBGrid2", dm.sourcePalettenarten);
     wwDBGrid2->setColumns(defaultColumns());
     wwDBGrid2->setLinkFields({text("EigenbestandMenge"), text("EigenbestandBetrag")});
     wwDBGrid2->setFooterVisible(true);

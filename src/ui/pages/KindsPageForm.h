@@ -7,6 +7,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class TDM2;
 
 // The components of the kinds page: toolbar, the kinds grid with their stock figures.
 struct KindsPageForm
@@ -23,5 +24,5 @@ struct KindsPageForm
     static QList<GridColumn> defaultColumns();
 
     // Builds the components into the page, bound to the data module's kinds.
-    void setupUi(QWidget* page);
+    void setupUi(QWidget* page, TDM2& dm);
 };

@@ -3,14 +3,14 @@
 #include "platform/gui/DataGrid.h"
 #include "platform/gui/GridLayoutIni.h"
 
-MainPage::MainPage(const QString& name, QWidget* parent) : QWidget(parent)
+MainPage::MainPage(const QString& name, ProgramParts& parts, QWidget* parent) : QWidget(parent), m_parts(parts)
 {
     setObjectName(name);
 }
 
 void MainPage::attachData()
 {
-    if (m_attached)
+    if (m_attached || !m_parts.dm)
         return;
     m_attached = true;
     createDataComponents();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ProgramParts.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -16,10 +18,12 @@ class MainPage : public QWidget
 {
     Q_OBJECT
 public:
-    // `name` is the page's component name (AdvErfassung ...), also its object name.
-    MainPage(const QString& name, QWidget* parent);
+    // `name` is the page's component name (AdvErfassung ...), also its object name. `parts` are the
+    // window's, which outlive the page.
+    MainPage(const QString& name, ProgramParts& parts, QWidget* parent);
 
-    // Builds what needs the data module; called once, when it exists. Nothing by default.
+    // Builds what needs the data module (createDataComponents), once the parts hold it; later calls
+    // do nothing.
     void attachData();
     bool dataAttached() const { return m_attached; }
 
@@ -39,6 +43,13 @@ public:
 protected:
     virtual void createDataComponents() {}
 
+    ProgramParts& parts() const { return m_parts; }
+    // The data module, from the attachment of the page's data on.
+    TDM2& dm() const { return *m_parts.dm; }
+    // The services module; none in a window built without it.
+    TGF* gf() const { return m_parts.gf; }
+
 private:
+    ProgramParts& m_parts;
     bool m_attached = false;
 };

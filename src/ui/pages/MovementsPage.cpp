@@ -2,67 +2,53 @@
 
 #include "PageBindings.h"
 #include "data/BalanceSql.h"
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/Clock.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
-#include "platform/gui/GridDelegates.h"
 #include "services/ProgramIni.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
-MovementsPage::MovementsPage(QWidget* parent) : MainPage(QStringLiteral("AdvBewegungen"), parent)
+MovementsPage::MovementsPage(ProgramParts& parts, QWidget* parent)
+    : MainPage(QStringLiteral("AdvBewegungen"), parts, parent)
 {
     setupUi(this);
 }
 
 void MovementsPage::createDataComponents()
 {
-    setupDataUi(this);
-    m_customer = new KeyFilter(wwDBLookupCombo3, lblkunde2, Button5, QStringLiteral("Kundenname"), this);
-    m_kind = new KeyFilter(wwDBLookupCombo4, lblpalette2, Button6, QStringLiteral("Palettenart_Referenz"), this);
+    setupDataUi(this, dm());
+    Panel11->attachData(dm(), parts().reportValues);
     bindEvents();
 }
 
 void MovementsPage::bindEvents()
 {
-    // A customer chosen here is the one the next report mail goes to; "alle" keeps it.
-    connectGuarded(m_customer, &KeyFilter::chosen, this, [this](const QVariant& key) {
-        mailToCustomer(key);
-        Button4Click();
-    });
-    connectGuarded(m_kind, &KeyFilter::chosen, this, [this] { Button4Click(); });
-    connectGuarded(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connectGuarded(Panel11, &PeriodFilterBar::refreshRequested, this, [this] { Button4Click(); });
     connectGuarded(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
     connectGuarded(DBAdvToolBarButton14, &QToolButton::clicked, this, [this] { emit newMovementRequested(); });
     connectGuarded(AdvToolBarButton22, &QToolButton::clicked, this, [this] { AdvToolBarButton22Click(); });
-    for (GridDateEdit* picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-        onCalendarPick(picker, this, [this] { Button4Click(); });
-        enterMovesOn(picker);
-    }
 
     using Routine = ReportRequest::Routine;
     // Preview and designer offer the carried-forward sums too; print, PDF and mail do not.
     const auto withCarriedForward = [this] {
-        return ReportRequest{Berichtsauswahl->currentText(), {DM2->tablebewegungen, DM2->querySaldoVortrag}, {}};
+        return ReportRequest{Berichtsauswahl->currentText(), {dm().tablebewegungen, dm().querySaldoVortrag}, {}};
     };
     const auto movementsOnly = [this] {
         return ReportRequest{
-            Berichtsauswahl->currentText(), {DM2->tablebewegungen}, QStringLiteral("Diverov Einzelbewegungen")};
+            Berichtsauswahl->currentText(), {dm().tablebewegungen}, QStringLiteral("Diverov Einzelbewegungen")};
     };
-    bindReportButtons(this, withCarriedForward,
+    bindReportButtons(parts(), this, withCarriedForward,
                       {{btnberichtsbearbeitung2, Routine::Design}, {btnberichtsvorschau2, Routine::Preview}});
-    bindReportButtons(this, movementsOnly,
+    bindReportButtons(parts(), this, movementsOnly,
                       {{btnberichtdrucken2, Routine::Print},
                        {btnberichtsexport2, Routine::Export},
                        {btnberichtsversand, Routine::Mail}});
-    bindExportButtons(this, {{btnexportexel, wwDBGrid5, QStringLiteral("BewegungenEinzeln.xls")}});
+    bindExportButtons(parts(), this, {{btnexportexel, wwDBGrid5, QStringLiteral("BewegungenEinzeln.xls")}});
     bindGridHandlers(wwDBGrid5, {QString(), true, {}});
 }
 
@@ -84,13 +70,13 @@ QList<std::pair<DataGrid*, QString>> MovementsPage::layoutGrids() const
 
 bool MovementsPage::savePendingRow()
 {
-    return !dataAttached() || (DataGrid::commitEdits(DM2->tablebewegungen) && wwDBGrid5->postPending());
+    return !dataAttached() || (DataGrid::commitEdits(dm().tablebewegungen) && wwDBGrid5->postPending());
 }
 
 void MovementsPage::clearData()
 {
-    DM2->tablebewegungen->close();
-    DM2->querySaldoVortrag->close();
+    dm().tablebewegungen->close();
+    dm().querySaldoVortrag->close();
 }
 
 void MovementsPage::prepare()
@@ -98,9 +84,8 @@ void MovementsPage::prepare()
     if (!savePendingRow())
         return;
     clearData();
-    DM2->recomputeBuchungssaldo();
-    m_customer->showAllWhenEmpty();
-    m_kind->showAllWhenEmpty();
+    dm().recomputeBuchungssaldo();
+    Panel11->showAllWhenEmpty();
     Button4Click();
 }
 
@@ -110,18 +95,12 @@ void MovementsPage::Button4Click()
         return;
     clearData();
     BalanceSql::Filter filter;
-    if (!readPeriod(wwDBDateTimePicker1, wwDBDateTimePicker2, filter.from, filter.to))
+    if (!Panel11->readFilter(filter))
         return;
-    BerichtsWerte[1] = reportDate(filter.from);
-    BerichtsWerte[2] = reportDate(filter.to);
-    if (!filterKeysExist(*m_customer, *m_kind))
-        return;
-    filter.customer = m_customer->key();
-    filter.kind = m_kind->key();
-    replaceStatement(DM2->querySaldoVortrag, BalanceSql::carriedForward(filter.from));
-    DM2->querySaldoVortrag->open();
-    replaceStatement(DM2->tablebewegungen, BalanceSql::movements(filter));
-    DM2->tablebewegungen->open();
+    replaceStatement(dm().querySaldoVortrag, BalanceSql::carriedForward(filter.from));
+    dm().querySaldoVortrag->open();
+    replaceStatement(dm().tablebewegungen, BalanceSql::movements(filter));
+    dm().tablebewegungen->open();
 }
 
 void MovementsPage::Button8Click()
@@ -138,17 +117,15 @@ void MovementsPage::Button8Click()
 
 void MovementsPage::AdvToolBarButton22Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("Bewegungeneinzeln.htm"));
+    if (gf())
+        gf()->hilfeaufruf(QStringLiteral("Bewegungeneinzeln.htm"));
 }
 
 void MovementsPage::showDetails(const BalancePair& pair)
 {
     if (!savePendingRow())
         return;
-    m_customer->setKey(pair.customer, pair.customerName);
-    m_kind->setKey(pair.kind, pair.kindName);
-    MailEmpfaenger = pair.customerEmail;
+    Panel11->showPair(pair);
     Button4Click();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyFilter.h"
 #include "MainPage.h"
 #include "MovementsPageForm.h"
+#include "PeriodFilterBar.h"
 
 // The movements page: the single movements of a period, of one customer and kind or of all, with
 // their running balances and the balances carried forward from before the period.
@@ -10,7 +10,7 @@ class MovementsPage : public MainPage, public MovementsPageForm
 {
     Q_OBJECT
 public:
-    explicit MovementsPage(QWidget* parent);
+    MovementsPage(ProgramParts& parts, QWidget* parent);
 
     // The report the page's buttons print: the text of its report selector, chosen or typed.
     QString reportName() const;
@@ -38,9 +38,6 @@ public:
     // Saves an edit of the list still pending; false when it cannot be saved (the reason said).
     bool savePendingRow();
 
-    KeyFilter* customerFilter() const { return m_customer; }
-    KeyFilter* kindFilter() const { return m_kind; }
-
 signals:
     // The insert button: a new movement is booked on the entry page.
     void newMovementRequested();
@@ -52,7 +49,4 @@ private:
     void bindEvents();
     // Closes what the page shows, so that a refresh that fails leaves it empty.
     void clearData();
-
-    KeyFilter* m_customer = nullptr;
-    KeyFilter* m_kind = nullptr;
 };

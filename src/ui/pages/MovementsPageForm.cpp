@@ -1,9 +1,8 @@
 #include "MovementsPageForm.h"
 
 #include "FormParts.h"
-#include "KeyFilter.h"
+#include "PeriodFilterBar.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/TextColorIcon.h"
 #include "platform/gui/DataNavigator.h"
@@ -11,7 +10,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -62,48 +60,29 @@ void MovementsPageForm::setupUi(QWidget* page)
     LabelTitle = FormParts::pageTitle(page, "LabelBewegungen", "Bewegungen");
     m_layout->addWidget(LabelTitle);
 
-    Panel11 = new QWidget(page);
-    Panel11->setObjectName(text("Panel11"));
-    m_filters = new QGridLayout(Panel11);
-    m_filters->setContentsMargins(0, 0, 0, 0);
-    lblkunde2 = label(Panel11, "*", "lblkunde2");
-    Button5 = FormParts::pushButton(Panel11, "Button5", "alle");
-    lblpalette2 = label(Panel11, "*", "lblpalette2");
-    Button6 = FormParts::pushButton(Panel11, "Button6", "alle");
-    wwDBDateTimePicker1 = new GridDateEdit(Panel11);
-    wwDBDateTimePicker1->setObjectName(text("wwDBDateTimePicker1"));
-    wwDBDateTimePicker2 = new GridDateEdit(Panel11);
-    wwDBDateTimePicker2->setObjectName(text("wwDBDateTimePicker2"));
-    Button4 = FormParts::pushButton(Panel11, "Button4", "Anzeige aktualisieren");
+    Panel11 =
+        new PeriodFilterBar({"Panel11", "wwDBLookupCombo3", "lblkunde2", "Button5", "", "wwDBLookupCombo4",
+                             "lblpalette2", "Button6", "", "wwDBDateTimePicker1", "wwDBDateTimePicker2", "Button4"},
+                            page);
+    lblkunde2 = Panel11->customerKey;
+    Button5 = Panel11->customerAll;
+    lblpalette2 = Panel11->kindKey;
+    Button6 = Panel11->kindAll;
+    wwDBDateTimePicker1 = Panel11->fromPicker;
+    wwDBDateTimePicker2 = Panel11->toPicker;
+    Button4 = Panel11->refreshButton;
     Button8 = FormParts::pushButton(Panel11, "Button8", "Selektierte Datensätze löschen",
                                     "Datensatz markieren: STRG + li-Maus-Klick");
+    Panel11->addToSecondRow(Button8);
     Label9 = label(Panel11, "Laufende Saldo wird nur einmal pro Datum ermittelt und angezeigt!", "Label9");
-
-    // Columns: caption, drop-down, key, "alle" | caption, date | button. The drop-downs come with
-    // the data.
-    m_filters->addWidget(label(Panel11, "Kundenauswahl:"), 0, 0);
-    m_filters->addWidget(lblkunde2, 0, 2);
-    m_filters->addWidget(Button5, 0, 3);
-    m_filters->addWidget(label(Panel11, "Datum von:"), 0, 4);
-    m_filters->addWidget(wwDBDateTimePicker1, 0, 5);
-    m_filters->addWidget(Button4, 0, 6);
-    m_filters->addWidget(label(Panel11, "Leergutart:"), 1, 0);
-    m_filters->addWidget(lblpalette2, 1, 2);
-    m_filters->addWidget(Button6, 1, 3);
-    m_filters->addWidget(label(Panel11, "Datum bis:"), 1, 4);
-    m_filters->addWidget(wwDBDateTimePicker2, 1, 5);
-    m_filters->addWidget(Button8, 1, 6);
-    m_filters->addWidget(Label9, 2, 0, 1, 7);
-    m_filters->setColumnStretch(1, 1);
-    m_filters->setColumnMinimumWidth(2, 40);
-    m_filters->setColumnStretch(7, 1);
+    Panel11->addNote(Label9);
     m_layout->addWidget(Panel11);
     m_layout->addStretch(1);
 }
 
-void MovementsPageForm::setupDataUi(QWidget* page)
+void MovementsPageForm::setupDataUi(QWidget* page, TDM2& dm)
 {
-    AdvToolBar3 = new DataNavigator(DM2->sourcebewegungen, page);
+    AdvToolBar3 = new DataNavigator(dm.sourcebewegungen, page);
     AdvToolBar3->setObjectName(text("AdvToolBar3"));
     AdvToolBar3->setButtons({DataNavigator::First, DataNavigator::Prior, DataNavigator::Next, DataNavigator::Last,
                              DataNavigator::Delete, DataNavigator::Post, DataNavigator::Cancel});
@@ -135,18 +114,11 @@ void MovementsPageForm::setupDataUi(QWidget* page)
     AdvToolBarButton22 = toolButton(AdvToolBar3, "AdvToolBarButton22", "Hilfe", "zur Hilfe zu diesem Formular");
     m_layout->insertWidget(1, AdvToolBar3);
 
-    wwDBLookupCombo3 = KeyFilter::customerCombo(Panel11, "wwDBLookupCombo3");
-    m_filters->addWidget(wwDBLookupCombo3, 0, 1);
-    wwDBLookupCombo4 = KeyFilter::kindCombo(Panel11, "wwDBLookupCombo4");
-    m_filters->addWidget(wwDBLookupCombo4, 1, 1);
-    QWidget::setTabOrder(wwDBLookupCombo3, Button5);
-    QWidget::setTabOrder(Button5, wwDBLookupCombo4);
-    QWidget::setTabOrder(wwDBLookupCombo4, Button6);
-    QWidget::setTabOrder(Button6, wwDBDateTimePicker1);
-    QWidget::setTabOrder(wwDBDateTimePicker1, wwDBDateTimePicker2);
-    QWidget::setTabOrder(wwDBDateTimePicker2, Button4);
+    Panel11->setupDataUi(Panel11, dm);
+    wwDBLookupCombo3 = Panel11->customerCombo;
+    wwDBLookupCombo4 = Panel11->kindCombo;
 
-    wwDBGrid5 = FormParts::pageGrid(page, "wwDBGrid5", DM2->sourcebewegungen, defaultColumns());
+    wwDBGrid5 = FormParts::pageGrid(page, "wwDBGrid5", dm.sourcebewegungen, defaultColumns());
     wwDBGrid5->setMultiSelect(true);
     // In place of the stretch that held the room for it.
     delete m_layout->takeAt(m_layout->count() - 1);

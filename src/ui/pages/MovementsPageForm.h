@@ -5,21 +5,23 @@
 
 class DataNavigator;
 class LookupCombo;
+class PeriodFilterBar;
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TDM2;
 
 // The components of the movements page: toolbar, filter panel and the grid of the movements.
 struct MovementsPageForm
 {
     QLabel* LabelTitle = nullptr;
 
-    // Filter panel Panel11.
-    QWidget* Panel11 = nullptr;
+    // Filter panel Panel11, with the delete button and the note on the running balance; the
+    // members below it name its components.
+    PeriodFilterBar* Panel11 = nullptr;
     LookupCombo* wwDBLookupCombo3 = nullptr;
     QLabel* lblkunde2 = nullptr;
     QPushButton* Button5 = nullptr;
@@ -54,9 +56,8 @@ struct MovementsPageForm
     // The parts that need no data: title, filter panel with the period, the buttons.
     void setupUi(QWidget* page);
     // The parts over the data module's data sets: toolbar, filter drop-downs, grid.
-    void setupDataUi(QWidget* page);
+    void setupDataUi(QWidget* page, TDM2& dm);
 
 private:
     QVBoxLayout* m_layout = nullptr;
-    QGridLayout* m_filters = nullptr;
 };

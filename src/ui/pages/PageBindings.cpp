@@ -4,29 +4,31 @@
 #include "platform/DataSource.h"
 #include "platform/GuardedConnect.h"
 #include "platform/gui/DataGrid.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QAbstractButton>
 
-void bindReportButtons(QObject* context, const std::function<ReportRequest()>& request,
+void bindReportButtons(ProgramParts& parts, QObject* context, const std::function<ReportRequest()>& request,
                        std::initializer_list<ReportButton> buttons)
 {
     for (const ReportButton& b : buttons) {
-        connectGuarded(b.button, &QAbstractButton::clicked, context, [request, routine = b.routine, b] {
+        connectGuarded(b.button, &QAbstractButton::clicked, context, [&parts, request, routine = b.routine, b] {
             // The report shows the rows as stored, text still in a cell editor included.
-            if (GF && DataGrid::commitEditsIn(b.button->window()))
-                runReport(*GF, request(), routine);
+            if (!parts.gf || !DataGrid::commitEditsIn(b.button->window()))
+                return;
+            ReportRequest asked = request();
+            asked.values = parts.reportValues;
+            runReport(*parts.gf, asked, routine);
         });
     }
 }
 
-void bindExportButtons(QObject* context, std::initializer_list<ExportButton> buttons)
+void bindExportButtons(ProgramParts& parts, QObject* context, std::initializer_list<ExportButton> buttons)
 {
     for (const ExportButton& b : buttons) {
-        connectGuarded(b.button, &QAbstractButton::clicked, context, [grid = b.grid, fileName = b.fileName] {
-            if (GF && DataGrid::commitEdits(grid->dataSet()))
-                GF->wwgridexcelexport(grid, fileName);
+        connectGuarded(b.button, &QAbstractButton::clicked, context, [&parts, grid = b.grid, fileName = b.fileName] {
+            if (parts.gf && DataGrid::commitEdits(grid->dataSet()))
+                parts.gf->wwgridexcelexport(grid, fileName);
         });
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/ReportRequest.h"
+#include "ui/ProgramParts.h"
 
 #include <QString>
 #include <functional>
@@ -13,14 +14,14 @@ class QObject;
 // The wiring that the pages' toolbars and grids share, so that a page lists its buttons and grids
 // in a table instead of writing a handler for each.
 
-// A report button: a click fills the report parameters from the page's request at that moment and
-// runs the routine.
+// A report button: a click runs the routine on the page's request at that moment, which carries
+// the values the last refresh and customer choice left in `parts`. Nothing without services.
 struct ReportButton
 {
     QAbstractButton* button;
     ReportRequest::Routine routine;
 };
-void bindReportButtons(QObject* context, const std::function<ReportRequest()>& request,
+void bindReportButtons(ProgramParts& parts, QObject* context, const std::function<ReportRequest()>& request,
                        std::initializer_list<ReportButton> buttons);
 
 // A spreadsheet button: the grid as shown, written to the file name in the program folder.
@@ -30,7 +31,7 @@ struct ExportButton
     DataGrid* grid;
     QString fileName;
 };
-void bindExportButtons(QObject* context, std::initializer_list<ExportButton> buttons);
+void bindExportButtons(ProgramParts& parts, QObject* context, std::initializer_list<ExportButton> buttons);
 
 // What every page grid does with its titles, corner button, hints and footer: a title click sorts,
 // the titles show the sort marks, the corner button sizes the columns.

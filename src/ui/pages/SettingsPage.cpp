@@ -1,6 +1,5 @@
 #include "SettingsPage.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/GuardedConnect.h"
 #include "platform/Prompt.h"
@@ -35,7 +34,8 @@ constexpr int MaxScaleFactor = 250;
 const QString SettingsPage::RestartNotice = QStringLiteral("Die Änderung der Vergrößerungseinstellung wird erst nach "
                                                            "einem Neustart von VovozIdizada für alle Fenster wirksam");
 
-SettingsPage::SettingsPage(QWidget* parent) : MainPage(QStringLiteral("AdvEinstellungen"), parent)
+SettingsPage::SettingsPage(ProgramParts& parts, QWidget* parent)
+    : MainPage(QStringLiteral("AdvEinstellungen"), parts, parent)
 {
     setupUi(this);
     m_colorDialog = [this](QColor& color) {
@@ -56,7 +56,7 @@ SettingsPage::SettingsPage(QWidget* parent) : MainPage(QStringLiteral("AdvEinste
 
 void SettingsPage::createDataComponents()
 {
-    wwDBEdit1->setDataField(DM2->sourcesysdat, QStringLiteral("Absenderzeile"));
+    wwDBEdit1->setDataField(dm().sourcesysdat, QStringLiteral("Absenderzeile"));
     showMailClient();
 }
 
@@ -119,10 +119,10 @@ bool SettingsPage::saveSettings(ProgramIni& ini)
 
 void SettingsPage::store(bool written)
 {
-    if (!written && IniFile)
+    if (!written)
         Prompt::current().message(
             QStringLiteral("Die Einstellung konnte nicht gespeichert werden und gilt nur bis zum Programmende:\n%1")
-                .arg(IniFile->lastError()));
+                .arg(parts().ini->lastError()));
 }
 
 void SettingsPage::radioEmailversandClick()
@@ -131,15 +131,15 @@ void SettingsPage::radioEmailversandClick()
     if (item < 0)
         return;
     EmailPerOutlook = item == 1;
-    if (IniFile)
-        store(IniFile->setMailMsOutlook(EmailPerOutlook));
+    if (ProgramIni* ini = parts().ini)
+        store(ini->setMailMsOutlook(EmailPerOutlook));
 }
 
 void SettingsPage::checkfocushelperClick()
 {
     // Stored by the close, not now.
-    if (GF)
-        GF->AdvFocusHelper1->setActive(checkfocushelper->isChecked());
+    if (gf())
+        gf()->AdvFocusHelper1->setActive(checkfocushelper->isChecked());
 }
 
 void SettingsPage::comboScaleFaktorSelect()
@@ -150,8 +150,8 @@ void SettingsPage::comboScaleFaktorSelect()
         percent = 100;
     ScaleFactor = percent;
     showScaleFactor(percent);
-    if (IniFile)
-        store(IniFile->setScaleFactor(percent));
+    if (ProgramIni* ini = parts().ini)
+        store(ini->setScaleFactor(percent));
     Prompt::current().message(RestartNotice);
     emit appearanceChanged();
 }
@@ -199,8 +199,8 @@ void SettingsPage::storeStyle(const QString& style)
 {
     CurrentStyle = style;
     showStyle(style);
-    if (IniFile)
-        store(IniFile->setCurrentStyle(style));
+    if (ProgramIni* ini = parts().ini)
+        store(ini->setCurrentStyle(style));
 }
 
 void SettingsPage::lblAlternativeClick()
@@ -209,8 +209,8 @@ void SettingsPage::lblAlternativeClick()
     if (!m_colorDialog || !m_colorDialog(color) || !color.isValid())
         return;
     AlternatingRowColor = ProgramIni::fromColor(color);
-    if (IniFile)
-        store(IniFile->setAlternatingRowColor(AlternatingRowColor));
+    if (ProgramIni* ini = parts().ini)
+        store(ini->setAlternatingRowColor(AlternatingRowColor));
     showRowColor(AlternatingRowColor);
     emit appearanceChanged();
 }

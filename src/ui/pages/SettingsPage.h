@@ -16,7 +16,7 @@ class SettingsPage : public MainPage, public SettingsPageForm
 public:
     static const QString RestartNotice;
 
-    explicit SettingsPage(QWidget* parent);
+    SettingsPage(ProgramParts& parts, QWidget* parent);
 
     // The appearance of the run as the window's creation read it. A style name that is not in the
     // list is shown all the same.
@@ -59,7 +59,7 @@ protected:
 
 private:
     // Writes through the INI setter; a failure is said, the choice stays in force for the run.
-    static void store(bool written);
+    void store(bool written);
 
     ColorDialogHook m_colorDialog;
 };

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-StartPage::StartPage(QWidget* parent) : MainPage(QStringLiteral("AdvStart"), parent)
+StartPage::StartPage(ProgramParts& parts, QWidget* parent) : MainPage(QStringLiteral("AdvStart"), parts, parent)
 {
     setupUi(this);
 }

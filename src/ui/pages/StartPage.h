@@ -9,7 +9,7 @@ class StartPage : public MainPage, public StartPageForm
 {
     Q_OBJECT
 public:
-    explicit StartPage(QWidget* parent);
+    StartPage(ProgramParts& parts, QWidget* parent);
 
     // A status text (empty: unchanged) and a progress value (-1: unchanged); `repaintNow` paints
     // the bar at once, for steps that block the window.

@@ -8,7 +8,6 @@
 #include "platform/Prompt.h"
 #include "platform/gui/FilterDialog.h"
 #include "platform/gui/GridLayoutIni.h"
-#include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 
 #include <QButtonGroup>
@@ -16,7 +15,8 @@
 #include <QScopedValueRollback>
 #include <QToolButton>
 
-StatisticsPage::StatisticsPage(QWidget* parent) : MainPage(QStringLiteral("AdvKontenabschluss"), parent)
+StatisticsPage::StatisticsPage(ProgramParts& parts, QWidget* parent)
+    : MainPage(QStringLiteral("AdvKontenabschluss"), parts, parent)
 {
     setupUi(this);
 }
@@ -25,7 +25,7 @@ StatisticsPage::~StatisticsPage() = default;
 
 void StatisticsPage::createDataComponents()
 {
-    setupDataUi(this);
+    setupDataUi(this, dm());
     m_layouts = std::make_unique<GridLayoutIni>(ExePath + GridLayoutIni::fileName());
     for (QButtonGroup* group : {wwRadioGroup1Items, wwRadioGroup2Items})
         connectGuarded(group, &QButtonGroup::idClicked, this, [this] { wwRadioGroup1Click(); });
@@ -33,7 +33,7 @@ void StatisticsPage::createDataComponents()
     connectGuarded(wwDBGrid7, &DataGrid::columnResized, this, [this] { wwDBGrid7ColWidthChanged(); });
     connectGuarded(AdvToolBarButton32, &QToolButton::clicked, this, [this] { AdvToolBarButton32Click(); });
     connectGuarded(AdvToolBarButton25, &QToolButton::clicked, this, [this] { AdvToolBarButton25Click(); });
-    bindExportButtons(this, {{btnexportexcel3, wwDBGrid7, QStringLiteral("Statistik.xls")}});
+    bindExportButtons(parts(), this, {{btnexportexcel3, wwDBGrid7, QStringLiteral("Statistik.xls")}});
     bindGridHandlers(wwDBGrid7, {QString(), true, [this] { AdvToolBarButton32Click(); }});
 }
 
@@ -43,14 +43,14 @@ void StatisticsPage::wwRadioGroup1Click()
     const int period = qMax(0, wwRadioGroup1Items->checkedId());
     // Building the columns sizes them; that is no change of the user's to save.
     const QScopedValueRollback building(m_building, true);
-    DataSet* statistics = DM2->queryStatistik;
+    DataSet* statistics = dm().queryStatistik;
     // Sort and filter name the columns of the statistics shown so far, which the next may lack.
     wwFilterDialog2->clearFilter();
     statistics->setSort(QString());
     statistics->close();
     wwDBGrid7->setColumns({});
     m_section = GridLayoutIni::statistik(grouping, period);
-    replaceStatement(statistics, BalanceSql::statistics(grouping, period, DM2->ADOConnection1->dialect()));
+    replaceStatement(statistics, BalanceSql::statistics(grouping, period, dm().ADOConnection1->dialect()));
     statistics->open();
 
     QList<GridColumn> columns;
@@ -86,7 +86,7 @@ void StatisticsPage::wwDBGrid7ColWidthChanged()
 
 void StatisticsPage::saveLayout()
 {
-    if (m_building || m_section.isEmpty() || !DM2->queryStatistik->isActive())
+    if (m_building || m_section.isEmpty() || !dm().queryStatistik->isActive())
         return;
     // Said once, not at every step of a column being dragged wider.
     const bool saved = wwDBGrid7->saveLayout(*m_layouts, m_section);
@@ -104,6 +104,6 @@ void StatisticsPage::AdvToolBarButton32Click()
 
 void StatisticsPage::AdvToolBarButton25Click()
 {
-    if (GF)
-        GF->hilfeaufruf(QStringLiteral("sonstigeStatistik.htm"));
+    if (gf())
+        gf()->hilfeaufruf(QStringLiteral("sonstigeStatistik.htm"));
 }

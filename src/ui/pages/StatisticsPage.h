@@ -15,7 +15,7 @@ class StatisticsPage : public MainPage, public StatisticsPageForm
 {
     Q_OBJECT
 public:
-    explicit StatisticsPage(QWidget* parent);
+    StatisticsPage(ProgramParts& parts, QWidget* parent);
     ~StatisticsPage() override;
 
     // Shown by its action: the statistics of the current choice.

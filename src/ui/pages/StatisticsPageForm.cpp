@@ -2,7 +2,6 @@
 
 #include "FormParts.h"
 
-#include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/gui/DataNavigator.h"
 #include "platform/gui/FilterDialog.h"
@@ -60,9 +59,9 @@ void StatisticsPageForm::setupUi(QWidget* page)
     m_layout->addStretch(1);
 }
 
-void StatisticsPageForm::setupDataUi(QWidget* page)
+void StatisticsPageForm::setupDataUi(QWidget* page, TDM2& dm)
 {
-    AdvToolBar7 = FormParts::browseNavigator(page, "AdvToolBar7", DM2->sourceStatistik);
+    AdvToolBar7 = FormParts::browseNavigator(page, "AdvToolBar7", dm.sourceStatistik);
     AdvToolBar7->addSeparator();
     AdvToolBarButton32 = toolButton(AdvToolBar7, "AdvToolBarButton32", "Filter", "Filterdialg einsetzen");
     AdvToolBarButton32->setCheckable(true);
@@ -72,13 +71,13 @@ void StatisticsPageForm::setupDataUi(QWidget* page)
     m_layout->insertWidget(1, AdvToolBar7);
 
     // No columns of its own: they are built from each result.
-    wwDBGrid7 = FormParts::pageGrid(page, "wwDBGrid7", DM2->sourceStatistik, {});
+    wwDBGrid7 = FormParts::pageGrid(page, "wwDBGrid7", dm.sourceStatistik, {});
     // Sums of many rows: nothing to write back to.
     wwDBGrid7->setEditTriggers(QAbstractItemView::NoEditTriggers);
     delete m_layout->takeAt(m_layout->count() - 1);
     m_layout->addWidget(wwDBGrid7, 1);
 
-    wwFilterDialog2 = new FilterDialog(DM2->sourceStatistik, page);
+    wwFilterDialog2 = new FilterDialog(dm.sourceStatistik, page);
     wwFilterDialog2->setObjectName(text("wwFilterDialog2"));
     wwFilterDialog2->setWindowTitle(text("Filter"));
 }

@@ -10,6 +10,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TDM2;
 
 // The components of the statistics page: the two choices, toolbar, the grid built from the
 // result, the filter dialog.
@@ -36,7 +37,7 @@ struct StatisticsPageForm
     // The parts that need no data: title and the two choices.
     void setupUi(QWidget* page);
     // The parts over the data module's data sets.
-    void setupDataUi(QWidget* page);
+    void setupDataUi(QWidget* page, TDM2& dm);
 
 private:
     QVBoxLayout* m_layout = nullptr;
