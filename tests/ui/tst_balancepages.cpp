@@ -698,7 +698,7 @@ void TestBalancePages::reportsShowTheLastRefresh()
     BalanceBook::choose(b.movements->wwDBLookupCombo3, 7);
     b.movements->wwDBDateTimePicker1->setDate(QDate(2025, 1, 1)); // not yet shown
     QStringList periods;
-    GF->setPreviewHook(
+    GF->reports().setPreviewHook(
         [&](Report::ReportPreview&) { periods << BerichtsWerte[1] + QLatin1Char('-') + BerichtsWerte[2]; });
     b.movements->btnberichtsvorschau2->click();
     b.form->ActSummenLeergutart->trigger();
