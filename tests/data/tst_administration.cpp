@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -268,23 +269,44 @@ struct Book
     }
     bool addMovements(int count, int from = 1)
     {
+        // Many movements go in faster with the indexes of their table built once afterwards.
+        QStringList dropIndexes;
+        QStringList buildIndexes;
+        static const QRegularExpression index(
+            QStringLiteral("^CREATE INDEX IF NOT EXISTS (\\w+) ON LeergutBewegungen "));
+        for (const QString& statement : TDatabaseChecker::scriptStatements(false)) {
+            const QRegularExpressionMatch match = index.match(statement);
+            if (match.hasMatch() && count >= 10000) {
+                dropIndexes << QStringLiteral("DROP INDEX ") + match.captured(1);
+                buildIndexes << statement;
+            }
+        }
         // Every value as the connection step and the structure script leave it, so that neither
         // changes a row.
         return execOn(
             file(),
-            {QStringLiteral("INSERT OR IGNORE INTO Kunden (Kundennummer, Kundenname) WITH RECURSIVE n(i) AS (SELECT 1 "
-                            "UNION ALL SELECT i + 1 FROM n WHERE i < 50) SELECT i, 'Kunde ' || i FROM n"),
-             QStringLiteral("INSERT OR IGNORE INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert, "
-                            "EigenbestandMenge, EigenbestandBetrag, verliehen, verfuegbar) WITH RECURSIVE n(i) AS "
-                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) SELECT i, 'Art ' || i, i * 2.5, 0, "
-                            "0, 0, 0 FROM n"),
-             QStringLiteral(
-                 "INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, \"zurück\", "
-                 "Buchungssaldo, Jahr, Monat, KW, Bemerkung, Tausch) WITH RECURSIVE n(i) AS (SELECT ? UNION ALL "
-                 "SELECT i + 1 FROM n WHERE i < ?), d(i, datum) AS (SELECT i, datetime('2020-01-01', '+' || (i % "
-                 "1500) || ' days') FROM n) SELECT 1 + i % 50, 1 + i % 5, datum, i % 17, i % 11, i % 17 - i % 11, "
-                 "CAST(strftime('%Y', datum) AS INTEGER), CAST(strftime('%m', datum) AS INTEGER), 1, 'Bewegung ' || "
-                 "i, 0 FROM d")},
+            dropIndexes +
+                QStringList{
+                    QStringLiteral(
+                        "INSERT OR IGNORE INTO Kunden (Kundennummer, Kundenname) WITH RECURSIVE n(i) AS (SELECT 1 "
+                        "UNION ALL SELECT i + 1 FROM n WHERE i < 50) SELECT i, 'Kunde ' || i FROM n"),
+                    QStringLiteral(
+                        "INSERT OR IGNORE INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert, "
+                        "EigenbestandMenge, EigenbestandBetrag, verliehen, verfuegbar) WITH RECURSIVE n(i) AS "
+                        "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) SELECT i, 'Art ' || i, i * 2.5, 0, "
+                        "0, 0, 0 FROM n"),
+                    QStringLiteral(
+                        "INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                        "\"zurück\", "
+                        "Buchungssaldo, Jahr, Monat, KW, Bemerkung, Tausch) WITH RECURSIVE n(i) AS (SELECT ? UNION ALL "
+                        "SELECT i + 1 FROM n WHERE i < ?), d(i, datum) AS (SELECT i, datetime('2020-01-01', '+' || (i "
+                        "% "
+                        "1500) || ' days') FROM n) SELECT 1 + i % 50, 1 + i % 5, datum, i % 17, i % 11, i % 17 - i % "
+                        "11, "
+                        "CAST(strftime('%Y', datum) AS INTEGER), CAST(strftime('%m', datum) AS INTEGER), 1, 'Bewegung "
+                        "' || "
+                        "i, 0 FROM d")} +
+                buildIndexes,
             {from, from + count - 1});
     }
     void setPath(const QString& path)
@@ -708,7 +730,7 @@ void TestAdministration::damagedBookKeepsWhatCanBeRead()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(b.admin.repair(b.file()));
-    qInfo("salvage of %d movements: %lld ms", movements, clock.elapsed());
+    qInfo("repair of a damaged book of %d movements: %lld ms", movements, clock.elapsed());
     QCOMPARE(b.statuses.texts,
              (QStringList{QStringLiteral("Datenbank wurde getrennt"), QStringLiteral("Sicherungskopie wurde erstellt"),
                           QStringLiteral("Datenbank wird geprüft und komprimiert"),
