@@ -51,6 +51,31 @@ QString DatabaseAdministration::preRepairName(const QTime& time)
     return QStringLiteral("VorRep%1%2%3.mdb").arg(time.hour()).arg(time.minute()).arg(time.second());
 }
 
+QString DatabaseAdministration::salvageReport(const QList<SalvagedTable>& tables)
+{
+    const auto line = [](const QString& what, const SalvagedTable& table) {
+        const QString lost = table.lost < 0 ? QStringLiteral("eine unbekannte Zahl") : QString::number(table.lost);
+        return QStringLiteral("%1: %2 gerettet, %3 verloren").arg(what).arg(table.recovered).arg(lost);
+    };
+    const auto find = [&tables](const QString& name) {
+        for (const SalvagedTable& table : tables)
+            if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+                return table;
+        return SalvagedTable{name, 0, -1};
+    };
+    QStringList lines{line(QStringLiteral("Bewegungen"), find(QStringLiteral("LeergutBewegungen"))),
+                      line(QStringLiteral("Kunden"), find(QStringLiteral("Kunden"))),
+                      line(QStringLiteral("Leergutarten"), find(QStringLiteral("Palettenarten")))};
+    // The other tables only where they lost rows.
+    const QStringList named{QStringLiteral("leergutbewegungen"), QStringLiteral("kunden"),
+                            QStringLiteral("palettenarten")};
+    for (const SalvagedTable& table : tables) {
+        if (table.lost != 0 && !named.contains(table.name.toLower()))
+            lines << line(QStringLiteral("Tabelle \"%1\"").arg(table.name), table);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool DatabaseAdministration::repair(const QString& databaseFile)
 {
     m_safetyCopy.clear();
@@ -75,7 +100,14 @@ bool DatabaseAdministration::repair(const QString& databaseFile)
         return false;
     };
     SqliteCompaction compaction(databaseFile);
-    compaction.onStage = onStage;
+    compaction.setStructure(TDatabaseChecker::scriptStatements(false));
+    compaction.onStage = [this](SqliteCompaction::Stage stage) {
+        if (stage == SqliteCompaction::Stage::Salvaging)
+            m_view.showDatabaseStatus(QStringLiteral(
+                "Datenbank ist beschädigt: die lesbaren Daten werden in eine neue Datenbank übernommen"));
+        if (onStage)
+            onStage(stage);
+    };
     if (!compaction.lock()) {
         if (compaction.failure() == SqliteCompaction::Failure::NotExclusive) {
             Prompt::current().message(compaction.error());
@@ -93,16 +125,19 @@ bool DatabaseAdministration::repair(const QString& databaseFile)
         return impossible(compaction.error());
     }
     m_preRepairFile = compaction.keptAs();
-    m_view.showDatabaseStatus(QStringLiteral("Datenbank wurde geprüft und komprimiert"));
+    const QList<SalvagedTable> salvaged = compaction.salvaged();
+    m_view.showDatabaseStatus(salvaged.isEmpty() ? QStringLiteral("Datenbank wurde geprüft und komprimiert")
+                                                 : QStringLiteral("Die lesbaren Daten wurden übernommen und geprüft"));
     m_view.showDatabaseStatus(QStringLiteral("Datenbankreparatur erfolgreich ausgeführt"));
     if (compaction.originalCheck() != QStringList{QStringLiteral("ok")}) {
         // Not silent: what could not be read is only in the file kept from before.
         QStringList found = compaction.originalCheck().mid(0, 5);
+        const QString report = salvaged.isEmpty() ? QString() : salvageReport(salvaged) + QStringLiteral("\n\n");
         Prompt::current().message(
-            QStringLiteral(
-                "Die Datenbank \"%1\" war beschädigt. Die reparierte Datenbank enthält alles, was sich "
-                "lesen ließ; der Stand vor der Reparatur ist als \"%2\" erhalten.\n\nBefund der Prüfung:\n%3")
-                .arg(databaseFile, m_preRepairFile, found.join(QLatin1Char('\n'))));
+            QStringLiteral("Die Datenbank \"%1\" war beschädigt. Die reparierte Datenbank enthält alles, was sich "
+                           "lesen ließ; der Stand vor der Reparatur ist als \"%2\" erhalten.\n\n%3Befund der "
+                           "Prüfung:\n%4")
+                .arg(databaseFile, m_preRepairFile, report, found.join(QLatin1Char('\n'))));
     }
 
     m_view.showDatabaseStatus(QStringLiteral("Datenbankcheck wird aufgerufen"));

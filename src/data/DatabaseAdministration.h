@@ -42,9 +42,15 @@ public:
     // The database as it was before the repair, in its folder: "VorRep", hour, minute and second.
     static QString preRepairName(const QTime& time);
 
+    // What a salvage read, for the user: recovered and lost movements, customers and kinds, and
+    // every other table that lost rows.
+    static QString salvageReport(const QList<SalvagedTable>& tables);
+
     // Takes a safety copy into the program folder, then compacts the file in place through SQLite:
     // the file is replaced only by a copy that has passed its checks, and the original stays beside
-    // it under the pre-repair name. Then the structure script runs on the result. A name that is
+    // it under the pre-repair name. A file that fails its integrity check is salvaged instead: what
+    // can be read goes into a new file with the current structure, and the user is told how many
+    // rows were recovered and lost. Then the structure script runs on the result. A name that is
     // taken gets a running number. What ended backups and repairs left behind goes first. False when the repair could
     // not be done; it has said why, and the file is as it was. Throws DbError when the structure script finds no
     // database.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -563,23 +564,41 @@ bool SqliteCompaction::compact(const QString& copyPath, const QString& keepPath)
 
     QString detail;
     m_originalCheck.clear();
+    m_salvaged.clear();
     if (query(m_db, QStringLiteral("PRAGMA integrity_check"), &m_originalCheck, &detail) != SQLITE_DONE)
         m_originalCheck = QStringList{detail};
     bool objectsKnown = false;
     const QStringList objects = schemaObjects(m_db, &objectsKnown);
+    // A compaction reads every page and stops at the first that is damaged.
+    const bool salvage = m_originalCheck != QStringList{QStringLiteral("ok")} && !m_structure.isEmpty();
     bool countsKnown = false;
-    const QMap<QString, QString> counts = rowCounts(m_db, objects, &countsKnown);
-
-    if (query(m_db, QStringLiteral("VACUUM INTO ?"), nullptr, &detail, copyPath) != SQLITE_DONE) {
-        removeFile(copyPath);
-        const int code = sqlite3_extended_errcode(m_db);
-        if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
-            return fail(Failure::CopyFailed, readError(m_file, code, detail));
-        return fail(Failure::CopyFailed,
-                    QStringLiteral("Die komprimierte Kopie \"%1\" kann nicht geschrieben werden.").arg(copyPath) +
-                        DriverDetail + detail);
+    QMap<QString, QString> counts;
+    if (salvage) {
+        stage(Stage::Salvaging);
+        SqliteSalvage salvaging(m_db, m_structure);
+        const bool written = salvaging.write(copyPath, &detail);
+        m_salvaged = salvaging.tables();
+        if (!written) {
+            removeFile(copyPath);
+            return fail(Failure::CopyFailed, detail);
+        }
+        // The copy holds what was read, and a table of the file that it lacks is a fault.
+        for (const SalvagedTable& table : std::as_const(m_salvaged))
+            counts.insert(table.name, QString::number(table.recovered));
+        countsKnown = true;
+    } else {
+        counts = rowCounts(m_db, objects, &countsKnown);
+        if (query(m_db, QStringLiteral("VACUUM INTO ?"), nullptr, &detail, copyPath) != SQLITE_DONE) {
+            removeFile(copyPath);
+            const int code = sqlite3_extended_errcode(m_db);
+            if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+                return fail(Failure::CopyFailed, readError(m_file, code, detail));
+            return fail(Failure::CopyFailed,
+                        QStringLiteral("Die komprimierte Kopie \"%1\" kann nicht geschrieben werden.").arg(copyPath) +
+                            DriverDetail + detail);
+        }
     }
-    // VACUUM INTO leaves the syncing to the caller.
+    // Neither VACUUM INTO nor the salvage syncs the file.
     if (!syncPath(copyPath, false)) {
         const QString error = systemError();
         removeFile(copyPath);
@@ -591,8 +610,11 @@ bool SqliteCompaction::compact(const QString& copyPath, const QString& keepPath)
 
     QString problem;
     {
-        const QString failedCheck =
-            QStringLiteral("Die komprimierte Kopie \"%1\" hat die Prüfung nicht bestanden: ").arg(copyPath);
+        const QString failedCheck = (salvage ? QStringLiteral("Die gerettete Kopie \"%1\" hat die Prüfung nicht "
+                                                              "bestanden: ")
+                                             : QStringLiteral("Die komprimierte Kopie \"%1\" hat die Prüfung nicht "
+                                                              "bestanden: "))
+                                        .arg(copyPath);
         Database copy;
         QStringList check;
         bool copyObjectsKnown = false;
@@ -604,16 +626,29 @@ bool SqliteCompaction::compact(const QString& copyPath, const QString& keepPath)
             problem = failedCheck + checkSummary(check);
         } else {
             const QStringList copyObjects = schemaObjects(copy.handle(), &copyObjectsKnown);
-            if (!copyObjectsKnown || (objectsKnown && copyObjects != objects)) {
+            // A salvaged copy has the current structure: all that the file had, and what it lacked.
+            const bool objectsKept = salvage ? std::all_of(objects.cbegin(), objects.cend(),
+                                                           [&copyObjects](const QString& object) {
+                                                               return copyObjects.contains(object, Qt::CaseInsensitive);
+                                                           })
+                                             : copyObjects == objects;
+            if (!copyObjectsKnown || (objectsKnown && !objectsKept)) {
                 problem = failedCheck + QStringLiteral("sie enthält nicht dieselben Tabellen, Indizes und Sichten.");
             } else if (countsKnown) {
                 bool copyCountsKnown = false;
                 const QMap<QString, QString> copyCounts = rowCounts(copy.handle(), copyObjects, &copyCountsKnown);
+                // The structure may spell a table of the file in another case.
+                const auto countIn = [&copyCounts](const QString& table) {
+                    for (auto it = copyCounts.constBegin(); it != copyCounts.constEnd(); ++it)
+                        if (it.key().compare(table, Qt::CaseInsensitive) == 0)
+                            return it.value();
+                    return QStringLiteral("?");
+                };
                 for (auto it = counts.constBegin(); it != counts.constEnd() && problem.isEmpty(); ++it) {
-                    if (!copyCountsKnown || copyCounts.value(it.key()) != it.value())
-                        problem = failedCheck +
-                                  QStringLiteral("die Tabelle \"%1\" hat %2 statt %3 Datensätze.")
-                                      .arg(it.key(), copyCounts.value(it.key(), QStringLiteral("?")), it.value());
+                    const QString copyCount = countIn(it.key());
+                    if (!copyCountsKnown || copyCount != it.value())
+                        problem = failedCheck + QStringLiteral("die Tabelle \"%1\" hat %2 statt %3 Datensätze.")
+                                                    .arg(it.key(), copyCount, it.value());
                 }
             }
         }

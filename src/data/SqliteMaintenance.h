@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqliteSalvage.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,7 @@ public:
     enum class Stage
     {
         Locked,       // the file is held
+        Salvaging,    // the file failed its integrity check: what can be read goes into a new file
         CopyWritten,  // the compacted copy is complete on disk
         CopyChecked,  // the copy has passed its checks
         OriginalKept, // the original is also under the name of the file before the repair
@@ -58,7 +61,7 @@ public:
         NotExclusive, // another process, or another connection of this one, has it open or locked
         NotADatabase, // unreadable as a database
         CopyFailed,   // the copy or the kept original could not be written
-        CheckFailed,  // the copy is not sound or lacks rows
+        CheckFailed,  // the copy is not sound or lacks rows or tables
         ReplaceFailed // the copy could not take the file's name
     };
 
@@ -72,12 +75,17 @@ public:
     // missing, no database, or open or locked elsewhere: by another program or workstation, or by
     // another connection of this program, whose writes would land in the file the copy replaces.
     bool lock();
-    // Writes the compacted copy to copyPath (a leftover there is removed first), checks it, keeps
+    // Writes the compacted (or salvaged) copy to copyPath (a leftover there is removed first), checks it, keeps
     // the original under the first free name from keepPath (nothing kept when empty) and puts the
     // copy in the file's place. Locks first where lock() was not called. False: the file is as it
     // was, and nothing of the run is left but what a kill left (a copy that SqliteMaintenance::
     // removeLeftovers and the next run remove).
     bool compact(const QString& copyPath, const QString& keepPath);
+
+    // The statements that build the current structure. Where they are given, a file that fails its
+    // integrity check is not compacted but salvaged: its readable rows go into a new file built by
+    // them (SqliteSalvage), which then passes the same checks as a compacted copy.
+    void setStructure(const QStringList& statements) { m_structure = statements; }
 
     Failure failure() const { return m_failure; }
     QString error() const { return m_error; }
@@ -85,6 +93,8 @@ public:
     QString keptAs() const { return m_keptAs; }
     // What the integrity check found in the original: {"ok"} when it was sound.
     QStringList originalCheck() const { return m_originalCheck; }
+    // What was read of each table where the file was salvaged; empty where it was compacted.
+    QList<SalvagedTable> salvaged() const { return m_salvaged; }
 
     // Called at each stage reached; for tests that stop the process there.
     std::function<void(Stage)> onStage;
@@ -101,4 +111,6 @@ private:
     QString m_error;
     QString m_keptAs;
     QStringList m_originalCheck;
+    QStringList m_structure;
+    QList<SalvagedTable> m_salvaged;
 };

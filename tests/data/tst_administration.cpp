@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,6 +145,94 @@ Contents contentsOf(const QString& file)
     return c;
 }
 
+// Overwrites leaf pages of the table with a pattern that no page has: those at the given places in
+// the order of the table's keys (0 the first, 1 the last). False when none is found or written.
+bool damagePages(const QString& file, const QString& table, const QList<double>& places)
+{
+    QList<qint64> pages;
+    qint64 pageSize = 0;
+    const QString name = QStringLiteral("pages_%1").arg(s_connections.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+                pageSize = q.value(0).toLongLong();
+            q.prepare(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path"));
+            q.addBindValue(table);
+            if (q.exec())
+                while (q.next())
+                    pages << q.value(0).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile f(file);
+    if (pages.isEmpty() || pageSize == 0 || !f.open(QIODevice::ReadWrite))
+        return false;
+    for (const double place : places) {
+        const qint64 page = pages.at(qRound(place * double(pages.size() - 1)));
+        if (!f.seek((page - 1) * pageSize) || f.write(QByteArray(pageSize, '\xa5')) != pageSize)
+            return false;
+    }
+    return true;
+}
+
+// The rows of the file's tables that the tables of the same name in original do not hold, value
+// for value; -1 when they cannot be compared.
+qint64 rowsNotIn(const QString& file, const QString& original)
+{
+    qint64 rows = -1;
+    const QString name = QStringLiteral("compare_%1").arg(s_connections.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.prepare(QStringLiteral("ATTACH DATABASE ? AS original"))) {
+            q.addBindValue(original);
+            QStringList tables;
+            if (q.exec() && q.exec(QStringLiteral("SELECT name FROM original.sqlite_master WHERE type = 'table'")))
+                while (q.next())
+                    tables << q.value(0).toString();
+            rows = tables.isEmpty() ? -1 : 0;
+            for (const QString& table : std::as_const(tables)) {
+                if (!q.exec(QStringLiteral("SELECT count(*) FROM (SELECT * FROM main.\"%1\" EXCEPT SELECT * FROM "
+                                           "original.\"%1\")")
+                                .arg(table)) ||
+                    !q.next()) {
+                    qWarning("%s: %s", qPrintable(table), qPrintable(q.lastError().text()));
+                    rows = -1;
+                    break;
+                }
+                rows += q.value(0).toLongLong();
+            }
+        }
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+// The first value of a query on a database file.
+QVariant valueOn(const QString& file, const QString& sql)
+{
+    QVariant value;
+    const QString name = QStringLiteral("value_%1").arg(s_connections.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            value = q.value(0);
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
 // An empty book with the program's structure, made once; every test starts from a copy.
 QString s_emptyBook;
 
@@ -181,23 +270,44 @@ struct Book
     }
     bool addMovements(int count, int from = 1)
     {
+        // Many movements go in faster with the indexes of their table built once afterwards.
+        QStringList dropIndexes;
+        QStringList buildIndexes;
+        static const QRegularExpression index(
+            QStringLiteral("^CREATE INDEX IF NOT EXISTS (\\w+) ON LeergutBewegungen "));
+        for (const QString& statement : TDatabaseChecker::scriptStatements(false)) {
+            const QRegularExpressionMatch match = index.match(statement);
+            if (match.hasMatch() && count >= 10000) {
+                dropIndexes << QStringLiteral("DROP INDEX ") + match.captured(1);
+                buildIndexes << statement;
+            }
+        }
         // Every value as the connection step and the structure script leave it, so that neither
         // changes a row.
         return execOn(
             file(),
-            {QStringLiteral("INSERT OR IGNORE INTO Kunden (Kundennummer, Kundenname) WITH RECURSIVE n(i) AS (SELECT 1 "
-                            "UNION ALL SELECT i + 1 FROM n WHERE i < 50) SELECT i, 'Kunde ' || i FROM n"),
-             QStringLiteral("INSERT OR IGNORE INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert, "
-                            "EigenbestandMenge, EigenbestandBetrag, verliehen, verfuegbar) WITH RECURSIVE n(i) AS "
-                            "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) SELECT i, 'Art ' || i, i * 2.5, 0, "
-                            "0, 0, 0 FROM n"),
-             QStringLiteral(
-                 "INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, \"zurück\", "
-                 "Buchungssaldo, Jahr, Monat, KW, Bemerkung, Tausch) WITH RECURSIVE n(i) AS (SELECT ? UNION ALL "
-                 "SELECT i + 1 FROM n WHERE i < ?), d(i, datum) AS (SELECT i, datetime('2020-01-01', '+' || (i % "
-                 "1500) || ' days') FROM n) SELECT 1 + i % 50, 1 + i % 5, datum, i % 17, i % 11, i % 17 - i % 11, "
-                 "CAST(strftime('%Y', datum) AS INTEGER), CAST(strftime('%m', datum) AS INTEGER), 1, 'Bewegung ' || "
-                 "i, 0 FROM d")},
+            dropIndexes +
+                QStringList{
+                    QStringLiteral(
+                        "INSERT OR IGNORE INTO Kunden (Kundennummer, Kundenname) WITH RECURSIVE n(i) AS (SELECT 1 "
+                        "UNION ALL SELECT i + 1 FROM n WHERE i < 50) SELECT i, 'Kunde ' || i FROM n"),
+                    QStringLiteral(
+                        "INSERT OR IGNORE INTO Palettenarten (Palettenart_Referenz, Palettenart, LeergutWert, "
+                        "EigenbestandMenge, EigenbestandBetrag, verliehen, verfuegbar) WITH RECURSIVE n(i) AS "
+                        "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) SELECT i, 'Art ' || i, i * 2.5, 0, "
+                        "0, 0, 0 FROM n"),
+                    QStringLiteral(
+                        "INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                        "\"zurück\", "
+                        "Buchungssaldo, Jahr, Monat, KW, Bemerkung, Tausch) WITH RECURSIVE n(i) AS (SELECT ? UNION ALL "
+                        "SELECT i + 1 FROM n WHERE i < ?), d(i, datum) AS (SELECT i, datetime('2020-01-01', '+' || (i "
+                        "% "
+                        "1500) || ' days') FROM n) SELECT 1 + i % 50, 1 + i % 5, datum, i % 17, i % 11, i % 17 - i % "
+                        "11, "
+                        "CAST(strftime('%Y', datum) AS INTEGER), CAST(strftime('%m', datum) AS INTEGER), 1, 'Bewegung "
+                        "' || "
+                        "i, 0 FROM d")} +
+                buildIndexes,
             {from, from + count - 1});
     }
     void setPath(const QString& path)
@@ -233,6 +343,8 @@ const char* stageName(Stage stage)
     switch (stage) {
     case Stage::Locked:
         return "locked";
+    case Stage::Salvaging:
+        return "salvaging";
     case Stage::CopyWritten:
         return "copy written";
     case Stage::CopyChecked:
@@ -404,6 +516,8 @@ private slots:
     void takenNamesGetARunningNumber_data();
     void takenNamesGetARunningNumber();
     void repairKeepsEveryRowOfALargeBook();
+    void damagedBookKeepsWhatCanBeRead_data();
+    void damagedBookKeepsWhatCanBeRead();
     void failedRepairLeavesTheBook_data();
     void failedRepairLeavesTheBook();
     void interruptedRepairLeavesTheBook_data();
@@ -545,6 +659,90 @@ void TestAdministration::repairKeepsEveryRowOfALargeBook()
     QVERIFY(QFileInfo(b.file()).size() < sizeBefore);
 }
 
+void TestAdministration::damagedBookKeepsWhatCanBeRead_data()
+{
+    QTest::addColumn<int>("movements");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QList<double>>("places"); // of the overwritten pages, in the order of the keys
+    QTest::addColumn<int>("atLeast");          // movements recovered
+    QTest::addColumn<int>("customers");        // recovered
+    QTest::addColumn<QStringList>("before");   // statements run on the book before the damage
+    QTest::newRow("two pages amid 200000 movements")
+        << 200000 << "LeergutBewegungen" << QList<double>{1.0 / 3, 2.0 / 3} << 198000 << 50 << QStringList();
+    QTest::newRow("the page of the highest keys")
+        << 5000 << "LeergutBewegungen" << QList<double>{1.0} << 4900 << 50 << QStringList();
+    QTest::newRow("the customers' only page") << 2000 << "Kunden" << QList<double>{0.0} << 2000 << 0 << QStringList();
+    // Nothing counts the movements apart from the table: the keys of the damaged pages tell.
+    QStringList dropIndexes;
+    for (const char* index : {"LeergutBewegungen_Kunde_Art_Datum", "LeergutBewegungen_Datum_ID",
+                              "LeergutBewegungen_Art_Datum", "LeergutBewegungen_Salden"})
+        dropIndexes << QStringLiteral("DROP INDEX %1").arg(QLatin1String(index));
+    QTest::newRow("two pages of movements without an index")
+        << 20000 << "LeergutBewegungen" << QList<double>{0.25, 0.75} << 19800 << 50 << dropIndexes;
+}
+
+void TestAdministration::damagedBookKeepsWhatCanBeRead()
+{
+    QFETCH(int, movements);
+    QFETCH(QString, table);
+    QFETCH(QList<double>, places);
+    QFETCH(int, atLeast);
+    QFETCH(int, customers);
+    QFETCH(QStringList, before);
+    BOOK(b, movements);
+    QVERIFY(before.isEmpty() || execOn(b.file(), before));
+    const QString sound = b.dir.filePath(QStringLiteral("sound.db"));
+    QVERIFY(QFile::copy(b.file(), sound));
+    QVERIFY(damagePages(b.file(), table, places));
+    QVERIFY(valueOn(b.file(), QStringLiteral("PRAGMA quick_check")) != QStringLiteral("ok"));
+    const QByteArray damaged = readFile(b.file());
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(b.admin.repair(b.file()));
+    qInfo("repair of a damaged book of %d movements: %lld ms", movements, clock.elapsed());
+    QCOMPARE(b.statuses.texts,
+             (QStringList{QStringLiteral("Datenbank wurde getrennt"), QStringLiteral("Sicherungskopie wurde erstellt"),
+                          QStringLiteral("Datenbank wird geprüft und komprimiert"),
+                          QStringLiteral("Datenbank ist beschädigt: die lesbaren Daten werden in eine neue Datenbank "
+                                         "übernommen"),
+                          QStringLiteral("Die lesbaren Daten wurden übernommen und geprüft"),
+                          QStringLiteral("Datenbankreparatur erfolgreich ausgeführt"),
+                          QStringLiteral("Datenbankcheck wird aufgerufen"),
+                          QStringLiteral("Datenbankcheck komplett abgeschlossen")}));
+
+    // Sound, with every row that could be read as it was, and no other.
+    QCOMPARE(valueOn(b.file(), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const int recovered = valueOn(b.file(), QStringLiteral("SELECT count(*) FROM LeergutBewegungen")).toInt();
+    QVERIFY2(recovered >= atLeast, qPrintable(QString::number(recovered)));
+    QCOMPARE(valueOn(b.file(), QStringLiteral("SELECT count(*) FROM Kunden")).toInt(), customers);
+    QCOMPARE(rowsNotIn(b.file(), sound), 0);
+    // The user learns what was recovered and what was lost.
+    QCOMPARE(m_prompt.messages.size(), 1);
+    const QString message = m_prompt.messages.first();
+    QVERIFY2(message.startsWith(QStringLiteral("Die Datenbank \"%1\" war beschädigt.").arg(b.file())),
+             qPrintable(message));
+    for (const QString& line :
+         {QStringLiteral("\nBewegungen: %1 gerettet, %2 verloren\n").arg(recovered).arg(movements - recovered),
+          QStringLiteral("\nKunden: %1 gerettet, %2 verloren\n").arg(customers).arg(50 - customers),
+          QStringLiteral("\nLeergutarten: 5 gerettet, 0 verloren\n")})
+        QVERIFY2(message.contains(line), qPrintable(message));
+    // The damaged file is kept as it was.
+    QCOMPARE(readFile(b.admin.preRepairFile()), damaged);
+
+    // The book opens and books on, under a key that no lost movement had.
+    b.connector.datenbankverbinden();
+    b.dm.ADOConnection1->execute(
+        QStringLiteral("INSERT OR IGNORE INTO Kunden (Kundennummer, Kundenname) VALUES (1, 'Kunde 1')"));
+    b.dm.ADOConnection1->execute(
+        QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, zurück, "
+                       "Buchungssaldo, Jahr, Monat, KW) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {1, 1, QDateTime(QDate(2025, 6, 1), QTime(0, 0)), 4, 0, 4, 2025, 6, 22});
+    b.connector.datenbanktrennen();
+    QCOMPARE(valueOn(b.file(), QStringLiteral("SELECT count(*) FROM LeergutBewegungen")).toInt(), recovered + 1);
+    QCOMPARE(valueOn(b.file(), QStringLiteral("SELECT max(ID) FROM LeergutBewegungen")).toInt(), movements + 1);
+}
+
 void TestAdministration::failedRepairLeavesTheBook_data()
 {
     QTest::addColumn<QString>("kind");
@@ -568,6 +766,8 @@ void TestAdministration::failedRepairLeavesTheBook_data()
     QTest::newRow("missing") << "missing"
                              << impossible + QStringLiteral("Die Datenbankdatei \"<file>\" wurde nicht gefunden.")
                              << false;
+    QTest::newRow("table directory destroyed")
+        << "directory" << impossible + QStringLiteral("Die Datenbankdatei \"<file>\" ist beschädigt.") << false;
     QTest::newRow("no database") << "text"
                                  << impossible + QStringLiteral("Die Datei \"<file>\" ist keine Datenbank oder sie ist "
                                                                 "verschlüsselt.")
@@ -612,6 +812,12 @@ void TestAdministration::failedRepairLeavesTheBook()
     } else if (kind == QLatin1String("missing")) {
         file = b.dir.filePath(QStringLiteral("daten/Fehlt.db"));
         b.setPath(file);
+    } else if (kind == QLatin1String("directory")) {
+        // Page 1 past the file header: the root of the table directory.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(100));
+        QCOMPARE(f.write(QByteArray(4096 - 100, '\xa5')), 4096 - 100);
     } else {
         QVERIFY(writeFile(file, QByteArray("no database, only some text\n").repeated(100)));
     }
@@ -627,7 +833,7 @@ void TestAdministration::failedRepairLeavesTheBook()
     QCOMPARE(b.filesIn(QStringLiteral("daten")), folder);
     // The safety copy is taken before the file is asked for, as far as it can be read.
     QCOMPARE(!b.admin.safetyCopy().isEmpty(), safetyCopy);
-    if (kind != QLatin1String("missing") && kind != QLatin1String("text"))
+    if (kind != QLatin1String("missing") && kind != QLatin1String("text") && kind != QLatin1String("directory"))
         QCOMPARE(contentsOf(file).check, QStringLiteral("ok"));
 }
 
