@@ -129,6 +129,7 @@ void TSchnellerfassungForm::setupUi(QDialog* dialog)
     wwDBGrid30->setColumns(defaultColumns());
     // The title menu only chooses the columns.
     wwDBGrid30->setTitleMenuEnabled(true);
+    wwDBGrid30->setTitleMenuEntries(DataGrid::ColumnsEntry);
     wwDBGrid30->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(wwDBGrid30, 1);
 }
