@@ -135,6 +135,19 @@ private slots:
         QCOMPARE(fx.grid->positionOfRow(fx.grid->currentIndex().row()), 1);
     }
 
+    // As the sort has them: one group, under the name of its first row.
+    void namesInOtherCaseAreOneGroup()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        GroupBook fx(db);
+        fx.conn.execute(QStringLiteral("UPDATE Kunden SET Kundenname = 'ROTH' WHERE Kundennummer = 3"));
+        fx.kunden.refresh();
+        fx.moves.refresh();
+        fx.grid->groupBy(QStringLiteral("Kundenname"));
+        QCOMPARE(fx.shown(), texts({"Kundenname: Meier (2 Datensätze)", "ID 3", "ID 4",
+                                    "Kundenname: Roth (2 Datensätze)", "ID 1", "ID 2"}));
+    }
+
     void groupsOpenAndClose()
     {
         TEST_DATABASE(db, Engine::Sqlite);

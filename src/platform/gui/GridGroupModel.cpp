@@ -137,6 +137,17 @@ QString GridGroupModel::valueLabel(int pos) const
                               dataModel()->columnAt(column).displayFormat);
 }
 
+bool GridGroupModel::belongsTo(int pos, const Group& group) const
+{
+    if (valueLabel(pos) == group.label)
+        return true;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int column = groupColumn();
+    return compare(sortValue(dataSet()->valueAt(pos, dataModel()->fieldAt(column)), collator),
+                   sortValue(group.value, collator)) == 0;
+}
+
 void GridGroupModel::rebuild()
 {
     m_groups.clear();
@@ -171,12 +182,16 @@ void GridGroupModel::rebuild()
         const int c = compare(values[size_t(a)], values[size_t(b)]);
         return descending ? c > 0 : c < 0;
     });
-    // Values that show alike form one group: a date at two times of day, a number and its rounding.
+    // Values that sort as one (a name in other case) or show alike (a number and its rounding)
+    // form one group, under the text of its first row.
     m_groupOfPos.assign(size_t(count), -1);
+    const SortValue* previous = nullptr;
     for (const int pos : order) {
         const QString label = valueLabel(pos);
-        if (m_groups.empty() || m_groups.back().label != label)
-            m_groups.push_back(Group{label, {}, {}});
+        const SortValue& value = values[size_t(pos)];
+        if (m_groups.empty() || (m_groups.back().label != label && compare(*previous, value) != 0))
+            m_groups.push_back(Group{label, ds->valueAt(pos, field), {}, {}});
+        previous = &value;
         m_groups.back().positions.push_back(pos);
         m_groupOfPos[size_t(pos)] = int(m_groups.size()) - 1;
     }
@@ -227,7 +242,7 @@ void GridGroupModel::sourceDataChanged(const QModelIndex& topLeft, const QModelI
             return;
         }
         const int group = m_groupOfPos[size_t(pos)];
-        if (valueLabel(pos) != m_groups[size_t(group)].label) {
+        if (!belongsTo(pos, m_groups[size_t(group)])) {
             // The row moves to its new group once it is stored: an open editor stays where it is.
             if (!beingEdited(pos)) {
                 regroup();

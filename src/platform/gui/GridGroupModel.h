@@ -72,7 +72,8 @@ public:
 private:
     struct Group
     {
-        QString label; // the value as the column shows it
+        QString label;  // the value as the column shows it
+        QVariant value; // of its first row
         std::vector<int> positions;
         mutable std::optional<std::vector<double>> sums; // by column; computed when first shown
     };
@@ -84,6 +85,8 @@ private:
     void layOutRows();
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     QString valueLabel(int pos) const;
+    // Whether the row's value still puts it into the group.
+    bool belongsTo(int pos, const Group& group) const;
     void computeSums(const Group& group) const;
 
     QString m_field;
