@@ -325,6 +325,76 @@ private slots:
         QVERIFY(!fx.ds.isFiltered());
     }
 
+    // A value taken from a row: its words, "%" and "null" are text, and a date has its time.
+    void filterByValueTakesTheValueAsItStands_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QList<int>>("ids");
+        const QVariant none;
+        QTest::newRow("or") << "Kundenname" << QVariant(QStringLiteral("Meier or Zorn")) << QList<int>{5};
+        QTest::newRow("percent") << "Kundenname" << QVariant(QStringLiteral("50% Rabatt")) << QList<int>{6};
+        QTest::newRow("null as text") << "Kundenname" << QVariant(QStringLiteral("null")) << QList<int>{7};
+        QTest::newRow("whole, without case") << "Kundenname" << QVariant(QStringLiteral("meier")) << QList<int>{1};
+        QTest::newRow("date and time") << "Datum" << QVariant(QDateTime(QDate(2025, 1, 1), QTime(14, 30)))
+                                       << QList<int>{1};
+        QTest::newRow("number") << "Menge" << QVariant(10.0) << QList<int>{1, 8};
+        QTest::newRow("empty") << "Kundenname" << none << QList<int>{4, 8};
+    }
+    void filterByValueTakesTheValueAsItStands()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QList<int>, ids);
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        const QList<std::tuple<int, QVariant, QTime, double>> rows = {
+            {5, QStringLiteral("Meier or Zorn"), QTime(10, 0), 1},
+            {6, QStringLiteral("50% Rabatt"), QTime(10, 0), 1},
+            {7, QStringLiteral("null"), QTime(10, 0), 1},
+            {8, QVariant(), QTime(9, 0), 10}};
+        for (const auto& [id, name, time, menge] : rows)
+            fx.conn.execute(QStringLiteral("INSERT INTO Bewegungen (ID, Kundenname, Datum, Menge) VALUES (?, ?, ?, ?)"),
+                            {id, name, QDateTime(QDate(2025, 1, 1), time), menge});
+        fx.ds.refresh();
+        FilterDialog dialog(&fx.source);
+        QVERIFY(dialog.filterByValue(field, value));
+        QCOMPARE(fx.ids(), ids);
+    }
+
+    void aValueFilterTypedOverIsReadAsTyped()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        Fixture fx(db);
+        fx.conn.execute(
+            QStringLiteral("INSERT INTO Bewegungen (ID, Kundenname, Menge) VALUES (5, 'Meier or Zorn', 1)"));
+        fx.ds.refresh();
+        FilterDialog dialog(&fx.source);
+        dialog.setCriterion(QStringLiteral("Menge"), Op::Greater, QStringLiteral("0"));
+        QVERIFY(dialog.applyFilter());
+        // It narrows what is filtered, and shows as the value.
+        QVERIFY(dialog.filterByValue(QStringLiteral("Kundenname"), QStringLiteral("Meier or Zorn")));
+        QCOMPARE(fx.ids(), (QList<int>{5}));
+        QCOMPARE(dialog.criterion(QStringLiteral("Kundenname")),
+                 (FilterDialog::Criterion{QStringLiteral("Kundenname"), Op::Equal, QStringLiteral("Meier or Zorn")}));
+
+        // Cancelled, the value stays as it stood.
+        dialog.show();
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("value_Kundenname"));
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClick(name, Qt::Key_Space);
+        dialog.reject();
+        QVERIFY(dialog.applyFilter());
+        QCOMPARE(fx.ids(), (QList<int>{5}));
+
+        // Typed over, the words count again: Meier, or Zorn.
+        dialog.show();
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("Meier or Zorn"));
+        dialog.accept();
+        QCOMPARE(fx.ids(), (QList<int>{1}));
+    }
+
     void followsTheFieldsOfTheDataSet()
     {
         TEST_DATABASE(db, Engine::Sqlite);

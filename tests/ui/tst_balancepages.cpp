@@ -14,6 +14,7 @@
 #include "services/LogAndWeb.h"
 #include "services/Mail.h"
 #include "services/ReportService.h"
+#include "ui/pages/DataExportPage.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/GroupedBalancesPage.h"
 #include "ui/pages/KindTotalsPage.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -233,6 +235,12 @@ private slots:
     void helpButtons_data();
     void helpButtons();
     void insertBooksOnTheEntryPageAndEnterMovesOn();
+    void titleMenuOfEveryGrid_data();
+    void titleMenuOfEveryGrid();
+    void titleMenusFilterAndGroup_data();
+    void titleMenusFilterAndGroup();
+    void aGroupedGridExportsItsRowsAsTheyAre_data() { TestDatabase::addEngineRows(); }
+    void aGroupedGridExportsItsRowsAsTheyAre();
 };
 
 void TestBalancePages::actionsShowTheirPagesWithData_data()
@@ -917,6 +925,161 @@ void TestBalancePages::insertBooksOnTheEntryPageAndEnterMovesOn()
     QCOMPARE(b.form->PageControl1->currentWidget(), static_cast<QWidget*>(b.form->AdvErfassung));
     QCOMPARE(DM2->tablebewegungenNeu->state(), DataSet::State::Insert);
     DM2->tablebewegungenNeu->cancel();
+}
+
+void TestBalancePages::titleMenuOfEveryGrid_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("entries"); // of the menu, by object name; empty: no title menu
+    const QString all = QStringLiteral("titleMenuFilter titleMenuGroup titleMenuColumns");
+    for (const char* grid : {"wwDBGrid1", "wwDBGrid3", "wwDBGrid4", "wwDBGrid5", "wwDBGrid6", "wwDBGrid7"})
+        QTest::newRow(grid) << grid << all;
+    QTest::newRow("wwDBGrid2") << "wwDBGrid2" << QString();
+    QTest::newRow("wwDBGrid8") << "wwDBGrid8"
+                               << "titleMenuFilter titleMenuFilterValue titleMenuFilterEmpty titleMenuColumns";
+}
+
+// Nothing in them is greyed while the grid shows rows.
+void TestBalancePages::titleMenuOfEveryGrid()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, entries);
+    BalanceBook b(m_dir->path(), Engine::Sqlite);
+    // Each page with its rows; the data export last, as showing the others closes its table.
+    for (const char* action : {"ActSonstigeStatistik", "ActBewegungenSummen"})
+        b.form->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    b.form->AdvDatenexport->comboTabelle->setCurrentIndex(0);
+    emit b.form->AdvDatenexport->comboTabelle->activated(0);
+    auto* shown = b.child<DataGrid>(grid.toLatin1().constData());
+    QVERIFY(shown);
+    QMenu* menu = shown->titleMenu(1);
+    QStringList names;
+    for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+        if (!action->isSeparator())
+            names << (action->menu() ? action->menu()->objectName() : action->objectName()) +
+                         (action->isEnabled() ? QString() : QStringLiteral("(greyed)"));
+    }
+    QCOMPARE(names.join(QLatin1Char(' ')), entries);
+}
+
+void TestBalancePages::titleMenusFilterAndGroup_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("filterField");
+    QTest::addColumn<QString>("filterValue");
+    QTest::addColumn<int>("filteredRows");
+    QTest::addColumn<QString>("groupField");
+    QTest::addColumn<QStringList>("headers");
+    const auto headers = [](std::initializer_list<const char*> texts) {
+        QStringList result;
+        for (const char* text : texts)
+            result << QString::fromUtf8(text);
+        return result;
+    };
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        QTest::newRow((e + " grouped").constData())
+            << engine << "ActBewegungenSummen"
+            << "wwDBGrid4"
+            << "Palettenart_Referenz"
+            << "3" << 2 << "Kundenname"
+            << headers({"Kundenname: Acht GmbH (1 Datensatz)", "Kundenname: Kunde Sieben (1 Datensatz)"});
+        QTest::newRow((e + " movements").constData())
+            << engine << "ActBewegungenEinzeln"
+            << "wwDBGrid5"
+            << "Kundennummer"
+            << "8" << 2 << "Palettenart"
+            << headers({"Leergutart: Europalette (1 Datensatz)", "Leergutart: Gitterbox (1 Datensatz)"});
+        QTest::newRow((e + " totals").constData())
+            << engine << "ActSummenLeergutart"
+            << "wwDBGrid6"
+            << "Palettenart_Referenz"
+            << "4" << 1 << "Palettenart" << headers({"Leergutart: Europalette (1 Datensatz)"});
+        QTest::newRow((e + " statistics").constData())
+            << engine << "ActSonstigeStatistik"
+            << "wwDBGrid7"
+            << "Kundennummer"
+            << "7" << 3 << "Leergutart"
+            << headers({"Leergutart: Europalette (1 Datensatz)", "Leergutart: Gitterbox (2 Datensätze)"});
+    }
+}
+
+// Each of these grids' title menus filters, groups and chooses the columns, nothing greyed; the
+// groups are those of the rows that the filter lets through.
+void TestBalancePages::titleMenusFilterAndGroup()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, action);
+    QFETCH(QString, grid);
+    QFETCH(QString, filterField);
+    QFETCH(QString, filterValue);
+    QFETCH(int, filteredRows);
+    QFETCH(QString, groupField);
+    QFETCH(QStringList, headers);
+    SKIP_IF_NO_ENGINE(engine);
+    BalanceBook b(m_dir->path(), engine);
+    b.form->findChild<QAction*>(action)->trigger();
+    auto* shown = b.child<DataGrid>(grid.toLatin1().constData());
+    QVERIFY(shown && shown->isVisibleTo(b.form));
+    const auto entry = [shown](const QString& field, const char* name) {
+        QMenu* menu = shown->titleMenu(shown->columnOfField(field));
+        return menu ? menu->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+    };
+    for (const char* name : {"titleMenuFilter", "titleMenuGroup"}) {
+        QAction* a = entry(groupField, name);
+        QVERIFY2(a && a->isEnabled(), name);
+    }
+    QMenu* columns = shown->titleMenu(1)->findChild<QMenu*>(QStringLiteral("titleMenuColumns"));
+    QVERIFY(columns && columns->isEnabled());
+
+    entry(filterField, "titleMenuFilter")->trigger();
+    FilterDialog* dialog = nullptr;
+    for (FilterDialog* d : b.form->findChildren<FilterDialog*>())
+        dialog = d->isVisible() ? d : dialog;
+    QVERIFY(dialog);
+    dialog->setCriterion(filterField, filterValue);
+    dialog->accept();
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    QCOMPARE(shown->dataSet()->recordCount(), filteredRows);
+
+    entry(groupField, "titleMenuGroup")->trigger();
+    QStringList texts;
+    for (int row = 0; row < shown->model()->rowCount(); ++row) {
+        if (shown->positionOfRow(row) < 0)
+            texts << shown->model()->index(row, 1).data().toString();
+    }
+    QCOMPARE(texts, headers);
+    QCOMPARE(shown->model()->rowCount(), headers.size() + filteredRows);
+    dialog->clearFilter();
+}
+
+// The spreadsheet of a grouped grid holds the data set's rows in its order, without headers.
+void TestBalancePages::aGroupedGridExportsItsRowsAsTheyAre()
+{
+    QFETCH(Engine, engine);
+    REQUIRE_XLS_READER();
+    SKIP_IF_NO_ENGINE(engine);
+    BalanceBook b(m_dir->path(), engine);
+    b.form->findChild<QAction*>(QStringLiteral("ActBewegungenSummen"))->trigger();
+    DataGrid* grid = b.grouped->wwDBGrid4;
+    grid->groupBy(QStringLiteral("Palettenart"));
+    grid->setGroupOpen(0, false);
+    QString opened;
+    GF->setFileOpener([&opened](const QString& path) {
+        opened = path;
+        return true;
+    });
+    b.form->findChild<QToolButton*>(QStringLiteral("speedbutton2"))->click();
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    const QJsonArray rows = readWorkbook(opened).value(QStringLiteral("rows")).toArray();
+    const int column = grid->columnOfField(QStringLiteral("Palettenart_Referenz"));
+    QList<double> kinds;
+    for (qsizetype r = 1; r < rows.size(); ++r)
+        kinds << rows.at(r).toArray().at(column).toArray().at(1).toDouble();
+    QCOMPARE(kinds, BalanceBook::column(DM2->tableSummen, "Palettenart_Referenz"));
+    QCOMPARE(kinds, (QList<double>{3, 4, 3, 4}));
 }
 
 QTEST_MAIN(TestBalancePages)

@@ -4,12 +4,14 @@
 #include "TestSupport.h"
 #include "platform/Prompt.h"
 #include "platform/gui/DataGrid.h"
+#include "platform/gui/FilterDialog.h"
 #include "services/LogAndWeb.h"
 #include "ui/pages/DataExportPage.h"
 #include "ui/pages/MovementsPage.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QToolButton>
 #include <QtTest>
 
@@ -248,6 +250,46 @@ private slots:
         QCOMPARE(fx.page->AdvToolBarButton2->toolTip(), QStringLiteral("zur Hilfe zu diesem Formular"));
         fx.page->AdvToolBarButton2->click();
         QCOMPARE(fx.urls, QList<QUrl>{QUrl(QStringLiteral("https://hilfe.example/hilfe4/datenexport.htm"))});
+    }
+
+    // The title menu filters by the current row's value and by empty values, and groups nothing.
+    void titleMenuFiltersByValues()
+    {
+        ExportFixture fx(m_dir->path());
+        DM2->ADOConnection1->execute(
+            QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                           "zurück, Buchungssaldo, Tausch) VALUES (2, 8, ?, 2, 0, 2, 0)"),
+            {QDateTime(QDate(2025, 4, 1), QTime(0, 0))});
+        fx.choose(QStringLiteral("LeergutBewegungen"));
+        DataGrid* grid = fx.page->wwDBGrid8;
+        const int remark = grid->columnOfField(QStringLiteral("Bemerkung"));
+        QStringList names;
+        for (QAction* action : grid->titleMenu(remark)->actions()) {
+            if (!action->isSeparator())
+                names << (action->menu() ? action->menu()->objectName() : action->objectName()) +
+                             (action->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("titleMenuFilter"), QStringLiteral("titleMenuFilterValue"),
+                                     QStringLiteral("titleMenuFilterEmpty"), QStringLiteral("titleMenuColumns")}));
+        const auto trigger = [grid, remark](const char* name) {
+            grid->titleMenu(remark)->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+        };
+
+        // A remark of two lines, with quotes and a semicolon, matches itself alone.
+        QVERIFY(fx.page->ADOQuery4->locate(QStringLiteral("geliefert"), {12.5}));
+        trigger("titleMenuFilterValue");
+        QCOMPARE(fx.rows(), 1);
+        QCOMPARE(fx.page->ADOQuery4->fieldByName(QStringLiteral("geliefert"))->asFloat(), 12.5);
+
+        fx.page->wwFilterDialog4->clearFilter();
+        trigger("titleMenuFilterEmpty");
+        QCOMPARE(fx.rows(), 1);
+        QCOMPARE(fx.page->ADOQuery4->fieldByName(QStringLiteral("geliefert"))->asFloat(), 2.0);
+
+        trigger("titleMenuFilter");
+        QVERIFY(fx.page->wwFilterDialog4->isVisible());
+        fx.page->wwFilterDialog4->reject();
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
     }
 };
 

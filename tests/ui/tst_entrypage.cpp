@@ -558,6 +558,46 @@ private slots:
         const int section = again.grid->columnOfField(QStringLiteral("Bemerkung"));
         QCOMPARE(again.grid->pixelsToChars(again.grid->columnWidth(section)), 33);
     }
+
+    // Grouped by customer, each header sums the quantities of its movements; a title click sorts
+    // inside the groups, and the footer counts the rows of the list as they are.
+    void groupedListSumsItsQuantities()
+    {
+        EntryFixture fx(m_dir->path(), 5); // 0, 2, 4 out to Meier, 1 and 3 to Müller; newest first
+        QVERIFY(fx.showActive());
+        DataGrid* grid = fx.grid;
+        grid->titleMenu(grid->columnOfField(QStringLiteral("Kundenname")))
+            ->findChild<QAction*>(QStringLiteral("titleMenuGroup"))
+            ->trigger();
+        const auto shown = [grid] {
+            QStringList rows;
+            const auto text = [grid](int row, const char* field) {
+                return grid->model()->index(row, grid->columnOfField(QString::fromUtf8(field))).data().toString();
+            };
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                rows << (grid->positionOfRow(row) < 0
+                             ? text(row, "ID") + QLatin1Char(' ') + text(row, "geliefert") + QLatin1Char(' ') +
+                                   text(row, "zurück") + QLatin1Char(' ') + text(row, "Buchungssaldo")
+                             : text(row, "Bemerkung"));
+            }
+            return rows;
+        };
+        QCOMPARE(shown(), (QStringList{QStringLiteral("Kundenname: Meier (3 Datensätze) 6 0 6"), QStringLiteral("m4"),
+                                       QStringLiteral("m2"), QStringLiteral("m0"),
+                                       QString::fromUtf8("Kundenname: Müller (2 Datensätze) 4 0 4"),
+                                       QStringLiteral("m3"), QStringLiteral("m1")}));
+        grid->setCurrentIndex(fx.cell(int(shown().indexOf(QStringLiteral("m1"))), QStringLiteral("Bemerkung")));
+        QCOMPARE(grid->footerText(QStringLiteral("ID")), QStringLiteral("4/5"));
+
+        const int section = grid->columnOfField(QStringLiteral("geliefert"));
+        const QHeaderView* titles = grid->horizontalHeader();
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(section) + 4, titles->height() / 2));
+        QCOMPARE(DM2->tablebewegungenNeu->sort(), QStringLiteral("geliefert"));
+        QCOMPARE(shown().mid(1, 3), (QStringList{QStringLiteral("m0"), QStringLiteral("m2"), QStringLiteral("m4")}));
+        QCOMPARE(shown().mid(5), (QStringList{QStringLiteral("m1"), QStringLiteral("m3")}));
+        QCOMPARE(grid->footerText(QStringLiteral("ID")), QStringLiteral("2/5"));
+    }
 };
 
 QTEST_MAIN(TestEntryPage)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -455,6 +456,21 @@ private slots:
         QCOMPARE(m_prompt.questions.size(), 1);
         QCOMPARE(count(QStringLiteral("Kundennummer = 1")), 3);
         QCOMPARE(count(QStringLiteral("zurück <> 0")), 0);
+    }
+
+    // The title menu of the pass grid chooses the columns and offers nothing else.
+    void titleMenuOnlyChoosesColumns()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        PageBook book(db, m_dir->path());
+        book.openMasterData();
+        TSchnellerfassung dialog(nullptr);
+        QMenu* menu = dialog.wwDBGrid30->titleMenu(1);
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 1);
+        QAction* columns = menu->actions().first();
+        QVERIFY(columns->isEnabled() && columns->menu());
+        QCOMPARE(columns->menu()->objectName(), QStringLiteral("titleMenuColumns"));
     }
 
     // The action in the running program: the entry page, the dialog, then the entry list in its

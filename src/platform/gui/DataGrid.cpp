@@ -1,6 +1,8 @@
 #include "DataGrid.h"
 
+#include "FilterDialog.h"
 #include "GridDelegates.h"
+#include "GridGroupModel.h"
 #include "GridHeader.h"
 #include "GridLayoutIni.h"
 #include "platform/Connection.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
@@ -82,7 +85,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         Field* f = index.isValid() ? fieldAtLogical(index.column()) : nullptr;
         DataSet* ds = dataSet();
-        if (f && isLinkField(f) && ds && ds->currentPos() == index.row())
+        if (f && isLinkField(f) && ds && ds->currentPos() == positionOfRow(index.row()))
             emit linkClicked(f->fieldName());
     });
 
@@ -102,29 +105,34 @@ DataGrid::~DataGrid()
 void DataGrid::setDataSource(DataSource* source)
 {
     DataSetModel* old = m_model;
+    GridGroupModel* oldGroups = m_groups;
     QItemSelectionModel* oldSelection = selectionModel();
     m_source = source;
     m_model = nullptr;
+    m_groups = nullptr;
     if (source) {
         m_model = new DataSetModel(source, this);
         m_model->setIndicatorColumn(true);
         m_model->setLookupEditing(true);
         applyModelColumns();
+        m_groups = new GridGroupModel(m_model, this);
+        m_groups->setGroupSums(m_footerVisible);
         // Connected through the model, so that the links go with it.
         connect(source, &DataSource::scrolled, m_model, [this] {
-            followCursor();
+            followCursor(true);
             if (DataSet* ds = dataSet())
                 emit currentRowChanged(ds->currentPos());
         });
         connect(source, &DataSource::stateChanged, m_model, [this] { followCursor(); });
     }
-    setModel(m_model);
+    setModel(m_groups);
     delete oldSelection;
+    delete oldGroups;
     delete old;
-    if (m_model) {
+    if (m_groups) {
         // After the view's own reset, which forgets the current index and the section sizes.
-        connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
-        connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::afterReset);
+        connect(m_groups, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
+        connect(m_groups, &QAbstractItemModel::modelReset, this, &DataGrid::afterReset);
     }
     afterReset();
 }
@@ -244,23 +252,46 @@ void DataGrid::afterReset()
     m_cornerButton->setVisible(m_model != nullptr);
     qDeleteAll(m_footerLabels);
     m_footerLabels.clear();
+    applyGroupSpans();
     followCursor();
     placeCornerButton();
     layoutFooter();
 }
 
-void DataGrid::followCursor()
+int DataGrid::positionOfRow(int row) const
+{
+    return m_groups ? m_groups->positionOfRow(row) : -1;
+}
+
+int DataGrid::rowOfPosition(int pos) const
+{
+    return m_groups ? m_groups->rowOfPosition(pos) : -1;
+}
+
+void DataGrid::followCursor(bool reveal)
 {
     DataSet* ds = dataSet();
     if (!m_model || !ds || !ds->isActive() || m_syncing)
         return;
-    const int row = ds->currentPos();
-    if (row < 0 || row >= m_model->rowCount())
+    const int pos = ds->currentPos();
+    if (pos < 0 || pos >= m_model->rowCount())
         return;
+    int row = m_groups->rowOfPosition(pos);
+    if (row < 0) {
+        const int group = m_groups->groupOfPosition(pos);
+        if (reveal || ds->isEditing()) {
+            setGroupOpen(group, true);
+            row = m_groups->rowOfPosition(pos);
+        } else {
+            row = m_groups->headerRow(group);
+        }
+        if (row < 0)
+            return;
+    }
     const QModelIndex current = currentIndex();
     const int column = current.isValid() && current.column() > 0 ? current.column() : m_header->logicalIndex(1);
-    const QModelIndex target = m_model->index(row, qMax(column, 0));
-    if (current == target && (m_multiSelect || selectionModel()->isRowSelected(row, {})))
+    const QModelIndex target = m_groups->index(row, qMax(column, 0));
+    if (current == target && (m_multiSelect || m_groups->isHeaderRow(row) || selectionModel()->isRowSelected(row, {})))
         return;
     QScopedValueRollback guard(m_syncing, true);
     selectionModel()->setCurrentIndex(target, m_multiSelect
@@ -294,9 +325,12 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         return;
     }
     DataSet* ds = dataSet();
-    if (m_syncing || !current.isValid() || !ds || !ds->isActive() || current.row() == ds->currentPos())
+    if (m_syncing || !current.isValid() || !ds || !ds->isActive())
         return;
-    int target = current.row();
+    // A group's header row moves no cursor.
+    int target = positionOfRow(current.row());
+    if (target < 0 || target == ds->currentPos())
+        return;
     if (ds->isEditing()) {
         const bool newRowAbove = ds->state() == DataSet::State::Insert && ds->currentPos() < target;
         const bool dropsNewRow = ds->state() == DataSet::State::Insert && !ds->isModified();
@@ -422,7 +456,7 @@ bool DataGrid::deleteCurrentRow(DataSet* dataSet)
 void DataGrid::editorChanged(const QModelIndex& index)
 {
     DataSet* ds = dataSet();
-    if (!ds || !ds->isActive() || ds->isEditing() || !index.isValid() || index.row() != ds->currentPos())
+    if (!ds || !ds->isActive() || ds->isEditing() || !index.isValid() || positionOfRow(index.row()) != ds->currentPos())
         return;
     m_editBegunByEditor = showErrors([ds] { ds->edit(); });
 }
@@ -545,8 +579,9 @@ QList<Bookmark> DataGrid::selectedBookmarks()
         return {};
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        if (!rows.contains(index.row()))
-            rows << index.row();
+        const int pos = positionOfRow(index.row());
+        if (pos >= 0 && !rows.contains(pos))
+            rows << pos;
     }
     std::sort(rows.begin(), rows.end());
     QList<Bookmark> result;
@@ -615,10 +650,13 @@ void DataGrid::setCellHint(std::function<QString(Field*, int, const QString&)> h
 QString DataGrid::cellHint(int row, int column) const
 {
     Field* f = fieldAtColumn(column);
-    if (!m_cellHints || !f || row < 0 || row >= m_model->rowCount())
+    if (!m_cellHints || !f || row < 0 || row >= m_groups->rowCount())
         return {};
-    const QString text = m_model->index(row, m_header->logicalIndex(column)).data(Qt::ToolTipRole).toString();
-    return m_cellHint ? m_cellHint(f, row, text) : text;
+    const QString text = m_groups->index(row, m_header->logicalIndex(column)).data(Qt::ToolTipRole).toString();
+    const int pos = positionOfRow(row);
+    if (pos < 0)
+        return text; // a group's header
+    return m_cellHint ? m_cellHint(f, pos, text) : text;
 }
 
 bool DataGrid::viewportEvent(QEvent* event)
@@ -682,6 +720,9 @@ void DataGrid::showHint(const QPoint& globalPos, const QString& hint)
 void DataGrid::setFooterVisible(bool visible)
 {
     m_footerVisible = visible;
+    // A grid with a footer sums its quantities and amounts per group too.
+    if (m_groups)
+        m_groups->setGroupSums(visible);
     m_footer->setVisible(visible);
     reserveFooterSpace();
 }
@@ -838,6 +879,11 @@ bool DataGrid::loadLayout(const GridLayoutIni& ini, const QString& section)
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((enter || event->key() == Qt::Key_Space) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        state() != QAbstractItemView::EditingState && toggleGroupAt(currentIndex())) {
+        event->accept();
+        return;
+    }
     if (enter && state() != QAbstractItemView::EditingState) {
         const QModelIndex current = currentIndex();
         const int visual = horizontalHeader()->visualIndex(current.column());
@@ -902,12 +948,17 @@ void DataGrid::openDropDown(const QModelIndex& index)
 void DataGrid::focusFirstEditableCell()
 {
     DataSet* ds = dataSet();
-    const int row = ds && ds->isActive() && m_model ? ds->currentPos() : -1;
-    if (row < 0 || row >= m_model->rowCount())
+    const int pos = ds && ds->isActive() && m_model ? ds->currentPos() : -1;
+    if (pos < 0 || pos >= m_model->rowCount())
+        return;
+    if (rowOfPosition(pos) < 0)
+        setGroupOpen(m_groups->groupOfPosition(pos), true);
+    const int row = rowOfPosition(pos);
+    if (row < 0)
         return;
     for (int visual = 1; visual < m_header->count(); ++visual) {
         const int logical = m_header->logicalIndex(visual);
-        const QModelIndex cell = m_model->index(row, logical);
+        const QModelIndex cell = m_groups->index(row, logical);
         if (!isColumnHidden(logical) && (cell.flags() & Qt::ItemIsEditable)) {
             setCurrentIndex(cell);
             break;
@@ -938,22 +989,167 @@ QMenu* DataGrid::titleMenu(int column)
         menu->setObjectName(objectName() + QStringLiteral("TitleMenu"));
     }
     menu->clear();
-    QAction* filter = menu->addAction(tr("Filter..."));
-    filter->setObjectName(QStringLiteral("titleMenuFilter"));
-    filter->setEnabled(bool(m_titleMenuFilter));
-    connect(filter, &QAction::triggered, this, [this] {
-        if (m_titleMenuFilter)
-            m_titleMenuFilter();
-    });
-    QMenu* columns = menu->addMenu(tr("Spalten"));
-    columns->setObjectName(QStringLiteral("titleMenuColumns"));
-    for (int visual = 1; visual < m_header->count(); ++visual) {
-        const int logical = m_header->logicalIndex(visual);
-        const QString title = model()->headerData(logical, Qt::Horizontal).toString();
-        QAction* shown = columns->addAction(title);
-        shown->setCheckable(true);
-        shown->setChecked(!m_header->isSectionHidden(logical));
-        connect(shown, &QAction::toggled, this, [this, logical](bool on) { m_header->setSectionHidden(logical, !on); });
+    Field* field = fieldAtColumn(column);
+    const QString name = field ? field->fieldName() : QString();
+    if (m_titleMenuEntries & FilterEntry) {
+        QAction* filter = menu->addAction(tr("Filter..."));
+        filter->setObjectName(QStringLiteral("titleMenuFilter"));
+        connect(filter, &QAction::triggered, this, [this] {
+            if (m_titleMenuFilter) {
+                m_titleMenuFilter();
+                return;
+            }
+            // A filter changes the rows: the row being edited is stored first.
+            if (!commitEdits(dataSet()) || !postPending())
+                return;
+            if (FilterDialog* dialog = filterDialog()) {
+                dialog->reloadFields();
+                dialog->open();
+            }
+        });
+    }
+    if ((m_titleMenuEntries & ValueFilterEntries) && field) {
+        const DataSet* ds = dataSet();
+        const bool hasRow = ds && ds->isActive() && ds->currentPos() >= 0;
+        QAction* byValue = menu->addAction(tr("Filter nach aktuellem Wert"));
+        byValue->setObjectName(QStringLiteral("titleMenuFilterValue"));
+        byValue->setEnabled(hasRow);
+        connect(byValue, &QAction::triggered, this, [this, name] { filterByCurrentValue(name, false); });
+        QAction* byEmpty = menu->addAction(tr("Filter nach leeren Werten"));
+        byEmpty->setObjectName(QStringLiteral("titleMenuFilterEmpty"));
+        connect(byEmpty, &QAction::triggered, this, [this, name] { filterByCurrentValue(name, true); });
+    }
+    if ((m_titleMenuEntries & GroupingEntries) && field && m_groups) {
+        menu->addSeparator();
+        QAction* group = menu->addAction(tr("Gruppieren nach dieser Spalte"));
+        group->setObjectName(QStringLiteral("titleMenuGroup"));
+        group->setCheckable(true);
+        group->setChecked(groupField().compare(name, Qt::CaseInsensitive) == 0);
+        // Chosen again, it ends the grouping.
+        connect(group, &QAction::triggered, this, [this, name](bool on) { groupBy(on ? name : QString()); });
+        if (m_groups->isGrouped()) {
+            QAction* ungroup = menu->addAction(tr("Gruppierung aufheben"));
+            ungroup->setObjectName(QStringLiteral("titleMenuUngroup"));
+            connect(ungroup, &QAction::triggered, this, [this] { groupBy(QString()); });
+        }
+    }
+    if (m_titleMenuEntries & ColumnsEntry) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        QMenu* columns = menu->addMenu(tr("Spalten"));
+        columns->setObjectName(QStringLiteral("titleMenuColumns"));
+        for (int visual = 1; visual < m_header->count(); ++visual) {
+            const int logical = m_header->logicalIndex(visual);
+            const QString title = model()->headerData(logical, Qt::Horizontal).toString();
+            QAction* shown = columns->addAction(title);
+            shown->setCheckable(true);
+            shown->setChecked(!m_header->isSectionHidden(logical));
+            connect(shown, &QAction::toggled, this,
+                    [this, logical](bool on) { m_header->setSectionHidden(logical, !on); });
+        }
     }
     return menu;
+}
+
+void DataGrid::setFilterDialog(FilterDialog* dialog)
+{
+    m_filterDialog = dialog;
+}
+
+FilterDialog* DataGrid::filterDialog()
+{
+    if (!m_filterDialog && m_source) {
+        m_filterDialog = new FilterDialog(m_source, this);
+        m_filterDialog->setObjectName(objectName() + QStringLiteral("FilterDialog"));
+    }
+    return m_filterDialog;
+}
+
+void DataGrid::filterByCurrentValue(const QString& field, bool emptyOnly)
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || !commitEdits(ds) || !postPending())
+        return;
+    FilterDialog* dialog = filterDialog();
+    Field* f = ds->findField(field);
+    if (!dialog || !f)
+        return;
+    showErrors([&] {
+        if (emptyOnly)
+            dialog->filterByEmpty(field);
+        else if (ds->currentPos() >= 0)
+            dialog->filterByValue(field, f->value());
+    });
+}
+
+void DataGrid::groupBy(const QString& field)
+{
+    // The rows are laid out anew: a value still in a cell editor goes to its row first.
+    if (!m_groups || !commitEdit())
+        return;
+    m_groups->setGroupField(field);
+}
+
+QString DataGrid::groupField() const
+{
+    return m_groups ? m_groups->groupField() : QString();
+}
+
+void DataGrid::setGroupOpen(int group, bool open)
+{
+    if (!m_groups || group < 0 || m_groups->isGroupOpen(group) == open || (!open && !commitEdit()))
+        return;
+    QScopedValueRollback guard(m_syncing, true);
+    const DataSet* ds = dataSet();
+    const bool holdsCurrent = ds && ds->isActive() && m_groups->groupOfPosition(ds->currentPos()) == group;
+    // The view moves the spans of the header rows below with the rows.
+    m_groups->setGroupOpen(group, open);
+    if (holdsCurrent && !open) {
+        // Its header stands for the current row, which the data set keeps.
+        const QModelIndex current = currentIndex();
+        const int column = current.isValid() && current.column() > 0 ? current.column() : m_header->logicalIndex(1);
+        selectionModel()->setCurrentIndex(m_groups->index(m_groups->headerRow(group), column),
+                                          QItemSelectionModel::Clear);
+    }
+}
+
+bool DataGrid::toggleGroupAt(const QModelIndex& index)
+{
+    if (!m_groups || !index.isValid() || !m_groups->isHeaderRow(index.row()))
+        return false;
+    const int group = m_groups->groupOfRow(index.row());
+    setGroupOpen(group, !m_groups->isGroupOpen(group));
+    return true;
+}
+
+void DataGrid::applyGroupSpans()
+{
+    // The header's text runs across the columns before the first sum.
+    clearSpans();
+    if (!m_groups || !m_groups->isGrouped())
+        return;
+    const int span = m_groups->headerTextSpan();
+    if (span < 2)
+        return;
+    for (int group = 0; group < m_groups->groupCount(); ++group)
+        setSpan(m_groups->headerRow(group), 1, 1, span);
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && toggleGroupAt(indexAt(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The press before it opened or closed the group; the second one neither edits nor toggles.
+    if (m_groups && m_groups->isHeaderRow(indexAt(event->position().toPoint()).row())) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }

@@ -14,6 +14,8 @@
 
 class DataSetModel;
 class Field;
+class FilterDialog;
+class GridGroupModel;
 class GridLayoutIni;
 class GridHeader;
 class QLabel;
@@ -43,7 +45,8 @@ struct HintLook
 
 // The data grid of the program: a table view over a data source. Column 0 is the record
 // indicator; columns 1..n show the fields. The current row follows the data set's cursor and
-// moves it.
+// moves it. The rows may be grouped by a column (see GridGroupModel), which changes only what the
+// grid shows: a row of the grid is then a group's header or a row of the data set.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -56,6 +59,15 @@ public:
         DescendingImage = 1, // sorted descending
         MenuImage = 2        // title menu available, not sorted
     };
+    // The entries that the title menu offers.
+    enum TitleMenuEntry
+    {
+        FilterEntry = 0x1,        // "Filter...": the filter dialog
+        ValueFilterEntries = 0x2, // filter by the current row's value, and by empty values
+        GroupingEntries = 0x4,    // group by the column, end the grouping
+        ColumnsEntry = 0x8        // the columns shown
+    };
+    Q_DECLARE_FLAGS(TitleMenuEntries, TitleMenuEntry)
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
@@ -64,6 +76,12 @@ public:
     DataSource* dataSource() const { return m_source; }
     DataSet* dataSet() const;
     DataSetModel* dataModel() const { return m_model; }
+    // What the grid shows of dataModel(): its model().
+    GridGroupModel* groupModel() const { return m_groups; }
+    // The data set position of a row of the grid, -1 for a group's header; the grid row of a
+    // position, -1 while its group is closed.
+    int positionOfRow(int row) const;
+    int rowOfPosition(int pos) const;
 
     // Columns in display order. An empty list shows the data set's visible fields.
     void setColumns(const QList<GridColumn>& columns);
@@ -84,9 +102,23 @@ public:
     int titleImageIndex(int column) const;
     bool titleMenuEnabled() const { return m_titleMenuEnabled; }
     void setTitleMenuEnabled(bool enabled);
-    // The title menu (right click on a title): the filter, and the choice of the columns shown.
+    // The title menu (right click on a title) of a column: by default the filter, the grouping by
+    // the column and the choice of the columns shown.
     QMenu* titleMenu(int column);
+    void setTitleMenuEntries(TitleMenuEntries entries) { m_titleMenuEntries = entries; }
+    TitleMenuEntries titleMenuEntries() const { return m_titleMenuEntries; }
+    // What "Filter..." does; without it the filter dialog opens.
     void setTitleMenuFilter(std::function<void()> filter) { m_titleMenuFilter = std::move(filter); }
+    // The filter dialog of the title menu: the one set, else one of the grid's own on its data
+    // source, made when first needed.
+    void setFilterDialog(FilterDialog* dialog);
+    FilterDialog* filterDialog();
+
+    // Grouping by the column of a field; an empty name shows the rows as they are again. A click on
+    // a header row, or Enter or the space bar on it, opens or closes its group.
+    void groupBy(const QString& field);
+    QString groupField() const;
+    void setGroupOpen(int group, bool open);
 
     // Multiple row selection.
     void setMultiSelect(bool on);
@@ -100,7 +132,8 @@ public:
     // The editor a field gets: its column's lookup, else the lookup field's own definition.
     GridLookup lookupFor(Field* field) const;
 
-    // Cell hints: the tooltip of a cell. Default: the cell's full text.
+    // Cell hints: the tooltip of a cell. Default: the cell's full text. The hook gets the data set
+    // position of the row; cellHint() takes a row of the grid, and a group's header shows its text.
     void setCellHint(std::function<QString(Field* field, int row, const QString& text)> hook);
     bool cellHintsEnabled() const { return m_cellHints; }
     void setCellHintsEnabled(bool on) { m_cellHints = on; }
@@ -184,6 +217,8 @@ protected:
     // inserted or changed. Alt+Down opens the drop-down of a lookup cell; Alt+Up and Alt+Down
     // never move to another row.
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyboardSearch(const QString& search) override;
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -200,7 +235,13 @@ private:
     friend class GridDelegate;
     void applyModelColumns();
     void afterReset();
-    void followCursor();
+    // Makes the data set's current row the grid's; a row of a closed group opens it when asked
+    // to reveal it or while it is being edited, else its header becomes current.
+    void followCursor(bool reveal = false);
+    void applyGroupSpans();
+    // The header row at the index, if it is one: opens or closes its group. False otherwise.
+    bool toggleGroupAt(const QModelIndex& index);
+    void filterByCurrentValue(const QString& field, bool emptyOnly);
     void placeCornerButton();
     void layoutFooter();
     int footerHeight() const;
@@ -223,6 +264,9 @@ private:
 
     QPointer<DataSource> m_source;
     DataSetModel* m_model = nullptr;
+    GridGroupModel* m_groups = nullptr;
+    QPointer<FilterDialog> m_filterDialog;
+    TitleMenuEntries m_titleMenuEntries = TitleMenuEntries(FilterEntry | GroupingEntries | ColumnsEntry);
     GridHeader* m_header = nullptr;
     QToolButton* m_cornerButton = nullptr;
     QWidget* m_footer = nullptr;
@@ -250,3 +294,5 @@ private:
     bool m_resetting = false;
     bool m_editBegunByEditor = false; // the edit state came from typing; Escape takes it back
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataGrid::TitleMenuEntries)

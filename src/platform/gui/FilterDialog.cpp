@@ -127,6 +127,7 @@ struct Compiled
     FieldType type = FieldType::String;
     Operator op = Operator::Equal;
     QList<QList<Term>> alternatives; // "or" of "and"
+    QVariant exact;                  // in place of the alternatives: the value as it stands
 };
 
 std::optional<Term> compileTerm(Kind kind, Operator op, const QString& text, bool smart)
@@ -178,7 +179,7 @@ std::optional<Term> compileTerm(Kind kind, Operator op, const QString& text, boo
 
 std::optional<Compiled> compile(const QString& field, FieldType type, Operator op, const QString& value, bool smart)
 {
-    Compiled c{field, type, op, {}};
+    Compiled c{field, type, op, {}, {}};
     if (op == Operator::IsEmpty || op == Operator::IsNotEmpty)
         return c;
     static const QRegularExpression orWord(QStringLiteral("\\s+or\\s+"), QRegularExpression::CaseInsensitiveOption);
@@ -256,8 +257,27 @@ bool meets(const Compiled& c, const Term& t, const QVariant& v, const QCollator&
     return false;
 }
 
+bool meetsExactly(const Compiled& c, const QVariant& v, const QCollator& collator)
+{
+    if (isEmptyValue(v))
+        return false;
+    switch (kindOf(c.type)) {
+    case Kind::Number:
+        return std::abs(v.toDouble() - c.exact.toDouble()) <= Tolerance;
+    case Kind::Date:
+        return v.toDateTime() == c.exact.toDateTime();
+    case Kind::Flag:
+        return v.toBool() == c.exact.toBool();
+    case Kind::Text:
+        break;
+    }
+    return collator.compare(v.toString(), c.exact.toString()) == 0;
+}
+
 bool meets(const Compiled& c, const QVariant& v, const QCollator& collator)
 {
+    if (c.exact.isValid())
+        return meetsExactly(c, v, collator);
     if (c.op == Operator::IsEmpty)
         return isEmptyValue(v);
     if (c.op == Operator::IsNotEmpty)
@@ -358,6 +378,7 @@ void FilterDialog::reloadFields()
         return;
 
     const QList<Criterion> kept = criteria();
+    const QHash<QString, QVariant> keptExact = m_exact;
     for (const Row& row : std::as_const(m_rows)) {
         delete row.label;
         delete row.op;
@@ -378,13 +399,17 @@ void FilterDialog::reloadFields()
         label->setBuddy(value);
         op->installEventFilter(this);
         value->installEventFilter(this);
+        // A criterion that the user changes is read as typed.
+        const QString name = f->fieldName();
+        connect(op, &QComboBox::activated, this, [this, name] { m_exact.remove(name); });
+        connect(value, &QLineEdit::textEdited, this, [this, name] { m_exact.remove(name); });
         m_grid->addWidget(label, line, 0);
         m_grid->addWidget(op, line, 1);
         m_grid->addWidget(value, line, 2);
         m_rows << Row{f->fieldName(), f->type(), label, op, value};
         ++line;
     }
-    showCriteria(kept);
+    showCriteria(kept, keptExact);
 }
 
 const FilterDialog::Row* FilterDialog::findRow(const QString& field) const
@@ -400,6 +425,7 @@ void FilterDialog::setCriterion(const QString& field, Operator op, const QString
 {
     reloadFields();
     if (const Row* row = findRow(field)) {
+        m_exact.remove(row->field);
         row->op->setCurrentIndex(int(op));
         row->value->setText(value);
     }
@@ -436,8 +462,9 @@ void FilterDialog::clearCriteria()
     showCriteria({});
 }
 
-void FilterDialog::showCriteria(const QList<Criterion>& criteria)
+void FilterDialog::showCriteria(const QList<Criterion>& criteria, const QHash<QString, QVariant>& exact)
 {
+    m_exact.clear();
     for (const Row& row : std::as_const(m_rows)) {
         row.op->setCurrentIndex(int(defaultOperator(row.type)));
         row.value->clear();
@@ -446,8 +473,34 @@ void FilterDialog::showCriteria(const QList<Criterion>& criteria)
         if (const Row* row = findRow(c.field)) {
             row->op->setCurrentIndex(int(c.op));
             row->value->setText(c.value);
+            if (exact.contains(c.field))
+                m_exact.insert(row->field, exact.value(c.field));
         }
     }
+}
+
+bool FilterDialog::filterByValue(const QString& field, const QVariant& value)
+{
+    reloadFields();
+    const Row* row = findRow(field);
+    if (!row)
+        return false;
+    if (isEmptyValue(value))
+        return filterByEmpty(field);
+    // Shown as the grid shows it, with the time of a date that has one.
+    setCriterion(row->field, Operator::Equal, Field::formatValue(value, row->type, QString()));
+    m_exact.insert(row->field, value);
+    return applyFilter();
+}
+
+bool FilterDialog::filterByEmpty(const QString& field)
+{
+    reloadFields();
+    const Row* row = findRow(field);
+    if (!row)
+        return false;
+    setCriterion(row->field, Operator::IsEmpty);
+    return applyFilter();
 }
 
 bool FilterDialog::applyFilter()
@@ -459,7 +512,10 @@ bool FilterDialog::applyFilter()
     std::vector<Compiled> compiled;
     for (const Criterion& c : wanted) {
         const Row* row = findRow(c.field);
-        const auto one = compile(row->field, row->type, c.op, c.value, m_smart);
+        const auto exact = m_exact.constFind(row->field);
+        const auto one = exact != m_exact.constEnd()
+                             ? std::optional<Compiled>(Compiled{row->field, row->type, c.op, {}, *exact})
+                             : compile(row->field, row->type, c.op, c.value, m_smart);
         if (!one) {
             Prompt::current().message(tr("Ungültige Zeichen ! Feld : %1").arg(row->label->text()));
             row->value->setFocus();
@@ -482,6 +538,7 @@ bool FilterDialog::applyFilter()
         });
     }
     m_applied = wanted;
+    m_appliedExact = m_exact;
     return true;
 }
 
@@ -489,6 +546,7 @@ void FilterDialog::clearFilter()
 {
     clearCriteria();
     m_applied.clear();
+    m_appliedExact.clear();
     if (DataSet* ds = m_source ? m_source->dataSet() : nullptr)
         ds->clearRowFilter();
 }
@@ -507,7 +565,7 @@ void FilterDialog::accept()
 
 void FilterDialog::reject()
 {
-    showCriteria(m_applied);
+    showCriteria(m_applied, m_appliedExact);
     QDialog::reject();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Field.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -74,6 +75,11 @@ public:
     bool applyFilter();
     // Empties the criteria and shows every row again.
     void clearFilter();
+    // Narrow the filter applied to the rows whose field holds the value, as it stands: no pattern,
+    // no "or", "and" or "null" words, a date with its time; an empty value stands for the empty
+    // ones. What the user types into the criterion afterwards is read as typed again.
+    bool filterByValue(const QString& field, const QVariant& value);
+    bool filterByEmpty(const QString& field);
 
     static Operator defaultOperator(FieldType type);
     static QString operatorText(Operator op);
@@ -98,11 +104,16 @@ private:
         QLineEdit* value;
     };
     const Row* findRow(const QString& field) const;
-    void showCriteria(const QList<Criterion>& criteria);
+    // The exact values: see filterByValue.
+    void showCriteria(const QList<Criterion>& criteria, const QHash<QString, QVariant>& exact = {});
 
     QPointer<DataSource> m_source;
     QGridLayout* m_grid;
     QList<Row> m_rows;
     QList<Criterion> m_applied; // restored when the dialog is cancelled
+    // Criteria that stand for a value as it stands, by field name as the rows have it; their text
+    // only shows the value.
+    QHash<QString, QVariant> m_exact;
+    QHash<QString, QVariant> m_appliedExact;
     bool m_smart = true;
 };

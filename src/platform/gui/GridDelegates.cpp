@@ -1,5 +1,6 @@
 #include "GridDelegates.h"
 
+#include "GridGroupModel.h"
 #include "ProgramShortcuts.h"
 #include "platform/DataSetModel.h"
 #include "platform/Prompt.h"
@@ -208,7 +209,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     if (auto* combo = qobject_cast<LookupCombo*>(editor)) {
         // The row's own key stands chosen: two rows of one name stay apart.
         Field* target = lookupTarget(combo->lookup(), m_grid->fieldAtLogical(index.column()));
-        if (!target || !combo->setKey(target->dataSet()->valueAt(index.row(), target)))
+        const int pos = m_grid->positionOfRow(index.row());
+        if (!target || pos < 0 || !combo->setKey(target->dataSet()->valueAt(pos, target)))
             combo->showText(index.data(Qt::DisplayRole).toString());
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         date->setDate(value.isNull() ? QDate::currentDate() : value.toDateTime().date());
@@ -224,9 +226,11 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    auto* dataModel = qobject_cast<DataSetModel*>(model);
+    // The model is the grid's view of its data set model; the rows are written through the latter.
+    DataSetModel* dataModel = m_grid->dataModel();
     Field* f = m_grid->fieldAtLogical(index.column());
-    if (!dataModel || !f || m_writing)
+    const int pos = m_grid->positionOfRow(index.row());
+    if (!dataModel || !f || m_writing || pos < 0)
         return;
     m_refused = false;
     QScopedValueRollback writing(m_writing, true);
@@ -240,8 +244,8 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             m_refused = true;
             return;
         }
-        if (!LookupCombo::sameKey(key, target->dataSet()->valueAt(index.row(), target)))
-            m_refused = !dataModel->writeValue(index.row(), target, key);
+        if (!LookupCombo::sameKey(key, target->dataSet()->valueAt(pos, target)))
+            m_refused = !dataModel->writeValue(pos, target, key);
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         QDate chosen;
         if (date->isTyped()) {
@@ -251,7 +255,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
             // A text that names no date goes to the field, which refuses it with its message; the
             // cell keeps its date.
             if (!chosen.isValid()) {
-                m_refused = !dataModel->writeValue(index.row(), f, date->typedText());
+                m_refused = !dataModel->writeValue(pos, f, date->typedText());
                 return;
             }
         } else {
@@ -260,14 +264,13 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         }
         const QDateTime old = index.data(Qt::EditRole).toDateTime();
         if (old.date() != chosen)
-            m_refused =
-                !dataModel->writeValue(index.row(), f, QDateTime(chosen, old.isValid() ? old.time() : QTime(0, 0)));
+            m_refused = !dataModel->writeValue(pos, f, QDateTime(chosen, old.isValid() ? old.time() : QTime(0, 0)));
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {
         if (box->isChecked() != index.data(Qt::EditRole).toBool())
-            m_refused = !dataModel->writeValue(index.row(), f, box->isChecked());
+            m_refused = !dataModel->writeValue(pos, f, box->isChecked());
     } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         if (line->text() != Field::formatValue(index.data(Qt::EditRole), f->type(), QString()))
-            m_refused = !dataModel->writeValue(index.row(), f, line->text());
+            m_refused = !dataModel->writeValue(pos, f, line->text());
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
     }
@@ -315,6 +318,13 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (index.data(GridGroupModel::GroupHeaderRole).toBool()) {
+        // A group's header in the titles' colours, its text on one line.
+        option->font.setBold(true);
+        option->backgroundBrush = option->palette.button();
+        option->palette.setColor(QPalette::Text, option->palette.color(QPalette::ButtonText));
+        return;
+    }
     // Long texts wrap within the row height rather than end in an ellipsis.
     option->features |= QStyleOptionViewItem::WrapText;
     if (m_grid->isLinkField(m_grid->fieldAtLogical(index.column()))) {

@@ -128,6 +128,7 @@ void TSchnellerfassungForm::setupUi(QDialog* dialog, TDM2& dm)
     wwDBGrid30->setColumns(defaultColumns());
     // The title menu only chooses the columns.
     wwDBGrid30->setTitleMenuEnabled(true);
+    wwDBGrid30->setTitleMenuEntries(DataGrid::ColumnsEntry);
     wwDBGrid30->setFocusPolicy(Qt::ClickFocus);
     layout->addWidget(wwDBGrid30, 1);
 }

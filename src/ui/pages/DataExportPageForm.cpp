@@ -64,4 +64,7 @@ void DataExportPageForm::setupUi(QWidget* page, TDM2& dm)
     wwFilterDialog4 = new FilterDialog(wwDataSource4, page);
     wwFilterDialog4->setObjectName(text("wwFilterDialog4"));
     wwFilterDialog4->setWindowTitle(text("Filter"));
+    // The title menu filters by the current value and by empty values too, and groups nothing.
+    wwDBGrid8->setTitleMenuEntries(DataGrid::FilterEntry | DataGrid::ValueFilterEntries | DataGrid::ColumnsEntry);
+    wwDBGrid8->setFilterDialog(wwFilterDialog4);
 }
