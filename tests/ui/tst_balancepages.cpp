@@ -1067,7 +1067,7 @@ void TestBalancePages::aGroupedGridExportsItsRowsAsTheyAre()
     grid->groupBy(QStringLiteral("Palettenart"));
     grid->setGroupOpen(0, false);
     QString opened;
-    GF->setFileOpener([&opened](const QString& path) {
+    GF->logAndWeb().setFileOpener([&opened](const QString& path) {
         opened = path;
         return true;
     });

@@ -464,7 +464,7 @@ private slots:
         TEST_DATABASE(db, Engine::Sqlite);
         PageBook book(db, m_dir->path());
         book.openMasterData();
-        TSchnellerfassung dialog(nullptr);
+        TSchnellerfassung dialog(book.parts, nullptr);
         QMenu* menu = dialog.wwDBGrid30->titleMenu(1);
         QVERIFY(menu);
         QCOMPARE(menu->actions().size(), 1);
