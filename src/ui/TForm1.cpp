@@ -660,8 +660,9 @@ void TForm1::attachPages()
 
 void TForm1::ActduplizierenExecute()
 {
-    // Ctrl+U belongs to the entry page: elsewhere it would make a hidden pending row.
-    if (PageControl1->currentWidget() == AdvErfassung && AdvErfassung->dataAttached())
+    // Whichever page is shown: the copy waits in the entry list, which posts it when it is next
+    // closed.
+    if (AdvErfassung->dataAttached())
         AdvErfassung->ActduplizierenExecute();
 }
 
