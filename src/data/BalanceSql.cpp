@@ -116,7 +116,8 @@ SqlStatement statistics(int grouping, int period, const SqlDialect& dialect)
     const Column customerName{"Kunden.Kundenname", "Kundenname"};
     const Column kind{"LeergutBewegungen.Palettenart_Referenz", "Ref_LG"};
     const Column kindName{"Palettenarten.Palettenart", "Leergutart"};
-    const Column marker{"LeergutBewegungen.Kennzeichen", "Kennzeichen"};
+    // Older books hold an emptied marker as '' beside the NULL of one never set: one group.
+    const Column marker{"NULLIF(LeergutBewegungen.Kennzeichen, '')", "Kennzeichen"};
     const QList<Column> groups[] = {
         {customer, customerName, kind, kindName},
         {kind, kindName},

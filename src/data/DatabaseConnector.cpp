@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTcpSocket>
 #include <utility>
 
 namespace {
@@ -404,17 +403,4 @@ void DatabaseConnector::prepareFileStorage()
     const QString archive = QDir(ExePath).absoluteFilePath(ArchiveDir);
     if (!QFileInfo(archive).isDir())
         QDir().mkdir(archive); // one level; a missing parent is no error here
-}
-
-bool serverReachable(const ConnectionSettings& settings)
-{
-    if (settings.host.isEmpty())
-        return false;
-    if (settings.host.startsWith(QLatin1Char('/')))
-        return QFileInfo::exists(QStringLiteral("%1/.s.PGSQL.%2").arg(settings.host).arg(settings.port));
-    QTcpSocket socket;
-    socket.connectToHost(settings.host, quint16(settings.port));
-    const bool reached = socket.waitForConnected(3000);
-    socket.abort();
-    return reached;
 }

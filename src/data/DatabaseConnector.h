@@ -97,7 +97,3 @@ private:
     bool m_lost = false;
     QList<PendingRow> m_pendingRows;
 };
-
-// Whether the database server of these settings answers at all, so that a refused connection can
-// be told from an unreachable one.
-bool serverReachable(const ConnectionSettings& settings);

@@ -50,11 +50,22 @@ QString storedFolder(const QString& folder)
 
 QString databaseFileProblem(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return QStringLiteral("Die Datei \"%1\" wurde nicht gefunden.").arg(path);
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!QFileInfo(info.absolutePath()).isDir())
+            return QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: der Ordner \"%2\" wurde nicht "
+                                  "gefunden.")
+                .arg(path, info.absolutePath());
+        return {};
+    }
     const QString notOurs = QStringLiteral("Die Datei \"%1\" ist keine Datenbank dieses Programms; die Einstellung "
                                            "bleibt, wie sie war.")
                                 .arg(path);
+    if (!info.isFile())
+        return notOurs;
+    // An empty file holds no one's data: the connection makes the new book in it.
+    if (info.size() == 0)
+        return {};
     sqlite3* db = nullptr;
     // Read-only: a chosen file is never changed or made here.
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -86,6 +97,14 @@ QString databaseFileProblem(const QString& path)
             return notOurs;
     }
     return {};
+}
+
+QString createEmptyBook(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {};
+    return QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden: %2").arg(path, file.errorString());
 }
 
 TestOutcome testServer(Connection& connection, QString* error)

@@ -23,9 +23,14 @@ void rebuildAccessString(DataSet& row);
 // A chosen folder as it is stored: ending in "/".
 QString storedFolder(const QString& folder);
 
-// Empty when the file at path is a database of this program (an SQLite file with its tables);
+// Empty when the file at path can be this program's book: a database of this program (an SQLite
+// file with its tables), or a new book, that is a new name in an existing folder or an empty file;
 // otherwise what is wrong with it, for the user. The file is only read.
 QString databaseFileProblem(const QString& path);
+
+// Makes the empty file of a new book at path, which names no file yet; the connection step builds
+// the book's structure in it. Empty on success, otherwise what failed, for the user.
+QString createEmptyBook(const QString& path);
 
 enum class TestOutcome
 {

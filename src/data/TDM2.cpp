@@ -1,7 +1,7 @@
 #include "TDM2.h"
 
-#include "DatabaseConnector.h"
 #include "PostingRules.h"
+#include "platform/DriverError.h"
 #include "platform/Errors.h"
 #include "platform/FileLocks.h"
 #include "platform/Prompt.h"
@@ -153,10 +153,9 @@ void TDM2::tablebewegungenPostError(DataSet& dataSet, const DbError& error)
 
 void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber)
 {
-    // The server refuses a wrong database or login with the same number; those carry their own
-    // text, and only a server that cannot be reached is a matter of the network settings.
-    if (errorNumber != ErrorNumber::Fail || connection.engine() != Engine::Postgres ||
-        serverReachable(connection.settings()))
+    // A server that cannot be reached and one that refuses the login or the database fail alike:
+    // the attempt's own text follows and says which.
+    if (errorNumber != ErrorNumber::Fail || connection.engine() != Engine::Postgres)
         return;
     Prompt::current().message(QStringLiteral("Netzwerkbenutzung ist für diese Datenbank nicht "
                                              "aktiviert--->Administration/Netzwerkeinstellungen bearbeiten"));
@@ -164,10 +163,12 @@ void TDM2::ADOConnection1ConnectComplete(Connection& connection, int errorNumber
 
 void TDM2::localconnectConnectComplete(Connection& connection, int errorNumber)
 {
-    // E_FAIL: the file is held. By another program, the failed open says so with its own text, as
-    // it does for every other failure.
-    if (errorNumber != ErrorNumber::Fail || FileLocks::heldByOtherProgram(connection.settings().file))
-        return;
-    Prompt::current().message(QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden"));
-    m_endRequested = true;
+    // E_FAIL: the file is held, by another instance of this program unless another program holds
+    // it, which the failed open names in its own text. Every failure then shows its number.
+    if (errorNumber == ErrorNumber::Fail && !FileLocks::heldByOtherProgram(connection.settings().file)) {
+        Prompt::current().message(QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden"));
+        m_endRequested = true;
+    }
+    if (errorNumber != ErrorNumber::Ok)
+        Prompt::current().message(QString::number(errorNumber));
 }

@@ -40,6 +40,11 @@ public:
         m_field->setReadOnly(true);
         return *this;
     }
+    FieldDef& required()
+    {
+        m_field->setRequired(true);
+        return *this;
+    }
 
 private:
     Field* m_field;
@@ -334,7 +339,7 @@ void TDM2Form::setupComponents(QObject* owner)
     data(ADOQuery1, "lfd", T::Float);
     {
         DataSet* ds = tablesysdat;
-        data(ds, "NameK", T::String, 50);
+        data(ds, "NameK", T::String, 50).required(); // the key
         data(ds, "BuchungsJahr", T::Integer);
         data(ds, "Absenderzeile", T::Memo);
         data(ds, "Email", T::String, 70);

@@ -173,6 +173,9 @@ QVariant Field::convert(const QVariant& value) const
                               .arg(displayLabel())
                               .arg(m_size)
                               .arg(s.size()));
+        // A cleared text holds what a text never set holds, so that no book keeps '' beside NULL.
+        if (s.isEmpty())
+            return m_required ? QVariant(QStringLiteral("")) : QVariant();
         return s;
     }
     case FieldType::Float: {

@@ -52,6 +52,9 @@ public:
     void setDisplayWidth(int chars) { m_displayWidth = chars; }
     bool isReadOnly() const { return m_readOnly || m_type == FieldType::AutoInc || m_kind == FieldKind::Lookup; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // The column takes no NULL: a cleared text stays an empty text instead.
+    bool isRequired() const { return m_required; }
+    void setRequired(bool required) { m_required = required; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
@@ -68,8 +71,9 @@ public:
     QVariant value() const;
     // Sets the value in the row being edited (or the calculated value while fields are
     // calculated). Text is converted to the field's type, numbers read in the German form
-    // ("1.234,5"); text that does not convert, a typed number beyond MaxTypedNumber, or text longer
-    // than the field's size throws DbError with a clear message and changes nothing.
+    // ("1.234,5"); an empty text is NULL, or an empty text where the field is required; text that
+    // does not convert, a typed number beyond MaxTypedNumber, or text longer than the field's size
+    // throws DbError with a clear message and changes nothing.
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
     bool isNull() const { return value().isNull(); }
@@ -97,6 +101,7 @@ private:
     QString m_displayFormat;
     int m_displayWidth = 0;
     bool m_readOnly = false;
+    bool m_required = false;
     bool m_visible = true;
     QStringList m_keyFields;
     DataSet* m_lookupDataSet = nullptr;

@@ -218,13 +218,18 @@ void TForm1::setfontsize()
     // A widget that a sheet styles takes its font from the sheet: the window's size is named there,
     // or the texts would keep the size they had when the sheet was first set.
     const QString fontSize = QStringLiteral("font-size: %1pt;").arg(font.pointSizeF());
+    // The captions take the caption colour; the icons draw in the button text colour of the palette.
+    const auto gradient = [](const QString& from, const QString& to) {
+        return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(from, to);
+    };
     const QString toolBarSheet =
         QStringLiteral("QToolBar { background: %1; }"
-                       " QToolButton { color: %2; %6 }"
-                       " QToolButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 %4);"
-                       " color: %5; border: 1px solid %5; }")
-            .arg(color(S::scButtonNormal), fontColor(S::sfButtonTextNormal), color(S::scButtonFocused),
-                 color(S::scButtonHot), fontColor(S::sfButtonTextHot), fontSize);
+                       " QToolButton { background: %2; color: %3; %6 }"
+                       " QToolButton:hover { background: %4; color: %5; border: 1px solid %5; }")
+            .arg(color(S::scButtonNormal),
+                 gradient(color(S::scCategoryButtonsGradientBase), color(S::scCategoryButtonsGradientEnd)),
+                 fontColor(S::sfCaptionTextNormal), gradient(color(S::scButtonFocused), color(S::scButtonHot)),
+                 fontColor(S::sfButtonTextHot), fontSize);
     for (MainPage* page : pages()) {
         for (QToolBar* bar : page->findChildren<QToolBar*>())
             bar->setStyleSheet(toolBarSheet);
@@ -666,8 +671,9 @@ void TForm1::attachPages()
 
 void TForm1::ActduplizierenExecute()
 {
-    // Ctrl+U belongs to the entry page: elsewhere it would make a hidden pending row.
-    if (PageControl1->currentWidget() == AdvErfassung && AdvErfassung->dataAttached())
+    // Whichever page is shown: the copy waits in the entry list, which posts it when it is next
+    // closed.
+    if (AdvErfassung->dataAttached())
         AdvErfassung->ActduplizierenExecute();
 }
 

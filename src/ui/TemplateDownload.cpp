@@ -101,6 +101,8 @@ void TemplateDownload::Berichtsvorlagendownload(const QString& eintragname, cons
     const QString target = localPath(eintragname);
     QElapsedTimer elapsed;
     elapsed.start();
+    if (m_progress)
+        m_progress->setCancelButtonText(QStringLiteral("Cancel"));
     showProgress(eintragname, url, 0, -1, 0);
     const WebFetchResult result = WebFetch::download(
         url, target, m_timeoutMs, "WebCopy",
@@ -109,6 +111,12 @@ void TemplateDownload::Berichtsvorlagendownload(const QString& eintragname, cons
     m_cancelled = result.cancelled;
     m_unanswered = result.unanswered;
     if (m_progress) {
+        if (result.ok) {
+            // The copy is complete: the window says so, and there is nothing left to cancel.
+            const qint64 size = QFileInfo(target).size();
+            showProgress(eintragname, url, size, size, elapsed.elapsed());
+            m_progress->setCancelButtonText(QStringLiteral("Close"));
+        }
         m_progress->hide();
         m_progress->reset();
     }

@@ -1121,9 +1121,13 @@ void TestAdministration::chosenDatabaseFile_data()
         "Die Datei \"<file>\" ist keine Datenbank dieses Programms; die Einstellung bleibt, wie sie war.");
     QTest::newRow("a book") << "book" << QString();
     QTest::newRow("a settings file") << "settings" << notOurs;
-    QTest::newRow("an empty file") << "empty" << notOurs;
+    QTest::newRow("an empty file, for a new book") << "empty" << QString();
     QTest::newRow("a text") << "text" << notOurs + QStringLiteral("\n\nMeldung der Datenbank: file is not a database");
-    QTest::newRow("missing") << "missing" << QStringLiteral("Die Datei \"<file>\" wurde nicht gefunden.");
+    QTest::newRow("a new name, for a new book") << "new" << QString();
+    QTest::newRow("a new name in a missing folder")
+        << "nofolder"
+        << QStringLiteral("Die Datei \"<file>\" kann nicht angelegt werden: der Ordner \"<folder>\" wurde nicht "
+                          "gefunden.");
 }
 
 void TestAdministration::chosenDatabaseFile()
@@ -1141,13 +1145,17 @@ void TestAdministration::chosenDatabaseFile()
     } else if (kind == QLatin1String("text")) {
         file = b.dir.filePath(QStringLiteral("daten/Text.db"));
         QVERIFY(writeFile(file, QByteArray("no database, only some text\n").repeated(100)));
-    } else if (kind == QLatin1String("missing")) {
-        file = b.dir.filePath(QStringLiteral("daten/Fehlt.db"));
+    } else if (kind == QLatin1String("new")) {
+        file = b.dir.filePath(QStringLiteral("daten/Neu.db"));
+    } else if (kind == QLatin1String("nofolder")) {
+        file = b.dir.filePath(QStringLiteral("daten/fehlt/Neu.db"));
     }
     const QByteArray bytes = readFile(file);
     const QStringList folder = b.filesIn(QStringLiteral("daten"));
 
-    QCOMPARE(NetworkSettings::databaseFileProblem(file), problem.replace(QStringLiteral("<file>"), file));
+    QCOMPARE(NetworkSettings::databaseFileProblem(file),
+             problem.replace(QStringLiteral("<file>"), file)
+                 .replace(QStringLiteral("<folder>"), b.dir.filePath(QStringLiteral("daten/fehlt"))));
     QCOMPARE(readFile(file), bytes);
     QCOMPARE(b.filesIn(QStringLiteral("daten")), folder);
 }

@@ -37,6 +37,9 @@ const QString InstanceMessage = QStringLiteral("Diese Instanz von Tavro ist bere
 const QString NetworkMessage = QStringLiteral(
     "Netzwerkbenutzung ist für diese Datenbank nicht aktiviert--->Administration/Netzwerkeinstellungen bearbeiten");
 const QString DriverDetail = QStringLiteral("\n\nMeldung der Datenbank: ");
+// The second message of a failed open of the settings file: the error number alone.
+const QString FailNumber = QStringLiteral("-2147467259");
+const QString UnexpectedNumber = QStringLiteral("-2147418113");
 
 // Another program at a TCP port of 127.0.0.1: it answers every connection with a line of its own
 // protocol and hangs up, as a web server on the port that a database server was expected at does.
@@ -437,7 +440,7 @@ void TestConnection::secondInstanceRefused()
 
     TDM2 second;
     QVERIFY_THROWS_EXCEPTION(AbortError, LocalSettings::open(second, exePath));
-    QCOMPARE(prompt.messages, QStringList{InstanceMessage});
+    QCOMPARE(prompt.messages, (QStringList{InstanceMessage, FailNumber}));
     QVERIFY(second.endRequested());
     QVERIFY(!first.endRequested());
     QVERIFY(!second.localconnect->isOpen());
@@ -478,7 +481,7 @@ void TestConnection::settingsFileFailures()
     } catch (const DbError& e) {
         QVERIFY(!e.text().isEmpty());
     }
-    QVERIFY(prompt.messages.isEmpty());
+    QCOMPARE(prompt.messages, QStringList{UnexpectedNumber});
     QVERIFY(!dm.endRequested());
     QCOMPARE(QFile::exists(path), !content.isEmpty());
 }
@@ -738,19 +741,20 @@ void TestConnection::mainDatabaseRefused_data()
         << QStringLiteral("sub/Leergut.db") << false;
     QTest::newRow("unknown kind of database") << sqlite << QVariantMap{{QStringLiteral("Datenbankart"), 1}}
                                               << QStringLiteral("Netzwerkeinstellungen") << false;
+    // Whatever makes the server refuse or miss the attempt is a matter of the network settings.
     QTest::newRow("postgres unknown database")
         << server << QVariantMap{{QStringLiteral("SQLDatenbankname"), QStringLiteral("gibtesnicht")}}
-        << QStringLiteral("Die Datenbank \"gibtesnicht\" gibt es auf dem Server \"") << false;
-    QTest::newRow("postgres unknown user") << server
-                                           << QVariantMap{{QStringLiteral("Benutzername"), QStringLiteral("niemand")},
-                                                          {QStringLiteral("FTPPasswort"), QStringLiteral("x")}}
-                                           << QStringLiteral("niemand") << false;
+        << QStringLiteral("Die Datenbank \"gibtesnicht\" gibt es auf dem Server \"") << true;
+    QTest::newRow("postgres login refused") << server
+                                            << QVariantMap{{QStringLiteral("Benutzername"), QStringLiteral("niemand")},
+                                                           {QStringLiteral("FTPPasswort"), QStringLiteral("x")}}
+                                            << QStringLiteral("niemand") << true;
     QTest::newRow("postgres unreachable")
         << server << QVariantMap{{QStringLiteral("IPAdresse"), QStringLiteral("/nonexistent-socket-folder:5432")}}
         << QString() << true;
     QTest::newRow("postgres another program at the port")
         << server << QVariantMap{{QStringLiteral("IPAdresse"), QStringLiteral("127.0.0.1:<foreign>")}}
-        << QStringLiteral("\" antwortet kein PostgreSQL-Datenbankserver, sondern ein anderes Programm.") << false;
+        << QStringLiteral("\" antwortet kein PostgreSQL-Datenbankserver, sondern ein anderes Programm.") << true;
     for (const char* port : {"0", "70000", "abc", ""}) {
         const QString address = QStringLiteral("127.0.0.1:%1").arg(QString::fromLatin1(port));
         QTest::newRow(qPrintable(QStringLiteral("postgres port \"%1\"").arg(QString::fromLatin1(port))))
@@ -1046,7 +1050,7 @@ void TestConnection::settingsFileHeldByAnotherProgram()
                  qPrintable(e.text()));
     }
     // Not the message of a second instance of this program, and no end of it.
-    QVERIFY(prompt.messages.isEmpty());
+    QCOMPARE(prompt.messages, QStringList{FailNumber});
     QVERIFY(!dm.endRequested());
 }
 
@@ -1055,16 +1059,17 @@ void TestConnection::settingsFileUnusable_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // <file>: the settings file, <dir>: its folder
     QTest::addColumn<QString>("detail");
+    QTest::addColumn<QStringList>("messages"); // before the error: the number of a failed open
     QTest::newRow("empty file") << "empty"
                                 << "Die Datenbankdatei \"<file>\" ist leer: die Tabelle \"localsysdat\" fehlt."
-                                << "no such table: localsysdat";
+                                << "no such table: localsysdat" << QStringList();
     QTest::newRow("no database") << "text"
                                  << "Die Datei \"<file>\" ist keine Datenbank oder sie ist verschlüsselt."
-                                 << "file is not a database";
+                                 << "file is not a database" << QStringList{UnexpectedNumber};
     QTest::newRow("read-only program folder")
         << "read-only"
         << "Die Datenbankdatei \"<file>\" kann nicht geändert werden: ihr Ordner \"<dir>\" ist schreibgeschützt."
-        << "attempt to write a readonly database";
+        << "attempt to write a readonly database" << QStringList();
 }
 
 void TestConnection::settingsFileUnusable()
@@ -1072,6 +1077,7 @@ void TestConnection::settingsFileUnusable()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QFETCH(QString, detail);
+    QFETCH(QStringList, messages);
     RecordingPrompt prompt;
     ScopedPrompt scoped(&prompt);
     Fixture f(Engine::Sqlite);
@@ -1108,7 +1114,7 @@ void TestConnection::settingsFileUnusable()
     message.replace(QStringLiteral("<file>"), file).replace(QStringLiteral("<dir>"), f.dir.path());
     QCOMPARE(text, message + DriverDetail + detail);
     QCOMPARE(readFile(file), before);
-    QVERIFY(prompt.messages.isEmpty());
+    QCOMPARE(prompt.messages, messages);
     QVERIFY(!f.dm.endRequested());
 }
 

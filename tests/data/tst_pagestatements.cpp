@@ -72,6 +72,8 @@ private slots:
     void statisticsColumns();
     void statisticsWeeksByTheirOwnYear_data() { TestDatabase::addEngineRows(); }
     void statisticsWeeksByTheirOwnYear();
+    void statisticsEmptyMarkersAreOneGroup_data();
+    void statisticsEmptyMarkersAreOneGroup();
 };
 
 void tst_PageStatements::entryList_data()
@@ -535,6 +537,45 @@ void tst_PageStatements::statisticsWeeksByTheirOwnYear()
     statistics->open();
     statistics->setSort(QStringLiteral("Jahr"));
     QCOMPARE(numbers(column(statistics, "SU_Ausgang")), (QList<double>{200, 100, 33, 40}));
+}
+
+// A marker never set and one emptied (older books hold both) are the same empty marker, one group.
+void tst_PageStatements::statisticsEmptyMarkersAreOneGroup_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("grouping");
+    for (Engine engine : TestDatabase::engines()) {
+        for (int g : {2, 3})
+            QTest::addRow("%s grouping %d", TestDatabase::engineName(engine), g) << engine << g;
+    }
+}
+
+void tst_PageStatements::statisticsEmptyMarkersAreOneGroup()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, grouping);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    m.addCustomer(1, QStringLiteral("Kunde"));
+    m.addKind(1, QStringLiteral("Europalette"));
+    const QDateTime day = at(2025, 3, 4);
+    for (const auto& [marker, out] :
+         {std::pair{QVariant(), 1.0}, {QVariant(QStringLiteral("")), 2.0}, {QVariant(QStringLiteral("HH-X 1")), 4.0}})
+        m.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                              "zurück, Buchungssaldo, Jahr, Monat, KW, Kennzeichen) VALUES (1, 1, ?, ?, 0, ?, 2025, 3, "
+                              "10, ?)"),
+               {day, out, out, marker});
+
+    DataSet* statistics = m.dm.queryStatistik;
+    replaceStatement(statistics, BalanceSql::statistics(grouping, 0, m.dm.ADOConnection1->dialect()));
+    statistics->open();
+    statistics->setSort(QStringLiteral("Kennzeichen"));
+    QStringList groups;
+    for (statistics->first(); !statistics->eof(); statistics->next())
+        groups << QStringLiteral("'%1': %2")
+                      .arg(statistics->fieldByName(QStringLiteral("Kennzeichen"))->asString())
+                      .arg(statistics->fieldByName(QStringLiteral("SU_Ausgang"))->asFloat());
+    QCOMPARE(groups, (texts({"'': 3", "'HH-X 1': 4"})));
 }
 
 QTEST_MAIN(tst_PageStatements)

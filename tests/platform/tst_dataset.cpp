@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 #include <limits>
 
@@ -556,6 +557,61 @@ private slots:
         ds->close();
         ds->open();
         QVERIFY(ds->isEmpty());
+    }
+
+    // A text the user clears is stored as one never set holds it, NULL, so that sums and groups
+    // never tell an emptied text from a missing one. A field whose column requires a value keeps
+    // the empty text, which the column takes.
+    void clearedTextIsStoredAsNull_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("newRow");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::addRow("%s, new row", TestDatabase::engineName(engine)) << engine << true;
+            QTest::addRow("%s, stored row", TestDatabase::engineName(engine)) << engine << false;
+        }
+    }
+    void clearedTextIsStoredAsNull()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, newRow);
+        TEST_DATABASE(db, engine);
+        Connection conn(nullptr, QStringLiteral("cleared"));
+        conn.setSettings(db.settings());
+        conn.open();
+        const SqlDialect d = conn.dialect();
+        conn.execute(QStringLiteral("CREATE TABLE Firma (NameK %1 NOT NULL PRIMARY KEY, Ort %1, Notiz %2)")
+                         .arg(d.columnType(ColumnType::Text, 20), d.columnType(ColumnType::Memo)));
+        conn.execute(QStringLiteral("INSERT INTO Firma (NameK, Ort, Notiz) VALUES (?, ?, ?)"),
+                     {QStringLiteral("A"), QStringLiteral("Bonn"), QStringLiteral("alt")});
+        DataSet ds(&conn, QStringLiteral("tablefirma"));
+        ds.sql() << QStringLiteral("Select * from Firma");
+        ds.addField(QStringLiteral("NameK"), FieldType::String, 20)->setRequired(true);
+        ds.addField(QStringLiteral("Ort"), FieldType::String, 20);
+        ds.addField(QStringLiteral("Notiz"), FieldType::Memo);
+        ds.open();
+        if (newRow)
+            ds.append();
+        else
+            ds.edit();
+        for (Field* f : ds.fields()) {
+            f->setValue(QStringLiteral("getippt"));
+            f->setValue(QStringLiteral(""));
+        }
+        QVERIFY(ds.fieldByName(QStringLiteral("Ort"))->isNull());
+        QCOMPARE(ds.fieldByName(QStringLiteral("NameK"))->value(), QVariant(QStringLiteral("")));
+        ds.post();
+
+        QSqlQuery q(conn.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT NameK, Ort, Notiz FROM Firma ORDER BY NameK")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).isNull(), false);
+        QCOMPARE(q.value(0).toString(), QString());
+        QVERIFY(q.value(1).isNull());
+        QVERIFY(q.value(2).isNull());
+        QCOMPARE(q.next(), newRow); // the row "A" as it was
+        ds.refresh();
+        QVERIFY(ds.fieldByName(QStringLiteral("Ort"))->isNull());
     }
 
     void badInputKeepsTheRow_data()

@@ -77,21 +77,26 @@ class TestGridCommit : public QObject
 private slots:
     void initTestCase() { TestSupport::useGermanLocale(); }
 
+    // Post and cancel take the open editor's text with the row or drop it; the buttons that would
+    // leave the row or add another are off while the typing holds it in edit, and keep it as typed.
     void navigatorTakesTheOpenEditorFirst_data()
     {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<DataNavigator::Button>("button");
         QTest::addColumn<QString>("remark"); // of the second movement afterwards
+        QTest::addColumn<bool>("held");      // the button is off and the row stays in edit
         using B = DataNavigator;
         const QString typed = QStringLiteral("neu");
+        const QString before = QStringLiteral("b2");
         for (Engine engine : TestDatabase::engines()) {
-            QTest::newRow((rowName("post", engine)).constData()) << engine << B::Post << typed;
-            QTest::newRow((rowName("next", engine)).constData()) << engine << B::Next << typed;
-            QTest::newRow((rowName("first", engine)).constData()) << engine << B::First << typed;
-            QTest::newRow((rowName("last", engine)).constData()) << engine << B::Last << typed;
-            QTest::newRow((rowName("insert", engine)).constData()) << engine << B::Insert << typed;
-            QTest::newRow((rowName("prior", engine)).constData()) << engine << B::Prior << typed;
-            QTest::newRow((rowName("cancel", engine)).constData()) << engine << B::Cancel << QStringLiteral("b2");
+            QTest::newRow((rowName("post", engine)).constData()) << engine << B::Post << typed << false;
+            QTest::newRow((rowName("cancel", engine)).constData()) << engine << B::Cancel << before << false;
+            QTest::newRow((rowName("next", engine)).constData()) << engine << B::Next << before << true;
+            QTest::newRow((rowName("first", engine)).constData()) << engine << B::First << before << true;
+            QTest::newRow((rowName("last", engine)).constData()) << engine << B::Last << before << true;
+            QTest::newRow((rowName("insert", engine)).constData()) << engine << B::Insert << before << true;
+            QTest::newRow((rowName("prior", engine)).constData()) << engine << B::Prior << before << true;
+            QTest::newRow((rowName("delete", engine)).constData()) << engine << B::Delete << before << true;
         }
     }
     void navigatorTakesTheOpenEditorFirst()
@@ -99,6 +104,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(DataNavigator::Button, button);
         QFETCH(QString, remark);
+        QFETCH(bool, held);
         TEST_DATABASE(db, engine);
         GridBook fx(db);
         QVERIFY(fx.show());
@@ -108,11 +114,14 @@ private slots:
         auto* editor = fx.editCell<QLineEdit>(1, QStringLiteral("Bemerkung"));
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("neu"));
+        QCOMPARE(fx.nav->action(button)->isEnabled(), !held);
         fx.nav->click(button);
         QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.join(QLatin1Char('|'))));
-        QVERIFY(!fx.grid->isEditorOpen());
+        QCOMPARE(fx.grid->isEditorOpen(), held);
         QCOMPARE(fx.stored(QStringLiteral("Bemerkung"), 2).toString(), remark);
-        QCOMPARE(fx.moves.state(), button == DataNavigator::Insert ? DataSet::State::Insert : DataSet::State::Browse);
+        QCOMPARE(fx.moves.state(), held ? DataSet::State::Edit : DataSet::State::Browse);
+        if (held)
+            QVERIFY(editor->text().endsWith(QStringLiteral("neu")));
     }
 
     void typingBeginsTheEditAndEscapeTakesItBack_data() { TestDatabase::addEngineRows(); }

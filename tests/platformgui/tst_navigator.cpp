@@ -114,12 +114,13 @@ private slots:
                                     << "First Prior Next Last Insert Delete Edit Refresh";
         QTest::newRow("last row") << "last"
                                   << "First Prior Insert Delete Edit Refresh";
+        // A row being edited is posted or cancelled before anything else happens to the data set.
         QTest::newRow("editing") << "edit"
-                                 << "First Prior Next Last Insert Delete Post Cancel";
+                                 << "Post Cancel";
         QTest::newRow("appending") << "append"
-                                   << "First Prior Insert Delete Post Cancel";
+                                   << "Post Cancel";
         QTest::newRow("empty") << "empty"
-                               << "Insert Edit Refresh";
+                               << "Insert Refresh";
         QTest::newRow("single row") << "single"
                                     << "Insert Delete Edit Refresh";
         QTest::newRow("source without data set") << "nodataset"
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(prompt.messages,
                  silent ? QStringList() : QStringList{QStringLiteral("Bitte eine Leergutart angeben.")});
         QCOMPARE(fx.ds.state(), DataSet::State::Edit); // the row stays in edit
-        QCOMPARE(fx.enabled(), QStringLiteral("Next Last Insert Delete Post Cancel"));
+        QCOMPARE(fx.enabled(), QStringLiteral("Post Cancel"));
     }
 
     void followsAnotherSource()

@@ -402,9 +402,13 @@ private slots:
         QCOMPARE(fx.movementCount(), 5);
         QVERIFY(ds->fieldByName(QStringLiteral("ID"))->isNull());
         for (const Field* f : ds->fields()) {
+            // The empty text of an older row comes as the NULL that an emptied text is now.
+            const QVariant value = original.value(f->fieldName());
+            const bool emptyText = value.typeId() == QMetaType::QString && value.toString().isEmpty();
             if (f->fieldName() != QLatin1String("ID"))
-                QCOMPARE(f->value(), original.value(f->fieldName()));
+                QCOMPARE(f->value(), emptyText ? QVariant() : value);
         }
+        QVERIFY(ds->fieldByName(QStringLiteral("Bemerkung"))->isNull()); // not the new-record "neu"
         QCOMPARE(ds->fieldByName(QStringLiteral("Kundenname"))->asString(), QStringLiteral("Wałęsa"));
 
         ds->post();

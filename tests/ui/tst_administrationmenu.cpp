@@ -424,6 +424,11 @@ void TestAdministrationMenu::databasePicker_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // <file>: the chosen file
     QTest::newRow("another book") << "book" << QString();
+    QTest::newRow("a new book under a new name") << "new" << QString();
+    QTest::newRow("a new book in an empty file") << "empty" << QString();
+    QTest::newRow("a new name in a missing folder")
+        << "nofolder"
+        << "Die Datei \"<file>\" kann nicht angelegt werden: der Ordner \"<folder>\" wurde nicht gefunden.";
     QTest::newRow("not a database")
         << "text"
         << "Die Datei \"<file>\" ist keine Datenbank dieses Programms; die Einstellung bleibt, wie sie war.\n\n"
@@ -448,7 +453,15 @@ void TestAdministrationMenu::databasePicker()
         QVERIFY(writeFile(chosen, QByteArray("no database, only some text\n").repeated(50)));
     } else if (kind == QLatin1String("settings")) {
         chosen = m_dir->filePath(QStringLiteral("grunddat.mdb"));
+    } else if (kind == QLatin1String("new") || kind == QLatin1String("empty")) {
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("neu"))));
+        chosen = m_dir->filePath(QStringLiteral("neu/Leergut 2026.db"));
+        if (kind == QLatin1String("empty"))
+            QVERIFY(writeFile(chosen, QByteArray()));
+    } else if (kind == QLatin1String("nofolder")) {
+        chosen = m_dir->filePath(QStringLiteral("fehlt/Neu.db"));
     }
+    const bool newBook = kind == QLatin1String("new") || kind == QLatin1String("empty");
     QStringList offered;
     QByteArray before;
     runNetworkDialog(p, [&](TNetzwerkeinstellungen& d) {
@@ -468,19 +481,30 @@ void TestAdministrationMenu::databasePicker()
         d.checkSQLDB->click();
     });
     QCOMPARE(offered, (QStringList{ExePath, QStringLiteral("Leergut.db")}));
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty() && !newBook)
         QCOMPARE(readFile(chosen), before);
     if (!message.isEmpty()) {
-        QCOMPARE(m_prompt.messages, QStringList{message.replace(QStringLiteral("<file>"), chosen)});
+        QCOMPARE(m_prompt.messages,
+                 QStringList{message.replace(QStringLiteral("<file>"), chosen)
+                                 .replace(QStringLiteral("<folder>"), m_dir->filePath(QStringLiteral("fehlt")))});
     } else {
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
     }
-    const QString path = kind == QLatin1String("book") ? chosen : QStringLiteral("Leergut.db");
+    if (kind == QLatin1String("nofolder"))
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("fehlt"))));
+    const QString path = kind == QLatin1String("book") || newBook ? chosen : QStringLiteral("Leergut.db");
     QCOMPARE(stored(p, "Datenbankpfad"), path);
     QCOMPARE(stored(p, "AccessString"), LocalSettings::accessString(path));
     // The start-up sequence has connected to it.
     QCOMPARE(p.dm->ADOConnection1->settings().file, QDir::cleanPath(QDir(ExePath).absoluteFilePath(path)));
     QVERIFY(p.dm->ADOConnection1->isOpen());
+    if (newBook) {
+        // The new book has the program's tables, and nothing in them yet.
+        QVERIFY(p.dm->ADOConnection1->tables().contains(QStringLiteral("LeergutBewegungen")));
+        QVERIFY(p.dm->tablebewegungenNeu->isActive());
+        QVERIFY(p.dm->tablebewegungenNeu->isEmpty());
+        QVERIFY(p.dm->tablekunden->isEmpty());
+    }
 }
 
 void TestAdministrationMenu::repairAction_data()

@@ -274,18 +274,25 @@ private slots:
         }
     }
 
-    void duplicateOnlyOnTheEntryPage()
+    // Ctrl+U copies the entry list's current movement whichever page is shown; the copy waits in
+    // the list and is booked when the list is next closed.
+    void duplicateFromAnyPage_data()
     {
+        QTest::addColumn<QString>("page"); // the action that shows it
+        QTest::newRow("entry page") << "Erfassung";
+        QTest::newRow("customers page") << "ActKunden";
+        QTest::newRow("movements page") << "ActBewegungenEinzeln";
+        QTest::newRow("statistics page") << "ActSonstigeStatistik";
+    }
+    void duplicateFromAnyPage()
+    {
+        QFETCH(QString, page);
         EntryFixture fx(m_dir->path(), 3);
         DataSet* list = DM2->tablebewegungenNeu;
         list->first(); // m2: customer 1, kind 7, 2 out, dated 3 Jan 2025
         const QString source = list->fieldByName(QStringLiteral("Bemerkung"))->asString();
 
-        fx.program.form->showPage(QStringLiteral("AdvKunden"));
-        fx.program.form->Actduplizieren->trigger();
-        QCOMPARE(list->state(), DataSet::State::Browse);
-
-        fx.program.form->showPage(QStringLiteral("AdvErfassung"));
+        fx.program.form->findChild<QAction*>(page)->trigger();
         fx.program.form->Actduplizieren->trigger();
         QCOMPARE(list->state(), DataSet::State::Insert);
         QVERIFY(list->fieldByName(QStringLiteral("ID"))->isNull());
@@ -297,6 +304,14 @@ private slots:
         QCOMPARE(list->fieldByName(QStringLiteral("KW"))->asInteger(), 10);
         QCOMPARE(list->fieldByName(QStringLiteral("ErstelltAm"))->asDateTime(), Clock::now());
         QCOMPARE(list->fieldByName(QStringLiteral("ErstelltBenutzer"))->asString(), WindowsUser);
+
+        fx.program.form->Erfassung->trigger();
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(list->state(), DataSet::State::Browse);
+        QCOMPARE(
+            fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Bemerkung = '%1' AND Jahr = 2026")
+                         .arg(source)),
+            1);
     }
 
     void toggleBetweenLatestAndAll()

@@ -131,6 +131,8 @@ private slots:
     void toolbarsLookTheSameAfterARestart();
     void namedStylesKeepTitlesAndIconsReadable_data();
     void namedStylesKeepTitlesAndIconsReadable();
+    void toolbarButtonsTakeTheStyleColours_data();
+    void toolbarButtonsTakeTheStyleColours();
     void statusBarFollowsTheFontSize_data();
     void statusBarFollowsTheFontSize();
     void filterPanelsKeepWholeCaptions_data();
@@ -729,6 +731,60 @@ void TestMainWindow::namedStylesKeepTitlesAndIconsReadable()
                  qPrintable(QStringLiteral("%1: %2 on %3")
                                 .arg(QLatin1String(where), drawn.name(), palette.color(QPalette::Window).name())));
     }
+}
+
+// In every style the page toolbars' buttons lie on the style's gradient for category buttons and
+// show their captions in its caption colour.
+void TestMainWindow::toolbarButtonsTakeTheStyleColours_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString& style : StyleManager::styleNames())
+        QTest::newRow(qPrintable(style)) << style;
+}
+
+void TestMainWindow::toolbarButtonsTakeTheStyleColours()
+{
+    QFETCH(QString, style);
+    TDM2 dm;
+    DM2 = &dm;
+    const auto reset = qScopeGuard([] {
+        DM2 = nullptr;
+        StyleManager::trySetStyle(QStringLiteral("Windows"));
+    });
+    writeProgramIni(m_dir->path(), 10, 100, style);
+    // Shown on the entry page, the window goes before the data module its grid shows.
+    TForm1 window;
+    showFitted(window);
+    window.PageControl1->setCurrentWidget(window.AdvErfassung);
+    QToolButton* button = window.AdvErfassung->Button14;
+    QTRY_COMPARE(button->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    const QImage shot = button->grab().toImage();
+
+    using S = StyleManager;
+    const auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6 && qAbs(a.blue() - b.blue()) <= 6;
+    };
+    const auto say = [](const QColor& drawn, const QColor& wanted) {
+        return qPrintable(drawn.name() + QStringLiteral(" drawn, ") + wanted.name() + QStringLiteral(" wanted"));
+    };
+    const QColor top = shot.pixelColor(3, 2);
+    const QColor bottom = shot.pixelColor(3, shot.height() - 3);
+    QVERIFY2(near(top, S::styleColor(S::scCategoryButtonsGradientBase)),
+             say(top, S::styleColor(S::scCategoryButtonsGradientBase)));
+    QVERIFY2(near(bottom, S::styleColor(S::scCategoryButtonsGradientEnd)),
+             say(bottom, S::styleColor(S::scCategoryButtonsGradientEnd)));
+    // The caption's ink: the pixel farthest from the ground.
+    QColor ink = top;
+    const auto distance = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+    };
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (distance(shot.pixelColor(x, y), top) > distance(ink, top))
+                ink = shot.pixelColor(x, y);
+        }
+    }
+    QVERIFY2(near(ink, S::styleFontColor(S::sfCaptionTextNormal)), say(ink, S::styleFontColor(S::sfCaptionTextNormal)));
 }
 
 // The status bar's texts take the window's font at every font size and magnification, and the

@@ -130,8 +130,9 @@ private slots:
         other.open();
 
         p.form->Timer1Timer();
-        QVERIFY(!m_prompt.messages.isEmpty());
+        QVERIFY(m_prompt.messages.size() >= 2);
         QCOMPARE(m_prompt.messages.first(), QStringLiteral("Diese Instanz von Tavro ist bereits gestartet worden"));
+        QCOMPARE(m_prompt.messages.at(1), QStringLiteral("-2147467259")); // the error number
         QVERIFY(p.form->endRequested());
         QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvStart));
         QVERIFY(!p.dm->ADOConnection1->isOpen());
@@ -233,10 +234,13 @@ private slots:
         Program p(m_dir->path(), false);
         p.form->Timer1Timer();
         if (wrongPassword) {
-            // The server's own reason, not the network message, and the Start page stays.
-            QCOMPARE(m_prompt.messages.size(), 1);
-            QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("password")),
-                     qPrintable(m_prompt.messages.first()));
+            // The network message, then the server's own reason, and the Start page stays.
+            QCOMPARE(m_prompt.messages.size(), 2);
+            QCOMPARE(m_prompt.messages.first(), QStringLiteral("Netzwerkbenutzung ist für diese Datenbank nicht "
+                                                               "aktiviert--->Administration/Netzwerkeinstellungen "
+                                                               "bearbeiten"));
+            QVERIFY2(m_prompt.messages.last().contains(QStringLiteral("password")),
+                     qPrintable(m_prompt.messages.last()));
             QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvStart));
             IsSqlServer = false;
             return;

@@ -126,6 +126,8 @@ void tst_StyleManager::applies()
     QVERIFY(readable(S::styleFontColor(S::sfButtonTextHot), S::styleColor(S::scButtonHot)));
     QVERIFY(readable(S::styleFontColor(S::sfButtonTextNormal), S::styleColor(S::scCategoryButtonsGradientEnd)));
     QVERIFY(readable(S::styleFontColor(S::sfCaptionTextNormal), S::styleColor(S::scPanel)));
+    QVERIFY(readable(S::styleFontColor(S::sfCaptionTextNormal), S::styleColor(S::scCategoryButtonsGradientBase)));
+    QVERIFY(readable(S::styleFontColor(S::sfCaptionTextNormal), S::styleColor(S::scCategoryButtonsGradientEnd)));
     QVERIFY(readable(palette.color(QPalette::Text), palette.color(QPalette::Base)));
     QVERIFY(readable(palette.color(QPalette::HighlightedText), palette.color(QPalette::Highlight)));
     QVERIFY(S::styleColor(S::scButtonHot) != S::styleColor(S::scButtonNormal));

@@ -322,7 +322,8 @@ private slots:
                 return;
             }
             const QString label = progress->findChild<QLabel*>()->text();
-            seen << progress->windowTitle() + QLatin1Char('|') + label.section(QLatin1Char('\n'), 0, 2);
+            seen << progress->windowTitle() + QLatin1Char('|') + progress->findChild<QPushButton*>()->text() +
+                        QLatin1Char('|') + label.section(QLatin1Char('\n'), 0, 2);
         };
         TemplateDownload download(m_dir->path(), server.base(), &window);
         download.Berichtsvorlagendownload(QStringLiteral("Diverov.fr3"), QDateTime(QDate(2013, 8, 10), QTime(0, 0)));
@@ -330,14 +331,17 @@ private slots:
 
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen.first(),
-                 QStringLiteral("Downloading|File : Diverov.fr3\nfrom %1\nto %2")
+                 QStringLiteral("Downloading|Cancel|File : Diverov.fr3\nfrom %1\nto %2")
                      .arg(server.base(QString::fromUtf8(servedPath(QStringLiteral("Diverov.fr3")))).toDisplayString(),
                           path(QStringLiteral("Diverov.fr3"))));
-        QVERIFY(seen.last().startsWith(QStringLiteral("Downloading|File : Kundenliste.fr3\n")));
+        QVERIFY(seen.last().startsWith(QStringLiteral("Downloading|Cancel|File : Kundenliste.fr3\n")));
         auto* progress = window.findChild<QProgressDialog*>(TemplateDownload::progressWindowName());
         QVERIFY(progress);
-        // Closes itself: nothing waits for the user.
+        // Closes itself: nothing waits for the user. A complete copy has nothing left to cancel.
         QVERIFY(!progress->isVisible());
+        QCOMPARE(progress->findChild<QPushButton*>()->text(), QStringLiteral("Close"));
+        const QString label = progress->findChild<QLabel*>()->text();
+        QVERIFY2(label.contains(QStringLiteral("(100 % completed)")), qPrintable(label));
     }
 };
 

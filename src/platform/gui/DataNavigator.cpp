@@ -165,10 +165,13 @@ void DataNavigator::updateButtons()
     const bool editing = active && ds->isEditing();
     const int pos = active ? ds->currentPos() : -1;
     const int count = active ? ds->recordCount() : 0;
-    const bool up = active && !ds->bof() && pos > 0;
-    const bool down = active && !ds->eof() && pos >= 0 && pos < count - 1;
-    const bool enabled[ButtonCount] = {
-        up, up, down, down, active, active && count > 0, active && !editing, editing, editing, active && !editing};
+    // A row being edited is posted or cancelled first: until then the buttons that would leave it,
+    // add another or delete one are off.
+    const bool browsing = active && !editing;
+    const bool up = browsing && !ds->bof() && pos > 0;
+    const bool down = browsing && !ds->eof() && pos >= 0 && pos < count - 1;
+    const bool rows = browsing && count > 0;
+    const bool enabled[ButtonCount] = {up, up, down, down, browsing, rows, rows, editing, editing, browsing};
     for (int i = 0; i < ButtonCount; ++i)
         m_actions[i]->setEnabled(enabled[i]);
 }

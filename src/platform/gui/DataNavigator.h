@@ -12,7 +12,8 @@ class QAction;
 // of the program's data controls. Errors of the data set are shown through the prompt. A button
 // first commits the open cell editors of the grids over the data set (see DataGrid::commitEdits);
 // cancel and delete drop them instead. Insert puts the focus into the new row of the grid shown
-// beside the buttons.
+// beside the buttons. The buttons follow the data set: while a row is being edited only post and
+// cancel are enabled; the moves are off at their end of the rows, and delete and edit without rows.
 class DataNavigator : public QToolBar
 {
     Q_OBJECT

@@ -46,7 +46,8 @@ TNetzwerkeinstellungen::TNetzwerkeinstellungen(ProgramParts& parts, QWidget* par
         QFileDialog dialog(this, QStringLiteral("Datenbank wählen"), folder);
         dialog.setObjectName(QStringLiteral("OpenDialog1"));
         ProgramFileDialog::prepare(dialog);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        // A new name starts a new book there.
+        dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters(databaseFileFilters());
         dialog.setDefaultSuffix(QStringLiteral("db"));
         dialog.setFilter(dialog.filter() | QDir::Hidden);
@@ -209,7 +210,9 @@ void TNetzwerkeinstellungen::btneinstellenClick()
     if (chosen.isEmpty())
         return;
     // Another program's file would get this program's tables, or the settings file itself.
-    const QString problem = NetworkSettings::databaseFileProblem(chosen);
+    QString problem = NetworkSettings::databaseFileProblem(chosen);
+    if (problem.isEmpty() && !QFileInfo::exists(chosen))
+        problem = NetworkSettings::createEmptyBook(chosen);
     if (!problem.isEmpty()) {
         Prompt::current().message(problem);
         return;

@@ -26,7 +26,8 @@ public:
     // Runs on every way of closing: posts the row with AccessString rebuilt and copies it into the
     // globals. Refuses only while an edit holds a value the row cannot take, which it has said.
     void FormCloseQuery(bool& CanClose);
-    // The embedded database file, the file-storage folder, the connection test.
+    // The embedded database file (a new name or an empty file starts a new book there; another
+    // program's file is refused), the file-storage folder, the connection test.
     void btneinstellenClick();
     void bt3einstellenClick();
     void btnVerbindungtestenClick();
