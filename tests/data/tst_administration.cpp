@@ -1,3 +1,4 @@
+#include "DataGlobalsScope.h"
 #include "FileContents.h"
 #include "OtherProgram.h"
 #include "data/DatabaseAdministration.h"
@@ -258,7 +259,7 @@ struct Book
     {
         if (!dir.isValid())
             return false;
-        ExePath = dir.path() + QLatin1Char('/');
+        globals.set(ExePath, dir.path() + QLatin1Char('/'));
         if (!LocalSettings::createFile(ExePath + QStringLiteral("grunddat.mdb")))
             return false;
         LocalSettings::open(dm, ExePath);
@@ -325,6 +326,7 @@ struct Book
         return QDir(dir.filePath(folder)).entryList(QDir::Files, QDir::Name);
     }
 
+    DataGlobalsScope globals;
     QTemporaryDir dir;
     TDM2 dm;
     TDatabaseChecker checker;
@@ -377,7 +379,8 @@ int repairChild(const QStringList& arguments)
     const QString exePath = arguments.value(2);
     const QString file = arguments.value(3);
     const QString stop = arguments.value(4);
-    ExePath = exePath;
+    DataGlobalsScope globals;
+    globals.set(ExePath, exePath);
     ChildAdministration child;
     DatabaseAdministration& admin = child.admin;
     if (stop == QLatin1String("copying")) {
@@ -405,7 +408,8 @@ int repairChild(const QStringList& arguments)
 // begun to fill, it kills itself ("kill") or stops until it is continued ("stop").
 int backupChild(const QStringList& arguments)
 {
-    ExePath = arguments.value(2);
+    DataGlobalsScope globals;
+    globals.set(ExePath, arguments.value(2));
     const QString target = arguments.value(4);
     const bool kill = arguments.value(5) == QLatin1String("kill");
     ChildAdministration child;
@@ -495,7 +499,7 @@ class TestAdministration : public QObject
 private slots:
     void initTestCase()
     {
-        IsSqlServer = false;
+        m_globals.set(IsSqlServer, false);
         QVERIFY(m_emptyBookFolder.isValid());
         s_emptyBook = m_emptyBookFolder.filePath(QStringLiteral("Leergut.db"));
         QVERIFY(makeEmptyBook(s_emptyBook));
@@ -535,6 +539,7 @@ private slots:
 private:
     RecordingPrompt m_prompt;
     QTemporaryDir m_emptyBookFolder;
+    DataGlobalsScope m_globals;
 };
 
 void TestAdministration::repairNamesItsFilesByTheClock_data()

@@ -1,3 +1,4 @@
+#include "DataGlobalsScope.h"
 #include "FileContents.h"
 #include "OtherProgram.h"
 #include "SqlRows.h"
@@ -155,7 +156,7 @@ struct Fixture
 {
     explicit Fixture(Engine kind) : engine(kind), checker(dm), connector(dm, checker, view)
     {
-        ExePath = dir.path() + QLatin1Char('/');
+        globals.set(ExePath, dir.path() + QLatin1Char('/'));
         if (engine == Engine::Postgres)
             server = std::make_unique<TestDatabase>(engine);
     }
@@ -210,6 +211,7 @@ struct Fixture
         return tables.contains(name, Qt::CaseInsensitive);
     }
 
+    DataGlobalsScope globals;
     Engine engine;
     QTemporaryDir dir;
     std::unique_ptr<TestDatabase> server;

@@ -1,3 +1,4 @@
+#include "DataGlobalsScope.h"
 #include "SqlRows.h"
 #include "TestDatabase.h"
 #include "data/Globals.h"
@@ -18,7 +19,7 @@ struct Fixture
 {
     explicit Fixture(Engine engine) : db(engine), checker(dm)
     {
-        IsSqlServer = engine == Engine::Postgres;
+        globals.set(IsSqlServer, engine == Engine::Postgres);
         dm.ADOConnection1->setSettings(db.settings());
     }
 
@@ -99,6 +100,7 @@ struct Fixture
         return names;
     }
 
+    DataGlobalsScope globals;
     TestDatabase db;
     TDM2 dm;
     TDatabaseChecker checker;

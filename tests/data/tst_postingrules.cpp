@@ -133,7 +133,6 @@ void tst_PostingRules::initTestCase()
 void tst_PostingRules::cleanup()
 {
     Clock::fix(QDateTime());
-    WindowsUser.clear();
 }
 
 void tst_PostingRules::entryRowNeedsKindThenCustomer()
@@ -171,7 +170,7 @@ void tst_PostingRules::newEntryRowDefaults()
     Module m(db);
     m.addCustomer(1, QStringLiteral("Kunde"));
     m.addKind(1, QStringLiteral("Europalette"));
-    WindowsUser = QStringLiteral("erika");
+    m.globals.set(WindowsUser, QStringLiteral("erika"));
     const QDateTime started = at(2025, 2, 3, 14, 7, 31);
     Clock::fix(started);
 
@@ -454,7 +453,7 @@ void tst_PostingRules::auditFields()
     const QDateTime started = at(2025, 2, 3, 9, 0, 0);
     const QDateTime saved = at(2025, 2, 3, 9, 4, 12);
     const QDateTime changed = at(2025, 3, 1, 17, 30, 0);
-    WindowsUser = QStringLiteral("anna");
+    m.globals.set(WindowsUser, QStringLiteral("anna"));
     Clock::fix(started);
     entry->append();
     set(entry, "Kundennummer", 1);
@@ -470,7 +469,7 @@ void tst_PostingRules::auditFields()
     QCOMPARE(row.value(QStringLiteral("erstelltbenutzer")).toString(), QStringLiteral("anna"));
     QCOMPARE(row.value(QStringLiteral("geaendertbenutzer")).toString(), QStringLiteral("anna"));
 
-    WindowsUser = QStringLiteral("bert");
+    m.globals.set(WindowsUser, QStringLiteral("bert"));
     Clock::fix(changed);
     entry->edit();
     set(entry, "Bemerkung", QStringLiteral("nachgezählt"));
@@ -494,7 +493,7 @@ void tst_PostingRules::movementsListKeepsStoredBalance()
     m.addCustomer(1, QStringLiteral("Kunde"));
     m.addMovement(1, 1, at(2025, 1, 10), 10.0, 3.0);
     m.addMovement(QVariant(), 1, at(2025, 1, 11), 1.0, 0.0);
-    WindowsUser = QStringLiteral("carl");
+    m.globals.set(WindowsUser, QStringLiteral("carl"));
     Clock::fix(at(2025, 2, 1, 8, 0, 0));
 
     DataSet* list = m.dm.tablebewegungen;
@@ -582,7 +581,7 @@ void tst_PostingRules::ownStockChangeLog()
     Module m(db);
     m.addKind(1, QStringLiteral("Europalette"));
     m.addKind(2, QStringLiteral("Gitterbox"));
-    WindowsUser = QStringLiteral("dora");
+    m.globals.set(WindowsUser, QStringLiteral("dora"));
     m.dm.tablePalettenarten->open();
     QVERIFY(m.dm.tablePalettenarten->locate(QStringLiteral("Palettenart_Referenz"), {2}));
 

@@ -1,3 +1,4 @@
+#include "GlobalsScope.h"
 #include "TestSupport.h"
 #include "services/FormFitting.h"
 #include "services/ServicesGlobals.h"
@@ -51,9 +52,8 @@ private slots:
 
     void fittingTwiceEqualsOnce()
     {
-        WorkareaBreite = 1920;
-        WorkareaHoehe = 1040;
-        ScaleFactor = 125;
+        GlobalsScope globals;
+        globals.set(WorkareaBreite, 1920).set(WorkareaHoehe, 1040).set(ScaleFactor, 125);
         QWidget window;
         window.resize(800, 600);
         TGF::translation(&window);
@@ -61,18 +61,15 @@ private slots:
         TGF::translation(&window);
         QCOMPARE(window.geometry(), once);
         QCOMPARE(window.size(), QSize(1000, 750));
-        ScaleFactor = 100;
     }
 
     // The contents of a fitted window scale by the same ratio as the window: its font, the grids'
     // fonts and the fonts its controls set for themselves; fitting again does not compound.
     void contentsScaleWithTheWindow()
     {
-        WorkareaBreite = 1920;
-        WorkareaHoehe = 1040;
-        ScaleFactor = 150;
-        FontName = QStringLiteral("DejaVu Sans");
-        FontSize = 10;
+        GlobalsScope globals;
+        globals.set(WorkareaBreite, 1920).set(WorkareaHoehe, 1040).set(ScaleFactor, 150);
+        globals.set(FontName, QStringLiteral("DejaVu Sans")).set(FontSize, 10);
         QWidget window;
         window.resize(1000, 600);
         auto* layout = new QVBoxLayout(&window);
@@ -98,7 +95,7 @@ private slots:
             QCOMPARE(grid->horizontalHeader()->font().pointSizeF(), 15.0);
         }
         // Back to 100 %: design size kept, contents as designed.
-        ScaleFactor = 100;
+        globals.set(ScaleFactor, 100);
         TGF::translation(&window);
         QCOMPARE(window.property("contentScale").toDouble(), 1.0);
         QCOMPARE(title->font().pointSizeF(), 14.0);
@@ -107,9 +104,9 @@ private slots:
 
     void fontsAndGrids()
     {
-        FontName = QStringLiteral("DejaVu Sans");
-        FontSize = 13;
-        AlternatingRowColor = 0x0000FF; // red, as $00BBGGRR
+        GlobalsScope globals;
+        globals.set(FontName, QStringLiteral("DejaVu Sans")).set(FontSize, 13);
+        globals.set(AlternatingRowColor, 0x0000FF); // red, as $00BBGGRR
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         auto* withMenu = new QTableView;
@@ -126,10 +123,9 @@ private slots:
                  QStringLiteral("Hier finden Sie spezielle Funktionen über re.Maustaste (Kontextmenü)"));
         QVERIFY(plain->toolTip().isEmpty());
 
-        AlternatingRowColor = 0x1FFFFFFF; // none
+        globals.set(AlternatingRowColor, 0x1FFFFFFF); // none
         TGF::translation(&window);
         QVERIFY(!plain->alternatingRowColors());
-        FontSize = 10;
     }
 };
 

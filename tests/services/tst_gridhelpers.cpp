@@ -1,3 +1,4 @@
+#include "GlobalsScope.h"
 #include "SmallBook.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
@@ -422,9 +423,8 @@ private slots:
         TEST_DATABASE(db, Engine::Sqlite);
         Fixture fx(db);
         QTemporaryDir programDir;
-        const QString oldExePath = ExePath;
-        const auto restore = qScopeGuard([&] { ExePath = oldExePath; });
-        ExePath = programDir.path() + QLatin1Char('/');
+        GlobalsScope globals;
+        globals.set(ExePath, programDir.path() + QLatin1Char('/'));
         const QString path = ExePath + QStringLiteral("Bewegungen.xls");
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -497,10 +497,9 @@ private slots:
     {
         TEST_DATABASE(db, Engine::Sqlite);
         Fixture fx(db);
-        const QString oldExePath = ExePath;
-        const auto restore = qScopeGuard([&] { ExePath = oldExePath; });
+        GlobalsScope globals;
         QTemporaryDir programDir;
-        ExePath = programDir.path() + QStringLiteral("/fehlt/");
+        globals.set(ExePath, programDir.path() + QStringLiteral("/fehlt/"));
         auto ds = fx.movements();
         ds->open();
         DataSource source(ds.get(), QStringLiteral("dsbew"));

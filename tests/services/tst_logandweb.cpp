@@ -1,3 +1,4 @@
+#include "GlobalsScope.h"
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
+#include <optional>
 
 namespace {
 // Sets how `server` answers the address check below /<mode>: "page" with `body`, "missing" with
@@ -50,6 +52,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    std::optional<GlobalsScope> m_globals;
 
 private slots:
     void initTestCase()
@@ -60,7 +63,7 @@ private slots:
 
     void init()
     {
-        LogDir = m_dir.path() + QStringLiteral("/log/");
+        m_globals.emplace().set(LogDir, m_dir.path() + QStringLiteral("/log/"));
         QDir().mkpath(LogDir);
     }
 
@@ -68,6 +71,7 @@ private slots:
     {
         Clock::fix(QDateTime());
         QDir(m_dir.path() + QStringLiteral("/log")).removeRecursively();
+        m_globals.reset();
     }
 
     void logCreatesDayFileThenAppends()
@@ -117,7 +121,7 @@ private slots:
         Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(8, 0, 0)));
         const QString fileName = QStringLiteral("2024_03_07.txt");
 
-        LogDir = m_dir.path() + QStringLiteral("/nolog/");
+        m_globals->set(LogDir, m_dir.path() + QStringLiteral("/nolog/"));
         TGF::writelogentry(QStringLiteral("lost"));
         QVERIFY(!QFileInfo::exists(m_dir.path() + QStringLiteral("/nolog")));
 
@@ -128,7 +132,7 @@ private slots:
         QVERIFY(QFileInfo(LogDir + fileName).isDir());
 
         // Not yet set: nothing goes to the current folder.
-        LogDir.clear();
+        m_globals->set(LogDir, {});
         TGF::writelogentry(QStringLiteral("lost"));
         QVERIFY(!QFileInfo::exists(fileName));
     }
@@ -294,7 +298,7 @@ private slots:
         TGF gf;
         gf.logAndWeb().WebData1->setTimeoutMs(3000);
         gf.logAndWeb().setWebBaseUrl(answerAs(server, QStringLiteral("page"), page));
-        OeffentlicheIP = QStringLiteral("stale");
+        m_globals->set(OeffentlicheIP, QStringLiteral("stale"));
         QCOMPARE(gf.checkinternetconnection(), !address.isEmpty());
         QCOMPARE(OeffentlicheIP, address);
         QCOMPARE(server.paths.value(server.paths.size() - 1), QByteArray("/page/myip.php"));
@@ -328,7 +332,7 @@ private slots:
         TGF gf;
         gf.logAndWeb().WebData1->setTimeoutMs(300);
         gf.logAndWeb().setWebBaseUrl(base);
-        OeffentlicheIP = QStringLiteral("stale");
+        m_globals->set(OeffentlicheIP, QStringLiteral("stale"));
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!gf.checkinternetconnection());

@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "GlobalsScope.h"
 #include "platform/Prompt.h"
 #include "services/Mail.h"
 #include "services/ServicesGlobals.h"
@@ -471,9 +472,8 @@ private slots:
         const QString pdf = m_dir.filePath(fileName);
         const QByteArray bytes = pdfBytes();
         QVERIFY(writeFile(pdf, bytes));
-        MailEmpfaenger = to;
-        MailBetreff = subject;
-        MailInhalt = body;
+        GlobalsScope globals;
+        globals.set(MailEmpfaenger, to).set(MailBetreff, subject).set(MailInhalt, body);
         QStringList opened;
         Mail::setDraftOpener([&opened](const QString& path) {
             opened << path;

@@ -1,4 +1,5 @@
 #include "FileContents.h"
+#include "GlobalsScope.h"
 #include "TestDatabase.h"
 #include "TestSupport.h"
 
@@ -34,6 +35,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -112,6 +114,7 @@ class TestReportServices : public QObject
     std::unique_ptr<DataSet> m_kunden;
     std::unique_ptr<ProgramIni> m_ini;
     std::unique_ptr<TGF> m_gf;
+    std::optional<GlobalsScope> m_globals; // one test's
     RecordingPrompt m_prompt;
     QString m_bin;
     QString m_prog; // the program folder, one level below a folder of its own
@@ -136,7 +139,7 @@ class TestReportServices : public QObject
     void createModule()
     {
         m_gf = std::make_unique<TGF>();
-        GF = m_gf.get();
+        m_globals->set(GF, m_gf.get());
         m_gf->reports().setDesignerHook([](const QString&, const QString&) { QFAIL("designer opened"); });
         m_gf->reports().setPreviewHook([this](Report::ReportPreview& preview) {
             m_previews << preview.document();
@@ -230,20 +233,18 @@ private slots:
     {
         m_prog = m_root.filePath(QStringLiteral("run%1/prog/").arg(++m_run));
         QVERIFY(QDir().mkpath(m_prog));
-        ExePath = m_prog;
+        m_globals.emplace().set(ExePath, m_prog);
         m_ini = std::make_unique<ProgramIni>(m_prog + ProgramIni::fileName());
-        IniFile = m_ini.get();
-        Berichtsname = QStringLiteral("Report");
-        BerichtsDatasets.clear();
-        BerichtsDatasets[1] = m_sysdat.get();
-        BerichtsDatasets[2] = m_kunden.get();
-        BerichtsWerte.clear();
-        BerichtsWerte[1] = QStringLiteral("01.01.2025");
-        BerichtsWerte[2] = QStringLiteral("31.12.2025");
-        MailBetreff = QStringLiteral("Bewegungen für Größe & Söhne");
-        MailEmpfaenger = QStringLiteral("kunde@example.org");
-        MailInhalt = QStringLiteral("Grüße\nÄÖÜß");
-        EmailPerOutlook = false;
+        m_globals->set(IniFile, m_ini.get());
+        m_globals->set(Berichtsname, QStringLiteral("Report"));
+        m_globals->set(BerichtsDatasets, {}).set(BerichtsDatasets[1], m_sysdat.get());
+        m_globals->set(BerichtsDatasets[2], m_kunden.get());
+        m_globals->set(BerichtsWerte, {}).set(BerichtsWerte[1], QStringLiteral("01.01.2025"));
+        m_globals->set(BerichtsWerte[2], QStringLiteral("31.12.2025"));
+        m_globals->set(MailBetreff, QStringLiteral("Bewegungen für Größe & Söhne"));
+        m_globals->set(MailEmpfaenger, QStringLiteral("kunde@example.org"));
+        m_globals->set(MailInhalt, QStringLiteral("Grüße\nÄÖÜß"));
+        m_globals->set(EmailPerOutlook, false);
         Mail::setMailProgram(m_bin + QStringLiteral("/xdg-email"));
         Mail::setDraftOpener({});
         QFile::remove(m_bin + QStringLiteral("/args"));
@@ -258,12 +259,10 @@ private slots:
 
     void cleanup()
     {
-        GF = nullptr;
+        // The modules' globals go back before the modules do.
+        m_globals.reset();
         m_gf.reset();
-        IniFile = nullptr;
         m_ini.reset();
-        BerichtsDatasets.clear();
-        BerichtsWerte.clear();
         Mail::setMailProgram({});
         Mail::setDraftOpener({});
     }
@@ -294,7 +293,7 @@ private slots:
         for (const QString& line : lines)
             writeIni(QStringLiteral("Aktualisierung"), line.section(QLatin1Char('='), 0, 0),
                      line.section(QLatin1Char('='), 1));
-        EmailPerOutlook = !outlook;
+        m_globals->set(EmailPerOutlook, !outlook);
         QVERIFY(QDir(m_prog + QStringLiteral("EigeneBerichte")).removeRecursively());
         createModule();
         QCOMPARE(m_gf->reports().printDialogForPrints(), printDialog);
@@ -339,7 +338,7 @@ private slots:
         QVERIFY(lastPreviewText().contains(QStringLiteral("Kunde Größe & Söhne")));
         QCOMPARE(m_gf->frxReport1().findDataSet(QStringLiteral("tablekunden")), m_kunden.get());
 
-        BerichtsDatasets[2] = nullptr;
+        m_globals->set(BerichtsDatasets[2], nullptr);
         m_gf->BerichtsVorschau();
         QVERIFY(!m_gf->frxReport1().findDataSet(QStringLiteral("tablekunden")));
         QCOMPARE(m_gf->frxReport1().findDataSet(QStringLiteral("tablesysdat")), m_sysdat.get());
@@ -347,7 +346,7 @@ private slots:
         QVERIFY(lastPreviewText().contains(QStringLiteral("Müller Leergut GmbH")));
 
         // Bound to a later slot, the same data set is found under its own name again.
-        BerichtsDatasets[10] = m_kunden.get();
+        m_globals->set(BerichtsDatasets[10], m_kunden.get());
         m_gf->BerichtsVorschau();
         QVERIFY(lastPreviewText().contains(QStringLiteral("Kunde Meier")));
     }
@@ -404,7 +403,7 @@ private slots:
         const QString outside = QFileInfo(m_prog + QStringLiteral("../Report.pdf")).absoluteFilePath();
         QVERIFY(writeFile(outside, "fremd"));
 
-        Berichtsname = name;
+        m_globals->set(Berichtsname, name);
         QStringList designed;
         m_gf->reports().setDesignerHook([&](const QString& layout, const QString&) { designed << layout; });
         runRoutine(routine);
@@ -459,8 +458,7 @@ private slots:
 
     void parametersCountFromOne()
     {
-        BerichtsWerte[5] = QStringLiteral("x");
-        BerichtsDatasets[10] = m_kunden.get();
+        m_globals->set(BerichtsWerte[5], QStringLiteral("x")).set(BerichtsDatasets[10], m_kunden.get());
         QCOMPARE(BerichtsWerte.size(), 5);
         QCOMPARE(BerichtsDatasets.size(), 10);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, BerichtsWerte[0]);
@@ -528,7 +526,7 @@ private slots:
 
         // Another report starts from 1.
         writeLayout(m_prog + QStringLiteral("Anderer.fr3"), {});
-        Berichtsname = QStringLiteral("Anderer");
+        m_globals->set(Berichtsname, QStringLiteral("Anderer"));
         print();
         QCOMPARE(m_gf->reports().reportPrinter().copies(), 1);
         QCOMPARE(m_ini->file().readString(section, QStringLiteral("Anderer")), QStringLiteral("1"));
@@ -860,8 +858,8 @@ private slots:
         QFETCH(QString, recipient);
         QFETCH(QString, sentTo);
         writeLayout(programLayout(), {});
-        MailEmpfaenger = recipient;
-        BerichtsDatasets[5] = m_kunden.get(); // left from an earlier button
+        m_globals->set(MailEmpfaenger, recipient);
+        m_globals->set(BerichtsDatasets[5], m_kunden.get()); // left from an earlier button
         runReport(*m_gf, ReportRequest{QStringLiteral("Report"), {m_kunden.get()}, QStringLiteral("Diverov Bestand")},
                   ReportRequest::Routine::Mail);
         QCOMPARE(MailEmpfaenger, sentTo);
@@ -874,7 +872,7 @@ private slots:
         QVERIFY(QFile::exists(m_prog + QStringLiteral("Report.pdf")));
 
         // Any other routine leaves the mail fields alone.
-        MailEmpfaenger = recipient;
+        m_globals->set(MailEmpfaenger, recipient);
         runReport(*m_gf, ReportRequest{QStringLiteral("Report"), {m_kunden.get()}, {}},
                   ReportRequest::Routine::Preview);
         QCOMPARE(MailEmpfaenger, recipient);
@@ -959,7 +957,7 @@ private slots:
     void mailAsDraft()
     {
         writeLayout(programLayout(), {});
-        EmailPerOutlook = true;
+        m_globals->set(EmailPerOutlook, true);
         QStringList opened;
         Mail::setDraftOpener([&](const QString& path) {
             opened << path;
@@ -979,7 +977,7 @@ private slots:
     {
         writeLayout(userLayout(), QStringLiteral("Eigene"));
         m_gf = std::make_unique<TGF>(); // with its own designer
-        GF = m_gf.get();
+        m_globals->set(GF, m_gf.get());
         m_gf->reports().setPreviewHook([this](Report::ReportPreview& preview) {
             m_previews << preview.document();
             m_captions << preview.windowTitle();
@@ -997,7 +995,7 @@ private slots:
             path = designer->layoutPath();
             saveFolder = designer->saveFolder();
             bands = int(designer->layout().bands.size());
-            BerichtsWerte[1] = QStringLiteral("02.02.2025");
+            m_globals->set(BerichtsWerte[1], QStringLiteral("02.02.2025"));
             designer->preview();
             designer->reject();
         });

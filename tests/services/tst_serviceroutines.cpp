@@ -1,5 +1,6 @@
 #include "DataModuleFixture.h"
 #include "FileContents.h"
+#include "GlobalsScope.h"
 #include "SqlRows.h"
 #include "TestDatabase.h"
 
@@ -65,7 +66,6 @@ private slots:
     {
         Prompt::install(nullptr);
         Clock::fix(QDateTime());
-        DM2 = nullptr;
     }
 
     void makeuri_data()
@@ -208,7 +208,8 @@ private slots:
         QFETCH(Engine, engine);
         TEST_DATABASE(db, engine);
         DataModuleFixture f(db);
-        DM2 = &f.dm;
+        GlobalsScope globals;
+        globals.set(DM2, &f.dm);
         TGF gf;
         // Tables of another program on the same database: this program's schema has neither.
         const SqlDialect d(engine);
@@ -351,7 +352,8 @@ private slots:
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        ExePath = dir.path() + QLatin1Char('/');
+        GlobalsScope globals;
+        globals.set(ExePath, dir.path() + QLatin1Char('/'));
         const QString file = ExePath + QStringLiteral("grunddat.mdb");
         if (kind == QLatin1String("broken"))
             QVERIFY(writeFile(file, QByteArray("no database\n").repeated(50)));
@@ -366,10 +368,11 @@ private slots:
         if (kind == QLatin1String("held")) {
             LocalSettings::open(dm, ExePath);
             LocalSettings::upgradeColumns(dm);
-            DM2 = &dm;
+            globals.set(DM2, &dm);
         }
         const bool tableOpen = dm.tablelocalsysdat->isActive();
-        AccessDatenbankpfad = AccessPasswort = AccessConnString = QStringLiteral("vorher");
+        const QString earlier = QStringLiteral("vorher");
+        globals.set(AccessDatenbankpfad, earlier).set(AccessPasswort, earlier).set(AccessConnString, earlier);
         TGF gf;
         gf.databasesettings();
 

@@ -6,7 +6,7 @@
 
 DataModuleFixture::DataModuleFixture(const TestDatabase& db)
 {
-    IsSqlServer = db.engine() == Engine::Postgres;
+    globals.set(IsSqlServer, db.engine() == Engine::Postgres);
     dm.ADOConnection1->setSettings(db.settings());
     dm.ADOConnection1->open();
     TDatabaseChecker(dm).datenbankcheck();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataGlobalsScope.h"
 #include "data/TDM2.h"
 
 #include <QString>
@@ -7,7 +8,8 @@
 
 class TestDatabase;
 
-// The data module on a new database that the structure script has built.
+// The data module on a new database that the structure script has built, with the engine global
+// set to the database's engine until the fixture ends.
 class DataModuleFixture
 {
 public:
@@ -20,5 +22,7 @@ public:
     void addMovement(const QVariant& customer, const QVariant& kind, const QVariant& datum, const QVariant& geliefert,
                      const QVariant& zurueck, const QString& spediteur = {});
 
+    // Before the data module, so that the globals are put back after it has gone.
+    DataGlobalsScope globals;
     TDM2 dm;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../services/GlobalsScope.h"
 #include "DataModuleFixture.h"
 #include "TestDatabase.h"
 #include "data/Globals.h"
@@ -20,11 +21,11 @@ class PageBook
 public:
     PageBook(const TestDatabase& db, const QString& folder) : m(db)
     {
-        DM2 = &m.dm;
-        ExePath = QDir(folder).absolutePath() + QLatin1Char('/');
-        ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
+        globals.set(DM2, &m.dm);
+        globals.set(ExePath, QDir(folder).absolutePath() + QLatin1Char('/'));
+        globals.set(ReportsDir, ExePath + QStringLiteral("EigeneBerichte/"));
         gf = std::make_unique<TGF>();
-        GF = gf.get();
+        globals.set(GF, gf.get());
         gf->logAndWeb().setHelpBaseUrl(QStringLiteral("http://127.0.0.1:9/"));
         gf->logAndWeb().setUrlOpener([this](const QUrl& url) { urls << url.toString(); });
         gf->logAndWeb().setFileOpener([this](const QString& path) {
@@ -33,13 +34,6 @@ public:
         });
         parts.dm = &m.dm;
         parts.gf = gf.get();
-    }
-    ~PageBook()
-    {
-        GF = nullptr;
-        gf.reset();
-        DM2 = nullptr;
-        IsSqlServer = false;
     }
 
     // The customer and kind tables open, as the connection step leaves them.
@@ -54,4 +48,6 @@ public:
     ProgramParts parts;
     QStringList urls;
     QStringList files;
+    // Last, so that the modules' globals go back before the modules do.
+    GlobalsScope globals;
 };

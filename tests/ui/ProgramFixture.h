@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../services/GlobalsScope.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
 #include "data/LocalSettings.h"
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 // The program as it starts: window, data module, services module and checker on a program folder
 // of its own, with the settings file the build lays there.
@@ -28,11 +30,11 @@ public:
         qputenv("VOVOZIDIZADA_PROGRAM_DIR", folder.toLocal8Bit());
         form = std::make_unique<TForm1>();
         dm = std::make_unique<TDM2>();
-        DM2 = dm.get();
+        globals.set(DM2, dm.get());
         gf = std::make_unique<TGF>();
-        GF = gf.get();
+        globals.set(GF, gf.get());
         checker = std::make_unique<TDatabaseChecker>(*dm);
-        DatabaseChecker = checker.get();
+        globals.set(DatabaseChecker, checker.get());
         QObject::connect(form.get(), &TForm1::startupStep, form.get(), [this](const QString& status, int progress) {
             if (!status.isEmpty())
                 statuses << status;
@@ -44,13 +46,9 @@ public:
     }
     ~Program()
     {
+        // The window goes while the modules it works on are still there; they follow after
+        // `globals` has put their globals back.
         form.reset();
-        DatabaseChecker = nullptr;
-        checker.reset();
-        GF = nullptr;
-        gf.reset();
-        DM2 = nullptr;
-        dm.reset();
         qunsetenv("VOVOZIDIZADA_PROGRAM_DIR");
     }
 
@@ -61,10 +59,12 @@ public:
     QStringList statuses;
     QList<int> progresses;
     bool menusOff = true;
+    // Last, so that it ends first: what the program set in the globals goes back before the modules.
+    GlobalsScope globals;
 };
 
 // What each test of the running program works in: a folder of its own, the prompts recorded
-// instead of shown, and the working folder put back afterwards.
+// instead of shown, and the working folder and the globals put back afterwards.
 class ProgramTestBase
 {
 protected:
@@ -78,15 +78,18 @@ protected:
         m_dir = std::make_unique<QTemporaryDir>();
         m_prompt = RecordingPrompt();
         Prompt::install(&m_prompt);
+        m_globals.emplace();
     }
     void endProgramTest()
     {
         Prompt::install(nullptr);
         QDir::setCurrent(m_startDir);
         m_dir.reset();
+        m_globals.reset();
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     RecordingPrompt m_prompt;
     QString m_startDir;
+    std::optional<GlobalsScope> m_globals;
 };

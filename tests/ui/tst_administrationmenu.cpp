@@ -58,11 +58,7 @@ class TestAdministrationMenu : public QObject, private ProgramTestBase
 private slots:
     void initTestCase() { startProgramTests(); }
     void init() { beginProgramTest(); }
-    void cleanup()
-    {
-        IsSqlServer = false;
-        endProgramTest();
-    }
+    void cleanup() { endProgramTest(); }
 
     void networkSettingsThenStartUp();
     void connectionTestSwitchedOff();
@@ -150,8 +146,7 @@ void TestAdministrationMenu::editsFollowTheFontSize()
     QFETCH(int, scale);
     Program p(m_dir->path());
     p.form->Timer1Timer();
-    FontSize = fontSize;
-    ScaleFactor = scale;
+    p.globals.set(FontSize, fontSize).set(ScaleFactor, scale);
     runNetworkDialog(p, [&](TNetzwerkeinstellungen& d) {
         for (const auto& bound : d.boundEdits()) {
             QLineEdit* edit = bound.edit;

@@ -108,7 +108,6 @@ public:
     ~BalanceBook()
     {
         program.reset();
-        IsSqlServer = false;
         server.reset();
     }
 
@@ -199,12 +198,11 @@ private slots:
     {
         beginProgramTest();
         Clock::fix(at(2026, 3, 4, 9, 30));
-        MailEmpfaenger.clear();
+        m_globals->set(MailEmpfaenger, {});
     }
     void cleanup()
     {
         Clock::fix(QDateTime());
-        EmailPerOutlook = false;
         Mail::setDraftOpener(nullptr);
         endProgramTest();
     }
@@ -679,7 +677,7 @@ void TestBalancePages::reportsOfThePages()
     const QString written = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(written.contains(content), qPrintable(written));
 
-    EmailPerOutlook = true;
+    m_globals->set(EmailPerOutlook, true);
     QString draft;
     Mail::setDraftOpener([&draft](const QString& path) {
         draft = path;
@@ -713,7 +711,7 @@ void TestBalancePages::reportsShowTheLastRefresh()
     b.totals->btnberichtsvorschau5->click();
     QCOMPARE(periods, QStringList(2, QStringLiteral("01.01.2026-04.03.2026")));
 
-    EmailPerOutlook = true;
+    m_globals->set(EmailPerOutlook, true);
     QString draft;
     Mail::setDraftOpener([&draft](const QString& path) {
         draft = path;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+#include <optional>
 
 // The master-data pages, kinds with their stock figures and the own-stock dialog, and customers,
 // each built on its own over a book of either engine.
@@ -95,7 +96,7 @@ private slots:
         m_prompt = RecordingPrompt();
         Prompt::install(&m_prompt);
         Clock::fix(QDateTime(QDate(2026, 3, 4), QTime(9, 30)));
-        WindowsUser = QStringLiteral("tester");
+        m_globals.emplace().set(WindowsUser, QStringLiteral("tester"));
     }
     void cleanup()
     {
@@ -103,6 +104,7 @@ private slots:
         Clock::fix(QDateTime());
         Prompt::install(nullptr);
         m_dir.reset();
+        m_globals.reset();
     }
 
     void figuresWhenShown_data() { TestDatabase::addEngineRows(); }
@@ -537,6 +539,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     RecordingPrompt m_prompt;
+    std::optional<GlobalsScope> m_globals;
 };
 
 QTEST_MAIN(TestKindsPages)

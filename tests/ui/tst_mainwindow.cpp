@@ -1,3 +1,4 @@
+#include "../services/GlobalsScope.h"
 #include "TestSupport.h"
 #include "data/Globals.h"
 #include "data/LocalSettings.h"
@@ -46,6 +47,7 @@
 #include <QtTest>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -82,12 +84,11 @@ void writeProgramIni(const QString& folder, int fontSize, int scale, const QStri
 }
 
 // Shows the window as the start does, on a work area of 1600 x 1000, without the start-up's timer.
-void showFitted(TForm1& window)
+void showFitted(TForm1& window, GlobalsScope& globals)
 {
     window.show();
     window.Timer1->stop();
-    WorkareaBreite = 1600;
-    WorkareaHoehe = 1000;
+    globals.set(WorkareaBreite, 1600).set(WorkareaHoehe, 1000);
     window.setfontsize();
 }
 } // namespace
@@ -150,6 +151,7 @@ private:
     std::unique_ptr<TForm1> m_form;
     RecordingPrompt m_prompt;
     QString m_startDir;
+    std::optional<GlobalsScope> m_globals;
 
     TForm1& form()
     {
@@ -167,6 +169,7 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
+    m_globals.emplace();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     qputenv("VOVOZIDIZADA_PROGRAM_DIR", m_dir->path().toLocal8Bit());
@@ -181,8 +184,7 @@ void TestMainWindow::cleanup()
     Clock::fix(QDateTime());
     QDir::setCurrent(m_startDir);
     qunsetenv("VOVOZIDIZADA_PROGRAM_DIR");
-    ExePath.clear();
-    LogDir.clear();
+    m_globals.reset();
     m_dir.reset();
 }
 
@@ -352,12 +354,10 @@ void TestMainWindow::quickMenuWidth()
     QFETCH(int, width);
     QCOMPARE(TForm1::quickMenuWidth(fontSize, dpi), width);
     TForm1& window = form(); // reads the appearance of the run at creation
-    FontSize = fontSize;
-    WorkareaDPI = dpi;
+    m_globals->set(FontSize, fontSize).set(WorkareaDPI, dpi);
     window.setfontsize();
     QCOMPARE(form().SplitView1->width(), width);
     QCOMPARE(form().font().pointSize(), fontSize);
-    FontSize = 10;
 }
 
 void TestMainWindow::programFolder_data()
@@ -453,8 +453,8 @@ void TestMainWindow::actionsCarryIconsOnceShown()
 {
     form();
     TDM2 dm; // created after the window, as at program start
-    DM2 = &dm;
-    const auto reset = qScopeGuard([] { DM2 = nullptr; });
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
     QVERIFY(form().ActKunden->icon().isNull());
     form().show();
     for (QAction* action : form().findChildren<QAction*>(Qt::FindDirectChildrenOnly))
@@ -494,12 +494,8 @@ void TestMainWindow::closeWithOpenCompanyEdit()
     QFETCH(bool, deletedElsewhere);
     TDM2 dm;
     TDatabaseChecker checker(dm);
-    DM2 = &dm;
-    DatabaseChecker = &checker;
-    const auto reset = qScopeGuard([] {
-        DM2 = nullptr;
-        DatabaseChecker = nullptr;
-    });
+    GlobalsScope globals;
+    globals.set(DM2, &dm).set(DatabaseChecker, &checker);
     LocalSettings::createFile(m_dir->filePath(QStringLiteral("grunddat.mdb")));
     form().Timer1Timer();
     dm.tablekunden->open();
@@ -539,11 +535,9 @@ void TestMainWindow::closeWithOpenCompanyEdit()
 void TestMainWindow::styleRecoloursStatusBarAndToolbars()
 {
     TDM2 dm;
-    DM2 = &dm;
-    const auto reset = qScopeGuard([] {
-        DM2 = nullptr;
-        StyleManager::trySetStyle(QStringLiteral("Windows"));
-    });
+    const auto reset = qScopeGuard([] { StyleManager::trySetStyle(QStringLiteral("Windows")); });
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
     form().show(); // the pages get their toolbars
     const auto colours = [this] {
         return form().AdvOfficeStatusBar1->styleSheet() + form().AdvErfassung->AdvToolBar2->styleSheet();
@@ -608,8 +602,7 @@ void TestMainWindow::magnifiedWindowKeepsItsSizeFromRunToRun()
         window.Timer1->stop();
         // A work area with room to grow: 1280 x 800 at 125 % is 1600 x 1000, and 1600 x 1000 taken
         // for the design would become 2000 x 1250.
-        WorkareaBreite = 2560;
-        WorkareaHoehe = 1400;
+        m_globals->set(WorkareaBreite, 2560).set(WorkareaHoehe, 1400);
         window.setfontsize();
         geometries << window.geometry();
         QCOMPARE(window.size(), QSize(1600, 1000));
@@ -644,13 +637,13 @@ void TestMainWindow::userSizeComesBackAtEveryMagnification()
     QVERIFY(placement.save(WindowPlacement{QRect(QPoint(30, 20), stored), false}, 96));
 
     TForm1 window;
-    showFitted(window);
+    showFitted(window, *m_globals);
     QCOMPARE(window.size(), expected);
     if (expected != stored)
         return;
     QCOMPARE(window.geometry().topLeft(), QPoint(30, 20));
     window.resize(stored - QSize(50, 40));
-    FontSize = 12;
+    m_globals->set(FontSize, 12);
     window.setfontsize();
     QCOMPARE(window.size(), stored - QSize(50, 40));
 }
@@ -661,11 +654,9 @@ void TestMainWindow::toolbarsLookTheSameAfterARestart()
 {
     writeProgramIni(m_dir->path(), 12, 125, QStringLiteral("Windows10 Dark"));
     TDM2 dm;
-    DM2 = &dm;
-    const auto reset = qScopeGuard([] {
-        DM2 = nullptr;
-        StyleManager::trySetStyle(QStringLiteral("Windows"));
-    });
+    const auto reset = qScopeGuard([] { StyleManager::trySetStyle(QStringLiteral("Windows")); });
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
     const auto buttonStyles = [](TForm1& window) {
         window.PageControl1->setCurrentWidget(window.AdvErfassung);
         QCoreApplication::processEvents();
@@ -679,14 +670,14 @@ void TestMainWindow::toolbarsLookTheSameAfterARestart()
     QList<Qt::ToolButtonStyle> before;
     {
         TForm1 window;
-        showFitted(window);
+        showFitted(window, globals);
         window.resize(1560, 960);
         before = buttonStyles(window);
         QVERIFY(before.contains(Qt::ToolButtonTextOnly));
         QVERIFY(window.close());
     }
     TForm1 window;
-    showFitted(window);
+    showFitted(window, globals);
     QCOMPARE(buttonStyles(window), before);
 }
 
@@ -705,13 +696,11 @@ void TestMainWindow::namedStylesKeepTitlesAndIconsReadable()
 {
     QFETCH(QString, style);
     TDM2 dm;
-    DM2 = &dm;
-    const auto reset = qScopeGuard([] {
-        DM2 = nullptr;
-        StyleManager::trySetStyle(QStringLiteral("Windows"));
-    });
+    const auto reset = qScopeGuard([] { StyleManager::trySetStyle(QStringLiteral("Windows")); });
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
     writeProgramIni(m_dir->path(), 10, 100, style);
-    showFitted(form());
+    showFitted(form(), globals);
     const QPalette palette = QApplication::palette();
 
     const QHeaderView* titles = form().AdvErfassung->wwDBGrid3->horizontalHeader();
@@ -799,10 +788,10 @@ void TestMainWindow::statusBarFollowsTheFontSize()
     QFETCH(int, fontSize);
     QFETCH(int, scale);
     TDM2 dm;
-    DM2 = &dm;
-    const auto reset = qScopeGuard([] { DM2 = nullptr; });
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
     writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
-    showFitted(form());
+    showFitted(form(), globals);
     form().PanelInternet->setText(QStringLiteral("<FONT color=\"#FF0000\">KEIN INTERNET VERFÜGBAR</FONT>"));
     form().setfontsize(); // again, as after the network settings or a change of style
     // The new heights go up from the texts to the window, one posted layout request per level.
@@ -828,10 +817,10 @@ void TestMainWindow::filterPanelsKeepWholeCaptions()
     QFETCH(int, fontSize);
     QFETCH(int, scale);
     TDM2 dm;
-    DM2 = &dm;
-    const auto reset = qScopeGuard([] { DM2 = nullptr; });
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
     writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
-    showFitted(form());
+    showFitted(form(), globals);
     form().resize(1280, 800); // the first window on a work area of 1600 x 1000
     for (MainPage* page :
          {static_cast<MainPage*>(form().AdvBewegungen), static_cast<MainPage*>(form().AdvBewegungSummen)}) {

@@ -249,14 +249,8 @@ private slots:
         book.m.dm.ADOConnection1->execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (4, ?)"),
                                           {QStringLiteral("Getränkegroßhandel Müller & Söhne GmbH & Co. KG Nord")});
         book.openMasterData();
-        const auto reset = qScopeGuard([] {
-            FontSize = 10;
-            ScaleFactor = 100;
-        });
-        FontSize = fontSize;
-        ScaleFactor = scale;
-        WorkareaBreite = 1600;
-        WorkareaHoehe = 1000;
+        GlobalsScope globals;
+        globals.set(FontSize, fontSize).set(ScaleFactor, scale).set(WorkareaBreite, 1600).set(WorkareaHoehe, 1000);
         // Over the main window, whose font it has until it is fitted.
         QWidget owner;
         owner.setFont(TGF::scaledFont(nullptr));

@@ -242,7 +242,6 @@ private slots:
             QVERIFY2(m_prompt.messages.last().contains(QStringLiteral("password")),
                      qPrintable(m_prompt.messages.last()));
             QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvStart));
-            IsSqlServer = false;
             return;
         }
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
@@ -255,7 +254,6 @@ private slots:
                                                      QLatin1Char('\\') + server.database);
         QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         p.dm->ADOConnection1->close();
-        IsSqlServer = false;
     }
 
 private:
@@ -307,7 +305,6 @@ void TestStartup::serverConnectionLost()
     const QString address = proxy ? QStringLiteral("127.0.0.1:%1").arg(proxyPort)
                                   : server.host + QLatin1Char(':') + QString::number(server.port);
     writeServerRow(address, server, QString());
-    const auto sqlite = qScopeGuard([] { IsSqlServer = false; });
 
     Program p(m_dir->path(), false);
     p.form->Timer1Timer();
