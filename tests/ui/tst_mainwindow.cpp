@@ -735,15 +735,13 @@ void TestMainWindow::toolbarButtonsTakeTheStyleColours()
 {
     QFETCH(QString, style);
     TDM2 dm;
-    DM2 = &dm;
-    const auto reset = qScopeGuard([] {
-        DM2 = nullptr;
-        StyleManager::trySetStyle(QStringLiteral("Windows"));
-    });
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
+    const auto reset = qScopeGuard([] { StyleManager::trySetStyle(QStringLiteral("Windows")); });
     writeProgramIni(m_dir->path(), 10, 100, style);
     // Shown on the entry page, the window goes before the data module its grid shows.
     TForm1 window;
-    showFitted(window);
+    showFitted(window, globals);
     window.PageControl1->setCurrentWidget(window.AdvErfassung);
     QToolButton* button = window.AdvErfassung->Button14;
     QTRY_COMPARE(button->toolButtonStyle(), Qt::ToolButtonTextOnly);
