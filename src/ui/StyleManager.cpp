@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 
 #include <QApplication>
+#include <QCommandLinkButton>
 #include <QEvent>
 #include <QStyle>
 #include <QStyleFactory>
@@ -126,6 +127,13 @@ bool StyleManager::trySetStyle(const QString& name)
         return false;
     }
     QApplication::setStyle(style);
+    // The replaced style takes the hover attribute from the buttons it polished. A command-link button
+    // sets it for itself: without it, it is not repainted when the mouse leaves, and a clicked one
+    // would keep its raised frame.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* button = qobject_cast<QCommandLinkButton*>(widget))
+            button->setAttribute(Qt::WA_Hover);
+    }
     QApplication::setPalette(stylePalette(canonical));
     // Windows not yet shown have no native window that would pass the change on to them.
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -14,6 +14,7 @@
 #include "ui/TForm1.h"
 #include "ui/UiGlobals.h"
 #include "ui/WindowPlacementIni.h"
+#include "ui/pages/CustomersPage.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/GroupedBalancesPage.h"
 #include "ui/pages/MovementsPage.h"
@@ -110,6 +111,8 @@ private slots:
     void actionShowsPage();
     void quickMenuFollowsItsActions();
     void quickMenuTakesNoKeyboardFocus();
+    void clickedQuickMenuButtonLooksUntouchedOnceLeft_data();
+    void clickedQuickMenuButtonLooksUntouchedOnceLeft();
     void statusPanels();
     void quickMenuWidth_data();
     void quickMenuWidth();
@@ -296,6 +299,51 @@ void TestMainWindow::quickMenuTakesNoKeyboardFocus()
     QCOMPARE(buttons.size(), 11);
     for (QCommandLinkButton* button : buttons)
         QVERIFY2(button->focusPolicy() == Qt::NoFocus, qPrintable(button->objectName()));
+}
+
+// A clicked quick-menu button that showed its page looks like the others again once the mouse has
+// left it, whichever style the window was built in and whichever it takes from its settings.
+void TestMainWindow::clickedQuickMenuButtonLooksUntouchedOnceLeft_data()
+{
+    QTest::addColumn<QString>("builtIn");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("named style, then Windows") << "Windows10"
+                                               << "Windows";
+    QTest::newRow("Windows, then a named style") << "Windows"
+                                                 << "Onyx Blue";
+    QTest::newRow("Windows throughout") << "Windows"
+                                        << "Windows";
+}
+
+void TestMainWindow::clickedQuickMenuButtonLooksUntouchedOnceLeft()
+{
+    QFETCH(QString, builtIn);
+    QFETCH(QString, style);
+    const auto reset = qScopeGuard([] { StyleManager::trySetStyle(QStringLiteral("Windows")); });
+    QVERIFY(StyleManager::trySetStyle(builtIn));
+    writeProgramIni(m_dir->path(), 10, 100, style);
+    showFitted(form());
+    QVERIFY(QTest::qWaitForWindowExposed(&form()));
+
+    QWindow* window = form().windowHandle();
+    const auto centre = [this](const QWidget* widget) { return widget->mapTo(&form(), widget->rect().center()); };
+    QCommandLinkButton* clicked = form().Button9;
+    QTest::mouseMove(window, centre(clicked));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(clicked));
+    QCOMPARE(form().PageControl1->currentWidget(), static_cast<QWidget*>(form().AdvKunden));
+
+    // As the window shows it: a strip at the button's right end, where neither icon nor caption reach.
+    const auto shown = [this](const QWidget* button) {
+        const QRect strip(button->mapTo(&form(), QPoint(button->width() - 6, 0)), QSize(6, button->height()));
+        return form()
+            .screen()
+            ->grabWindow(form().winId(), strip.x(), strip.y(), strip.width(), strip.height())
+            .toImage();
+    };
+    // Under the mouse it has its frame; once left, it is drawn again without.
+    QTRY_VERIFY(shown(clicked) != shown(form().Button10));
+    QTest::mouseMove(window, centre(form().AdvKunden));
+    QTRY_COMPARE(shown(clicked), shown(form().Button10));
 }
 
 void TestMainWindow::quickMenuFollowsItsActions()
