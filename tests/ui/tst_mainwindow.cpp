@@ -322,7 +322,7 @@ void TestMainWindow::clickedQuickMenuButtonLooksUntouchedOnceLeft()
     const auto reset = qScopeGuard([] { StyleManager::trySetStyle(QStringLiteral("Windows")); });
     QVERIFY(StyleManager::trySetStyle(builtIn));
     writeProgramIni(m_dir->path(), 10, 100, style);
-    showFitted(form());
+    showFitted(form(), *m_globals);
     QVERIFY(QTest::qWaitForWindowExposed(&form()));
 
     QWindow* window = form().windowHandle();
