@@ -365,46 +365,11 @@ void TDM2::tablebewegungenBeforeDelete(DataSet&)
     m_balanceCache = BalanceCache::Stale;
 }
 
-// The movements of the list within the loaded span, per customer and kind: how many, their sum
-// and each one's date and balance.
-struct TDM2::ListedMovements
-{
-    qint64 count = 0;
-    double sum = 0;
-    std::vector<BalanceStep> movements; // moment and Buchungssaldo, in the list's order
-};
-
-QHash<std::pair<double, double>, TDM2::ListedMovements> TDM2::listedMovements(const QDateTime& from,
-                                                                              const QDateTime& to) const
-{
-    QHash<std::pair<double, double>, ListedMovements> listed;
-    DataSet& list = *tablebewegungen;
-    const Field* customer = list.findField(QStringLiteral("Kundennummer"));
-    const Field* kind = list.findField(QStringLiteral("Palettenart_Referenz"));
-    const Field* datum = list.findField(QStringLiteral("Datum"));
-    const Field* saldo = list.findField(QStringLiteral("Buchungssaldo"));
-    if (!list.isActive() || !customer || !kind || !datum || !saldo)
-        return listed;
-    for (int pos = 0; pos < list.recordCount(); ++pos) {
-        const QVariant c = list.valueAt(pos, customer);
-        const QVariant k = list.valueAt(pos, kind);
-        const QDateTime d = list.valueAt(pos, datum).toDateTime();
-        if (c.isNull() || k.isNull() || !d.isValid() || d < from || d >= to)
-            continue;
-        ListedMovements& pair = listed[{c.toDouble(), k.toDouble()}];
-        const double value = list.valueAt(pos, saldo).toDouble(); // an empty balance counts as 0
-        ++pair.count;
-        pair.sum += value;
-        pair.movements.push_back({momentOf(d), value});
-    }
-    return listed;
-}
-
-// Per customer and kind the sum before the list's first date, and the count and sum of the
-// movements from there to its last date. Where the list holds exactly those movements, as the
-// movements page's list of a period does, the balance of each date follows from its own rows;
-// otherwise a third statement sums them per date. Movements without a date count on no date, as in
-// the comparison "Datum <= date".
+// Per customer and kind the balance before the list's first date and that of every date with
+// movements from there to its last date, as one window sum: over the sums before the span, one
+// row per customer and kind, and the sums of each date in the span. Whatever the list holds, each
+// date gets the sum of every movement of its customer and kind up to and including it. Movements
+// without a date count on no date, as in the comparison "Datum <= date".
 void TDM2::loadRunningBalances()
 {
     m_balances.clear();
@@ -417,115 +382,62 @@ void TDM2::loadRunningBalances()
         return;
     }
 
+    // The kinds narrow the statement only with the customers: a few kinds of every customer would
+    // lead the embedded engine to read their movements row by row from the table, where the index
+    // over customers, kinds, dates and balances holds all it needs in order.
     QString filter;
     QVariantList keys;
     if (!m_balanceAllCustomers) {
         filter += QStringLiteral(" AND Kundennummer IN (%1)").arg(placeholders(m_balanceCustomers.size()));
         for (double c : std::as_const(m_balanceCustomers))
             keys << c;
-    }
-    if (!m_balanceAllKinds) {
-        filter += QStringLiteral(" AND Palettenart_Referenz IN (%1)").arg(placeholders(m_balanceKinds.size()));
-        for (double k : std::as_const(m_balanceKinds))
-            keys << k;
+        if (!m_balanceAllKinds) {
+            filter += QStringLiteral(" AND Palettenart_Referenz IN (%1)").arg(placeholders(m_balanceKinds.size()));
+            for (double k : std::as_const(m_balanceKinds))
+                keys << k;
+        }
     }
     const SqlDialect dialect = ADOConnection1->dialect();
-    // The stored form counts whole seconds; the statements take the same bounds, so that no
+    // The stored form counts whole seconds; the statement takes the same bounds, so that no
     // movement falls between them.
     const QDateTime from = m_balanceFrom.addMSecs(-m_balanceFrom.time().msec());
     const QDateTime to = m_balanceTo.addMSecs(-m_balanceTo.time().msec()).addSecs(1);
-    const QString sumsBefore =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, SUM(Buchungssaldo) FROM LeergutBewegungen "
-                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum < ?%1 "
-                       "GROUP BY Kundennummer, Palettenart_Referenz")
-            .arg(filter);
-    const QString spanTotals =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, COUNT(*), SUM(Buchungssaldo) FROM LeergutBewegungen "
-                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum >= ? AND "
-                       "Datum < ?%1 "
-                       "GROUP BY Kundennummer, Palettenart_Referenz")
-            .arg(filter);
-    const QString sumsByDate =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, Datum, SUM(Buchungssaldo) FROM LeergutBewegungen "
-                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum >= ? AND "
-                       "Datum < ?%1 "
-                       "GROUP BY Kundennummer, Palettenart_Referenz, Datum "
-                       "ORDER BY Kundennummer, Palettenart_Referenz, Datum")
-            .arg(filter);
+    const QString sums = QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, %1 AS Tag, SUM(Buchungssaldo) AS "
+                                        "Saldo FROM LeergutBewegungen WHERE Kundennummer IS NOT NULL AND "
+                                        "Palettenart_Referenz IS NOT NULL AND %2%3 GROUP BY Kundennummer, "
+                                        "Palettenart_Referenz%4");
+    const QString before = sums.arg(QStringLiteral("NULL"), QStringLiteral("Datum < ?"), filter, QString());
+    const QString span = sums.arg(QStringLiteral("Datum"), QStringLiteral("Datum >= ? AND Datum < ?"), filter,
+                                  QStringLiteral(", Datum"));
+    const QString balances =
+        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, Tag, SUM(Saldo) OVER (PARTITION "
+                       "BY Kundennummer, Palettenart_Referenz ORDER BY Tag NULLS FIRST ROWS "
+                       "BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM (%1 UNION ALL %2) s "
+                       "ORDER BY Kundennummer, Palettenart_Referenz, Tag NULLS FIRST")
+            .arg(before, span);
 
-    const auto run = [&](QSqlQuery& q, const QString& sql, const QVariantList& bounds) {
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            return false;
-        for (const QVariant& p : bounds + keys)
-            q.addBindValue(dialect.bindValue(p));
-        if (q.exec())
-            return true;
+    QSqlQuery q(ADOConnection1->database());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(balances);
+    for (const QVariant& p : QVariantList{from} + keys + QVariantList{from, to} + keys)
+        q.addBindValue(dialect.bindValue(p));
+    if (!ok || !q.exec()) {
         qWarning("tablebewegungen: running balances: %s", qPrintable(q.lastError().text()));
-        return false;
-    };
-    QSqlQuery before(ADOConnection1->database());
-    if (!run(before, sumsBefore, {from}))
         return;
+    }
     // An empty sum (every balance empty) counts as 0.
-    while (before.next())
-        m_balances[{before.value(0).toDouble(), before.value(1).toDouble()}].before = before.value(2).toDouble();
-    QSqlQuery totals(ADOConnection1->database());
-    if (!run(totals, spanTotals, {from, to}))
-        return;
-    QHash<std::pair<double, double>, ListedMovements> listed = listedMovements(from, to);
-    bool listComplete = true;
-    qsizetype pairsInSpan = 0;
-    while (totals.next()) {
-        const std::pair<double, double> pair{totals.value(0).toDouble(), totals.value(1).toDouble()};
-        const auto it = listed.constFind(pair);
-        ++pairsInSpan;
-        listComplete = listComplete && it != listed.constEnd() && totals.value(2).toLongLong() == it->count &&
-                       std::abs(totals.value(3).toDouble() - it->sum) <= 1e-6 * (1 + std::abs(it->sum));
-    }
-    // Every pair the list shows has movements in the span: the same pairs on both sides.
-    listComplete = listComplete && pairsInSpan == listed.size();
-
-    if (listComplete) {
-        for (auto it = listed.begin(); it != listed.end(); ++it) {
-            std::vector<BalanceStep>& movements = it->movements;
-            std::stable_sort(movements.begin(), movements.end(),
-                             [](const BalanceStep& a, const BalanceStep& b) { return a.moment < b.moment; });
-            BalanceSteps& steps = m_balances[it.key()];
-            double balance = steps.before;
-            for (const BalanceStep& movement : movements) {
-                balance += movement.balance;
-                if (!steps.steps.empty() && steps.steps.back().moment == movement.moment)
-                    steps.steps.back().balance = balance;
-                else
-                    steps.steps.push_back({movement.moment, balance});
-            }
-        }
-        m_balanceCache = BalanceCache::Loaded;
-        return;
-    }
-
-    QSqlQuery byDate(ADOConnection1->database());
-    if (!run(byDate, sumsByDate, {from, to}))
-        return;
-    BalanceSteps* steps = nullptr;
-    std::pair<double, double> current;
-    double balance = 0;
-    while (byDate.next()) {
-        const std::pair<double, double> pair{byDate.value(0).toDouble(), byDate.value(1).toDouble()};
-        if (!steps || pair != current) {
-            current = pair;
-            steps = &m_balances[pair];
-            balance = steps->before;
-        }
-        const QVariant datum = byDate.value(2);
-        const QDateTime moment = datum.metaType().id() == QMetaType::QString
-                                     ? SqlDialect::parseDateTimeText(datum.toString())
-                                     : datum.toDateTime();
-        if (!moment.isValid())
+    while (q.next()) {
+        BalanceSteps& steps = m_balances[{q.value(0).toDouble(), q.value(1).toDouble()}];
+        const QVariant tag = q.value(2);
+        if (tag.isNull()) {
+            steps.before = q.value(3).toDouble();
             continue;
-        balance += byDate.value(3).toDouble();
-        steps->steps.push_back({momentOf(moment), balance});
+        }
+        const QDateTime moment = tag.metaType().id() == QMetaType::QString
+                                     ? SqlDialect::parseDateTimeText(tag.toString())
+                                     : tag.toDateTime();
+        if (moment.isValid())
+            steps.steps.push_back({momentOf(moment), q.value(3).toDouble()});
     }
     m_balanceCache = BalanceCache::Loaded;
 }

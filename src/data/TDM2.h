@@ -131,8 +131,6 @@ private:
         std::vector<BalanceStep> steps;
     };
     QHash<std::pair<double, double>, BalanceSteps> m_balances;
-    struct ListedMovements;
-    QHash<std::pair<double, double>, ListedMovements> listedMovements(const QDateTime& from, const QDateTime& to) const;
     // The customers and kinds that were loaded; m_balanceAllCustomers (Kinds): every one.
     QSet<double> m_balanceCustomers;
     QSet<double> m_balanceKinds;
