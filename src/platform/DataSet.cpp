@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -126,6 +127,45 @@ QVariant fromDatabase(const QVariant& v, FieldType type)
     default:
         return v.toString();
     }
+}
+// Whether a column of the server engine's result, of this type, goes into a field of that type
+// straight from its text (see RowStore::setText) with the value the driver would give it.
+bool readsServerText(Oid type, FieldType field)
+{
+    enum : Oid
+    {
+        Bool = 16,
+        Name = 19,
+        Int8 = 20,
+        Int2 = 21,
+        Int4 = 23,
+        Text = 25,
+        Float4 = 700,
+        Float8 = 701,
+        Char = 1042,
+        Varchar = 1043,
+        Date = 1082,
+        Timestamp = 1114,
+        Numeric = 1700
+    };
+    switch (field) {
+    case FieldType::Float:
+        return type == Float8 || type == Float4 || type == Numeric || type == Int8 || type == Int4 || type == Int2;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        return type == Int4 || type == Int2;
+    case FieldType::Boolean:
+        return type == Bool;
+    case FieldType::DateTime:
+        return type == Timestamp || type == Date;
+    case FieldType::String:
+    case FieldType::Memo:
+        return type == Text || type == Varchar || type == Char || type == Name;
+    case FieldType::Blob:
+        return false;
+    }
+    return false;
 }
 } // namespace
 
@@ -402,10 +442,34 @@ void DataSet::readRows()
             types.push_back(m_fields[i]->type());
         }
     }
+    // The server's rows are read from the text it sent, where the field's type allows: the driver
+    // would first make an object of every value (a date by way of the time zone), and the server
+    // cancels a statement whose rows are not taken within its time-out.
+    std::vector<bool> asText(map.size(), false);
+    bool serverRows = false;
+    const auto serverResult = [&q]() -> const PGresult* {
+        const QVariant handle = q.result()->handle();
+        return handle.isValid() && qstrcmp(handle.typeName(), "pg_result*") == 0
+                   ? *static_cast<PGresult* const*>(handle.constData())
+                   : nullptr;
+    };
+    if (const PGresult* result = haveRow ? serverResult() : nullptr) {
+        serverRows = true;
+        for (size_t k = 0; k < map.size(); ++k)
+            asText[k] = readsServerText(PQftype(result, map[k].first), types[k]);
+    }
     while (haveRow) {
         const int row = m_store->appendRow();
-        for (size_t k = 0; k < map.size(); ++k)
-            m_store->setValue(row, map[k].second, fromDatabase(q.value(map[k].first), types[k]));
+        const PGresult* result = serverRows ? serverResult() : nullptr;
+        // One row per result as the driver takes them one by one, else the query's row.
+        const int tuple = result && PQntuples(result) == 1 ? 0 : q.at();
+        for (size_t k = 0; k < map.size(); ++k) {
+            const int c = map[k].first;
+            if (result && asText[k] && !PQgetisnull(result, tuple, c) &&
+                m_store->setText(row, map[k].second, PQgetvalue(result, tuple, c), PQgetlength(result, tuple, c)))
+                continue;
+            m_store->setValue(row, map[k].second, fromDatabase(q.value(c), types[k]));
+        }
         haveRow = q.next();
     }
     m_store->squeeze();

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <charconv>
+#include <iterator>
 
 #include "SqlDialect.h"
 
@@ -13,6 +15,8 @@ public:
     virtual void reserve(int rows) = 0;
     virtual QVariant value(int row) const = 0;
     virtual void set(int row, const QVariant& v) = 0;
+    // The value as the server engine writes it; false where the column cannot read it so.
+    virtual bool setText(int, const char*, int) { return false; }
     bool isNull(int row) const { return m_null[row]; }
     void clear()
     {
@@ -40,6 +44,13 @@ protected:
     std::vector<T> m_values;
 };
 
+// The whole text as a number of the type; false when anything else is in it.
+template <typename T> bool readNumber(const char* text, int length, T* value)
+{
+    const auto [end, error] = std::from_chars(text, text + length, *value);
+    return error == std::errc() && end == text + length;
+}
+
 class DoubleColumn : public VectorColumn<double>
 {
 public:
@@ -48,6 +59,13 @@ public:
     {
         m_null[row] = v.isNull();
         m_values[row] = m_null[row] ? 0.0 : v.toDouble();
+    }
+    bool setText(int row, const char* text, int length) override
+    {
+        if (!readNumber(text, length, &m_values[row]))
+            return false;
+        m_null[row] = false;
+        return true;
     }
 };
 
@@ -65,6 +83,18 @@ public:
     {
         m_null[row] = v.isNull();
         m_values[row] = m_null[row] ? 0 : (m_boolean ? int(v.toBool()) : v.toInt());
+    }
+    bool setText(int row, const char* text, int length) override
+    {
+        if (m_boolean) {
+            if (length != 1 || (text[0] != 't' && text[0] != 'f'))
+                return false;
+            m_values[row] = text[0] == 't' ? 1 : 0;
+        } else if (!readNumber(text, length, &m_values[row])) {
+            return false;
+        }
+        m_null[row] = false;
+        return true;
     }
 
 private:
@@ -97,6 +127,20 @@ public:
         m_null[row] = v.isNull() || !dt.isValid();
         m_values[row] = m_null[row] ? 0 : epoch().daysTo(dt.date()) * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
     }
+    bool setText(int row, const char* text, int length) override
+    {
+        char16_t wide[32];
+        if (length > int(std::size(wide)))
+            return false;
+        for (int i = 0; i < length; ++i)
+            wide[i] = char16_t(uchar(text[i]));
+        qint64 secs = 0;
+        if (!SqlDialect::dateTimeTextToSeconds(QStringView(wide, length), &secs))
+            return false;
+        m_values[row] = secs;
+        m_null[row] = false;
+        return true;
+    }
 
 private:
     static QDate epoch() { return QDate(1899, 12, 30); }
@@ -113,7 +157,18 @@ public:
             m_values[row] = QString();
             return;
         }
-        QString s = v.toString();
+        setString(row, v.toString());
+    }
+    bool setText(int row, const char* text, int length) override
+    {
+        m_null[row] = false;
+        setString(row, QString::fromUtf8(text, length));
+        return true;
+    }
+
+private:
+    void setString(int row, QString s)
+    {
         // Short texts repeat a lot (user names, carriers): share one copy.
         if (s.size() <= 32) {
             auto it = m_shared.constFind(s);
@@ -221,6 +276,11 @@ bool RowStore::isNull(int row, int column) const
 void RowStore::setValue(int row, int column, const QVariant& value)
 {
     m_columns[column]->set(row, value);
+}
+
+bool RowStore::setText(int row, int column, const char* text, int length)
+{
+    return m_columns[column]->setText(row, text, length);
 }
 
 void RowStore::clear()
