@@ -70,6 +70,50 @@ QDateTime parseDateText(const QString& text)
     }
     return {};
 }
+// A whole number with the separator between groups of three digits.
+QString groupedByThree(qint64 value, const QString& separator)
+{
+    char digits[24];
+    int count = 0;
+    quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[count++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    QString s;
+    s.reserve(count + (count - 1) / 3 * separator.size() + 1);
+    if (value < 0)
+        s += QLatin1Char('-');
+    for (int i = count - 1; i >= 0; --i) {
+        s += QLatin1Char(digits[i]);
+        if (i > 0 && i % 3 == 0)
+            s += separator;
+    }
+    return s;
+}
+
+// A whole number grouped as the locale writes it, without the general number formatting where the
+// locale groups by three digits, as German does: grids pay for it in every cell of a column of
+// sums.
+QString groupedWhole(const QLocale& locale, qint64 value)
+{
+    struct Grouping
+    {
+        QLocale locale = QLocale::c();
+        QString separator = QLocale::c().groupSeparator();
+        bool byThree = true;
+    };
+    thread_local Grouping grouping;
+    if (!(grouping.locale == locale)) {
+        grouping.locale = locale;
+        grouping.separator = locale.groupSeparator();
+        grouping.byThree = true;
+        for (qint64 probe : {7LL, 1234LL, -12345LL, 123456789LL})
+            grouping.byThree = grouping.byThree && groupedByThree(probe, grouping.separator) == locale.toString(probe);
+    }
+    return grouping.byThree ? groupedByThree(value, grouping.separator) : locale.toString(value);
+}
+
 } // namespace
 
 QStringList splitFieldList(const QString& list)
@@ -301,7 +345,7 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
         const int required = int(fraction.count(QLatin1Char('0')));
         const bool grouped = displayFormat.contains(QLatin1Char(','));
         if (whole) {
-            QString s = grouped ? locale.toString(qint64(d)) : QString::number(qint64(d));
+            QString s = grouped ? groupedWhole(locale, qint64(d)) : QString::number(qint64(d));
             if (required > 0)
                 s += locale.decimalPoint() + QString(required, QLatin1Char('0'));
             return s;

@@ -110,9 +110,17 @@ public:
         if (m_null[row])
             return QVariant();
         const qint64 s = m_values[row];
+        // A local date and time costs a look-up of the time zone's offset, and a grid reads the
+        // same few days over and over: each is worked out once.
+        const auto known = m_moments.constFind(s);
+        if (known != m_moments.constEnd())
+            return *known;
         const qint64 days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
         const int secs = int(s - days * 86400);
-        return QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(secs));
+        const QVariant moment = QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(secs));
+        if (m_moments.size() < 8192)
+            m_moments.insert(s, moment);
+        return moment;
     }
     void set(int row, const QVariant& v) override
     {
@@ -144,6 +152,8 @@ public:
 
 private:
     static QDate epoch() { return QDate(1899, 12, 30); }
+
+    mutable QHash<qint64, QVariant> m_moments;
 };
 
 class StringColumn : public VectorColumn<QString>
