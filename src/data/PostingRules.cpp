@@ -1,6 +1,7 @@
 // The posting rules: the data module's data-set events. They hold whichever window edits the
 // rows.
 
+#include "BalanceSql.h"
 #include "Globals.h"
 #include "TDM2.h"
 #include "platform/Clock.h"
@@ -366,10 +367,13 @@ void TDM2::tablebewegungenBeforeDelete(DataSet&)
 }
 
 // Per customer and kind the balance before the list's first date and that of every date with
-// movements from there to its last date, as one window sum: over the sums before the span, one
-// row per customer and kind, and the sums of each date in the span. Whatever the list holds, each
-// date gets the sum of every movement of its customer and kind up to and including it. Movements
-// without a date count on no date, as in the comparison "Datum <= date".
+// movements from there to its last date, as one window sum: over the sums before the span, one row
+// per customer and kind, and the sums of each date in the span. Whatever the list holds, each date
+// gets the sum of every movement of its customer and kind up to and including it. Where the sums
+// carried forward to the period's start are open, they stand for the sums before it, which are then
+// not added up once more; only customers and kinds that they leave out (whose customer or kind is
+// gone) are summed. Movements without a date count on no date, as in the comparison
+// "Datum <= date".
 void TDM2::loadRunningBalances()
 {
     m_balances.clear();
@@ -382,49 +386,62 @@ void TDM2::loadRunningBalances()
         return;
     }
 
-    // The kinds narrow the statement only with the customers: a few kinds of every customer would
+    // The kinds narrow a statement only with the customers: a few kinds of every customer would
     // lead the embedded engine to read their movements row by row from the table, where the index
     // over customers, kinds, dates and balances holds all it needs in order.
-    QString filter;
-    QVariantList keys;
-    if (!m_balanceAllCustomers) {
-        filter += QStringLiteral(" AND Kundennummer IN (%1)").arg(placeholders(m_balanceCustomers.size()));
-        for (double c : std::as_const(m_balanceCustomers))
-            keys << c;
-        if (!m_balanceAllKinds) {
-            filter += QStringLiteral(" AND Palettenart_Referenz IN (%1)").arg(placeholders(m_balanceKinds.size()));
-            for (double k : std::as_const(m_balanceKinds))
-                keys << k;
+    const auto keyFilter = [](const QSet<double>* customers, const QSet<double>* kinds, QVariantList& keys) {
+        QString filter;
+        const auto add = [&](const char* column, const QSet<double>& values) {
+            filter += QStringLiteral(" AND %1 IN (%2)").arg(QString::fromLatin1(column), placeholders(values.size()));
+            for (double v : values)
+                keys << v;
+        };
+        if (customers) {
+            add("Kundennummer", *customers);
+            if (kinds)
+                add("Palettenart_Referenz", *kinds);
         }
-    }
+        return filter;
+    };
+    QVariantList keys;
+    const QString filter = keyFilter(m_balanceAllCustomers ? nullptr : &m_balanceCustomers,
+                                     m_balanceAllKinds ? nullptr : &m_balanceKinds, keys);
     const SqlDialect dialect = ADOConnection1->dialect();
     // The stored form counts whole seconds; the statement takes the same bounds, so that no
     // movement falls between them.
     const QDateTime from = m_balanceFrom.addMSecs(-m_balanceFrom.time().msec());
     const QDateTime to = m_balanceTo.addMSecs(-m_balanceTo.time().msec()).addSecs(1);
+    const bool carried = m_carriedFrom.isValid() && querySaldoVortrag->isActive() && m_carriedFrom <= from;
+    const QDateTime start = carried ? m_carriedFrom : from;
     const QString sums = QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, %1 AS Tag, SUM(Buchungssaldo) AS "
                                         "Saldo FROM LeergutBewegungen WHERE Kundennummer IS NOT NULL AND "
                                         "Palettenart_Referenz IS NOT NULL AND %2%3 GROUP BY Kundennummer, "
                                         "Palettenart_Referenz%4");
-    const QString before = sums.arg(QStringLiteral("NULL"), QStringLiteral("Datum < ?"), filter, QString());
+    const auto before = [&sums](const QString& narrowed) {
+        return sums.arg(QStringLiteral("NULL"), QStringLiteral("Datum < ?"), narrowed, QString());
+    };
     const QString span = sums.arg(QStringLiteral("Datum"), QStringLiteral("Datum >= ? AND Datum < ?"), filter,
                                   QStringLiteral(", Datum"));
     const QString balances =
         QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, Tag, SUM(Saldo) OVER (PARTITION "
                        "BY Kundennummer, Palettenart_Referenz ORDER BY Tag NULLS FIRST ROWS "
-                       "BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM (%1 UNION ALL %2) s "
+                       "BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM (%1) s "
                        "ORDER BY Kundennummer, Palettenart_Referenz, Tag NULLS FIRST")
-            .arg(before, span);
+            .arg(carried ? span : before(filter) + QStringLiteral(" UNION ALL ") + span);
 
-    QSqlQuery q(ADOConnection1->database());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(balances);
-    for (const QVariant& p : QVariantList{from} + keys + QVariantList{from, to} + keys)
-        q.addBindValue(dialect.bindValue(p));
-    if (!ok || !q.exec()) {
+    const auto run = [&](QSqlQuery& q, const QString& sql, const QVariantList& values) {
+        q.setForwardOnly(true);
+        bool ok = q.prepare(sql);
+        for (const QVariant& v : values)
+            q.addBindValue(dialect.bindValue(v));
+        if (ok && q.exec())
+            return true;
         qWarning("tablebewegungen: running balances: %s", qPrintable(q.lastError().text()));
+        return false;
+    };
+    QSqlQuery q(ADOConnection1->database());
+    if (!run(q, balances, (carried ? QVariantList{} : QVariantList{start} + keys) + QVariantList{start, to} + keys))
         return;
-    }
     // An empty sum (every balance empty) counts as 0.
     while (q.next()) {
         BalanceSteps& steps = m_balances[{q.value(0).toDouble(), q.value(1).toDouble()}];
@@ -439,5 +456,54 @@ void TDM2::loadRunningBalances()
         if (moment.isValid())
             steps.steps.push_back({momentOf(moment), q.value(3).toDouble()});
     }
+    if (carried) {
+        // The sums before the span as carried forward; the movements themselves only for the
+        // customers and kinds that those leave out.
+        QHash<std::pair<double, double>, double> sumsBefore;
+        DataSet& carriedSums = *querySaldoVortrag;
+        const Field* customer = carriedSums.findField(QStringLiteral("Kundennummer"));
+        const Field* kind = carriedSums.findField(QStringLiteral("Palettenart_Referenz"));
+        const Field* saldo = carriedSums.findField(QStringLiteral("Saldovortrag"));
+        for (int pos = 0; customer && kind && saldo && pos < carriedSums.recordCount(); ++pos)
+            sumsBefore.insert(
+                {carriedSums.valueAt(pos, customer).toDouble(), carriedSums.valueAt(pos, kind).toDouble()},
+                carriedSums.valueAt(pos, saldo).toDouble());
+        QSet<double> leftOutCustomers;
+        QSet<double> leftOutKinds;
+        for (auto it = m_balances.cbegin(); it != m_balances.cend(); ++it) {
+            if (!sumsBefore.contains(it.key())) {
+                leftOutCustomers.insert(it.key().first);
+                leftOutKinds.insert(it.key().second);
+            }
+        }
+        if (!leftOutCustomers.isEmpty()) {
+            QVariantList leftOutKeys;
+            const QString leftOut =
+                keyFilter(leftOutCustomers.size() > MaxBalanceFilter ? nullptr : &leftOutCustomers,
+                          leftOutKinds.size() > MaxBalanceFilter ? nullptr : &leftOutKinds, leftOutKeys);
+            QSqlQuery b(ADOConnection1->database());
+            if (!run(b, before(leftOut), QVariantList{start} + leftOutKeys))
+                return;
+            while (b.next()) {
+                const std::pair<double, double> pair{b.value(0).toDouble(), b.value(1).toDouble()};
+                if (!sumsBefore.contains(pair))
+                    sumsBefore.insert(pair, b.value(3).toDouble());
+            }
+        }
+        for (auto it = m_balances.begin(); it != m_balances.end(); ++it) {
+            it->before = sumsBefore.value(it.key());
+            for (BalanceStep& step : it->steps)
+                step.balance = it->before + step.balance;
+        }
+    }
     m_balanceCache = BalanceCache::Loaded;
+}
+
+void TDM2::openMovements(const BalanceSql::Filter& filter)
+{
+    replaceStatement(querySaldoVortrag, BalanceSql::carriedForward(filter.from));
+    querySaldoVortrag->open();
+    m_carriedFrom = QDateTime(filter.from, QTime(0, 0));
+    replaceStatement(tablebewegungen, BalanceSql::movements(filter));
+    tablebewegungen->open();
 }

@@ -53,6 +53,10 @@ void TDM2::bindEvents()
     tablebewegungen->afterOpen = handler(&TDM2::tablebewegungenAfterOpen);
     tablebewegungen->afterPost = handler(&TDM2::tablebewegungenAfterPost);
     tablebewegungen->beforeDelete = handler(&TDM2::tablebewegungenBeforeDelete);
+    connect(querySaldoVortrag, &DataSet::stateChanged, this, [this] {
+        if (!querySaldoVortrag->isActive())
+            m_carriedFrom = QDateTime();
+    });
     // Balances read inside a transaction that was then rolled back may count its writes.
     connect(ADOConnection1, &Connection::rolledBack, this, [this] {
         m_balanceCache = BalanceCache::Stale;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BalanceSql.h"
 #include "CascadeSql.h"
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
@@ -91,6 +92,11 @@ public:
     QString masterDeleteQuestion(DataSet& dataSet, CascadeSql::Master master);
     void masterBeforeDelete(DataSet& dataSet, CascadeSql::Master master);
 
+    // The refresh of the movements page: the sums carried forward to the first day of the period
+    // into querySaldoVortrag, then the movements of the period into tablebewegungen, whose running
+    // balances build on those sums instead of adding up the movements before the period again.
+    void openMovements(const BalanceSql::Filter& filter);
+
     // Recomputes every movement's Buchungssaldo as geliefert - zurück (updateBuchungssaldo),
     // writing only the rows whose stored balance differs; returns how many it wrote.
     int recomputeBuchungssaldo();
@@ -139,6 +145,8 @@ private:
     // The span of dates loaded one by one, as the list's rows have them; earlier ones are summed.
     QDateTime m_balanceFrom;
     QDateTime m_balanceTo;
+    // Where the sums that querySaldoVortrag carries forward start, while it holds them.
+    QDateTime m_carriedFrom;
     enum class BalanceCache
     {
         Stale,

@@ -319,23 +319,28 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("everyMovement");
+    QTest::addColumn<bool>("refresh"); // opened as the page's refresh opens it
     for (Engine engine : TestDatabase::engines()) {
-        QTest::addRow("%s period", TestDatabase::engineName(engine)) << engine << true;
+        QTest::addRow("%s period", TestDatabase::engineName(engine)) << engine << true << false;
         // A list that leaves out movements of its period: their balances count all the same.
-        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << false;
+        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << false << false;
+        // On the sums carried forward, which leave out the customer that has gone.
+        QTest::addRow("%s refresh", TestDatabase::engineName(engine)) << engine << true << true;
     }
 }
 
 // On a randomised book, the running balance of every listed movement is the sum of every movement
 // of its customer and kind dated on or before it, and the balance carried forward that of every
-// one before the period, asked for row by row.
+// one before the period, asked for row by row. Customer 4 has gone, his movements stayed behind;
+// customer 5 books only in the period.
 void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
 {
     QFETCH(Engine, engine);
     QFETCH(bool, everyMovement);
+    QFETCH(bool, refresh);
     TEST_DATABASE(db, engine);
     DataModuleFixture m(db);
-    for (int c = 1; c <= 3; ++c)
+    for (int c = 1; c <= 5; ++c)
         m.addCustomer(c, QStringLiteral("Kunde %1").arg(c));
     m.addKind(1, QStringLiteral("Europalette"));
     m.addKind(2, QStringLiteral("Gitterbox"));
@@ -343,24 +348,36 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
     m.dm.tablePalettenarten->open();
     QRandomGenerator random(20240612);
     Transaction transaction(*m.dm.ADOConnection1);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 400; ++i) {
         // Whole days and some times of day, several movements on one day.
-        const QDateTime day = at(2023, 9, 1).addDays(random.bounded(300));
+        const int customer = random.bounded(1, 6);
+        const QDateTime day =
+            customer == 5 ? at(2024, 1, 1).addDays(random.bounded(90)) : at(2023, 9, 1).addDays(random.bounded(300));
         const QDateTime when = random.bounded(4) == 0 ? day.addSecs(3600 * random.bounded(1, 24)) : day;
-        m.addMovement(random.bounded(1, 4), random.bounded(1, 3), when, double(random.bounded(20)),
-                      double(random.bounded(15)));
+        m.addMovement(customer, random.bounded(1, 3), when, double(random.bounded(20)), double(random.bounded(15)));
     }
     transaction.commit();
+    // Gone without his movements, as an older book may have it.
+    const bool server = engine == Engine::Postgres;
+    m.exec(server ? QStringLiteral("SET session_replication_role = replica")
+                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
+    m.exec(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 4"));
+    m.exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
+                  : QStringLiteral("PRAGMA foreign_keys = ON"));
 
     const QDate from(2024, 1, 1), to(2024, 3, 31);
-    replaceStatement(m.dm.querySaldoVortrag, BalanceSql::carriedForward(from));
-    m.dm.querySaldoVortrag->open();
     DataSet* list = m.dm.tablebewegungen;
-    SqlStatement statement = BalanceSql::movements({from, to, QVariant(), QVariant()});
     const QString part = everyMovement ? QString() : QStringLiteral(" AND geliefert >= 10");
-    statement.lines.insert(statement.lines.size() - 1, part);
-    replaceStatement(list, statement);
-    list->open();
+    if (refresh) {
+        m.dm.openMovements({from, to, QVariant(), QVariant()});
+    } else {
+        replaceStatement(m.dm.querySaldoVortrag, BalanceSql::carriedForward(from));
+        m.dm.querySaldoVortrag->open();
+        SqlStatement statement = BalanceSql::movements({from, to, QVariant(), QVariant()});
+        statement.lines.insert(statement.lines.size() - 1, part);
+        replaceStatement(list, statement);
+        list->open();
+    }
     const QList<QVariantList> expectedRows =
         rowsOf(*m.dm.ADOConnection1,
                QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Datum >= ? AND Datum < ?") + part,
@@ -370,6 +387,7 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
 
     const QString upTo = QStringLiteral("SELECT Sum(Buchungssaldo) FROM LeergutBewegungen WHERE Kundennummer = ? AND "
                                         "Palettenart_Referenz = ? AND Datum %1 ?");
+    QSet<double> customers;
     for (list->first(); !list->eof(); list->next()) {
         const QVariant customer = list->fieldByName(QStringLiteral("Kundennummer"))->value();
         const QVariant kind = list->fieldByName(QStringLiteral("Palettenart_Referenz"))->value();
@@ -381,8 +399,12 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
                 .toDouble();
         const QString row = QStringLiteral("%1/%2 %3").arg(customer.toString(), kind.toString(), datum.toString());
         QVERIFY2(list->fieldByName(QStringLiteral("LaufenderSaldo"))->asFloat() == running, qPrintable(row));
-        QVERIFY2(list->fieldByName(QStringLiteral("Saldovortrag"))->asFloat() == before, qPrintable(row));
+        // The sums carried forward are those of the customers there are.
+        const double carried = customer.toInt() == 4 ? 0.0 : before;
+        QVERIFY2(list->fieldByName(QStringLiteral("Saldovortrag"))->asFloat() == carried, qPrintable(row));
+        customers.insert(customer.toDouble());
     }
+    QVERIFY(customers.contains(4) && customers.contains(5));
 }
 
 // Per customer and kind the sums of a period: movements of customer 7 and kind 3 that balance out

@@ -118,10 +118,7 @@ void MovementsPage::Button4Click()
         return;
     filter.customer = m_customer->key();
     filter.kind = m_kind->key();
-    replaceStatement(DM2->querySaldoVortrag, BalanceSql::carriedForward(filter.from));
-    DM2->querySaldoVortrag->open();
-    replaceStatement(DM2->tablebewegungen, BalanceSql::movements(filter));
-    DM2->tablebewegungen->open();
+    DM2->openMovements(filter);
 }
 
 void MovementsPage::Button8Click()
