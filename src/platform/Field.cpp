@@ -315,7 +315,6 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
 {
     if (value.isNull())
         return {};
-    const QLocale locale;
     switch (type) {
     case FieldType::Float:
     case FieldType::Integer:
@@ -333,6 +332,7 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
                 return QString::number(value.toLongLong());
             if (whole)
                 return QString::number(qint64(d));
+            const QLocale locale;
             QString s = locale.toString(d, 'g', 15);
             return s.remove(locale.groupSeparator());
         }
@@ -344,6 +344,7 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
         const int decimals = int(fraction.size());
         const int required = int(fraction.count(QLatin1Char('0')));
         const bool grouped = displayFormat.contains(QLatin1Char(','));
+        const QLocale locale;
         if (whole) {
             QString s = grouped ? groupedWhole(locale, qint64(d)) : QString::number(qint64(d));
             if (required > 0)
@@ -382,13 +383,25 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
             return time == QTime(0, 0) ? date.toString(QStringLiteral("dd.MM.yyyy"))
                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         // As "dd.MM.yyyy" and "dd.MM.yyyy HH:mm:ss" write them, without reading a format per cell.
-        char buf[32];
+        char16_t text[19];
+        const auto put = [&text](int at, int number, int digits) {
+            for (int i = digits - 1; i >= 0; --i, number /= 10)
+                text[at + i] = char16_t(u'0' + number % 10);
+        };
+        put(0, date.day(), 2);
+        text[2] = u'.';
+        put(3, date.month(), 2);
+        text[5] = u'.';
+        put(6, date.year(), 4);
         if (time == QTime(0, 0))
-            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", date.day(), date.month(), date.year());
-        else
-            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", date.day(), date.month(), date.year(),
-                          time.hour(), time.minute(), time.second());
-        return QString::fromLatin1(buf);
+            return QString(reinterpret_cast<const QChar*>(text), 10);
+        text[10] = u' ';
+        put(11, time.hour(), 2);
+        text[13] = u':';
+        put(14, time.minute(), 2);
+        text[16] = u':';
+        put(17, time.second(), 2);
+        return QString(reinterpret_cast<const QChar*>(text), 19);
     }
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
