@@ -56,6 +56,7 @@ Connection::~Connection()
     for (DataSet* ds : std::as_const(m_dataSets))
         ds->m_connection = nullptr;
     m_dataSets.clear();
+    forgetPrepared();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -117,6 +118,7 @@ void Connection::openDatabase()
     m_watchdog.reset();
     m_keyCache.clear();
     m_columnCache.clear();
+    forgetPrepared();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 
@@ -203,6 +205,7 @@ void Connection::close()
             }
         }
     }
+    forgetPrepared();
     {
         QSqlDatabase db = database();
         db.close();
@@ -245,29 +248,64 @@ int Connection::execute(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         throw DbError(tr("Die Verbindung zur Datenbank ist nicht geöffnet."));
-    QSqlQuery q(database());
     const SqlDialect d = dialect();
-    bool ok;
+    int rows = 0;
     if (params.isEmpty()) {
-        ok = q.exec(sql);
+        QSqlQuery q(database());
+        if (!q.exec(sql))
+            throw driverError(q.lastError(), m_settings, sql);
+        rows = q.numRowsAffected();
     } else {
-        ok = q.prepare(sql);
+        bool ok = false;
+        QSqlQuery& q = prepared(sql, &ok);
         if (ok) {
             for (const QVariant& p : params)
                 q.addBindValue(d.bindValue(p));
             ok = q.exec();
         }
+        if (!ok)
+            throw driverError(q.lastError(), m_settings, sql);
+        rows = q.numRowsAffected();
+        q.finish();
     }
-    if (!ok)
-        throw driverError(q.lastError(), m_settings, sql);
     // Structure may have changed.
     if (sql.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
         sql.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
         sql.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)) {
         m_keyCache.clear();
         m_columnCache.clear();
+        forgetPrepared();
     }
-    return q.numRowsAffected();
+    return rows;
+}
+
+QSqlQuery& Connection::prepared(const QString& sql, bool* ok)
+{
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if (it->first == sql) {
+            m_prepared.splice(m_prepared.begin(), m_prepared, it);
+            *ok = true;
+            return *m_prepared.front().second;
+        }
+    }
+    auto query = std::make_unique<QSqlQuery>(database());
+    query->setForwardOnly(true);
+    *ok = query->prepare(sql);
+    if (!*ok) {
+        m_unprepared = std::move(query);
+        return *m_unprepared;
+    }
+    m_prepared.emplace_front(sql, std::move(query));
+    constexpr std::size_t Kept = 16;
+    if (m_prepared.size() > Kept)
+        m_prepared.pop_back();
+    return *m_prepared.front().second;
+}
+
+void Connection::forgetPrepared()
+{
+    m_prepared.clear();
+    m_unprepared.reset();
 }
 
 QStringList Connection::tables()

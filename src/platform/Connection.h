@@ -8,9 +8,12 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <list>
 #include <memory>
+#include <utility>
 
 class DataSet;
+class QSqlQuery;
 class ServerWatchdog;
 class Transaction;
 
@@ -76,6 +79,12 @@ public:
     // affected. Throws DbError with the driver's text.
     int execute(const QString& sql, const QVariantList& params = {});
 
+    // A statement with values, prepared once and kept with the last few by its text: the server
+    // engine would otherwise take each one in three round trips (prepare, run, drop). The query is
+    // the caller's until the next call; *ok is false when the statement cannot be prepared, and the
+    // query's lastError() then says why.
+    QSqlQuery& prepared(const QString& sql, bool* ok);
+
     // Names of the user tables, and of a table's columns and primary-key columns as the database
     // spells them. Throws DbError.
     QStringList tables();
@@ -107,6 +116,10 @@ private:
     ShareMode m_shareMode = ShareMode::DenyNone;
     QList<DataSet*> m_dataSets;
     QList<Transaction*> m_transactions; // outermost first
+    void forgetPrepared();
+
+    std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared; // most recently used first
+    std::unique_ptr<QSqlQuery> m_unprepared;
     QHash<QString, QStringList> m_keyCache;
     QHash<QString, QStringList> m_columnCache;
     std::unique_ptr<ServerWatchdog> m_watchdog;

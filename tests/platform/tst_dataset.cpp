@@ -828,6 +828,38 @@ private slots:
         }
     }
 
+    // A statement run again and again with other values stays prepared, each run with its own
+    // values, also after a run that the database refused; the server keeps one such statement.
+    void repeatedStatementsStayPrepared_data() { TestDatabase::addEngineRows(); }
+    void repeatedStatementsStayPrepared()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        const auto prepared = [&fx] {
+            return fx.scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt();
+        };
+        const int before = db.engine() == Engine::Postgres ? prepared() : 0;
+        const QString insert = QStringLiteral("INSERT INTO Kunden (Kundenname, Kundennummer) VALUES (?, ?)");
+        for (int number : {11, 12, 1, 13}) {
+            try {
+                fx.conn.execute(insert, {QStringLiteral("Kunde %1").arg(number), double(number)});
+            } catch (const DbError&) {
+                QCOMPARE(number, 1); // there already
+            }
+        }
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT Kundenname FROM Kunden WHERE Kundennummer = 12")),
+                 QVariant(QStringLiteral("Kunde 12")));
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Kundennummer > 10")).toInt(), 3);
+        if (db.engine() == Engine::Postgres)
+            QCOMPARE(prepared(), before + 1);
+        // A change of the structure goes with the statements prepared before it.
+        fx.conn.execute(
+            QStringLiteral("ALTER TABLE Kunden ADD Plz %1").arg(fx.conn.dialect().columnType(ColumnType::Text, 5)));
+        fx.conn.execute(insert, {QStringLiteral("Kunde 14"), 14.0});
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Kundennummer > 10")).toInt(), 4);
+    }
+
     void modelShowsRowsAndEdits()
     {
         TEST_DATABASE(db, Engine::Sqlite);
