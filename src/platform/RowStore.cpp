@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 
 #include "SqlDialect.h"
@@ -172,7 +173,14 @@ public:
     bool setText(int row, const char* text, int length) override
     {
         m_null[row] = false;
+        // Rows in order bring the same name many times over: the text of the row before is kept.
+        if (m_lastText.size() == length && std::memcmp(m_lastText.constData(), text, size_t(length)) == 0) {
+            m_values[row] = m_lastString;
+            return true;
+        }
         setString(row, QString::fromUtf8(text, length));
+        m_lastText = QByteArray(text, length);
+        m_lastString = m_values[row];
         return true;
     }
 
@@ -193,6 +201,8 @@ private:
     }
 
     QHash<QString, QString> m_shared;
+    QByteArray m_lastText;
+    QString m_lastString;
 };
 
 class BlobColumn : public VectorColumn<QByteArray>
