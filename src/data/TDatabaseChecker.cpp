@@ -341,9 +341,9 @@ constexpr Index indexes[] = {
     {"LeergutEigenbestand_Art", "LeergutEigenbestand", "Palettenart_Referenz"},
     // These two hold everything that the balance pages and the statistics per customer and kind
     // sum, in the order they group it, so that their statements read them instead of the table:
-    // by day (and the customer and kind alone) and by year and month.
+    // by day and week (and the customer and kind alone) and by year and month.
     {"LeergutBewegungen_Tagessalden", "LeergutBewegungen",
-     "Kundennummer, Palettenart_Referenz, Datum, Jahr, geliefert, zurück, Buchungssaldo"},
+     "Kundennummer, Palettenart_Referenz, Datum, Jahr, KW, geliefert, zurück, Buchungssaldo"},
     {"LeergutBewegungen_Periodensalden", "LeergutBewegungen",
      "Kundennummer, Palettenart_Referenz, Jahr, Monat, geliefert, zurück, Buchungssaldo"},
 };
