@@ -46,6 +46,54 @@ QList<double> numbers(const QVariantList& values)
     return result;
 }
 
+// The rows of a statement as sorted lines of text, to compare two statements' rows.
+QStringList sortedRows(Connection& connection, const QString& sql)
+{
+    QStringList lines;
+    for (const QVariantList& row : rowsOf(connection, sql)) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        lines << cells.join(QLatin1Char('|'));
+    }
+    lines.sort();
+    return lines;
+}
+
+// A book with what the statistics and totals must cope with: customers and kinds by the dozen
+// days around two turns of the year, with and without a time of day, markers empty, missing and
+// set, a movement without a customer, the movements of a customer that has gone, and a kind
+// without movements. Quantities in halves, so that sums in any order are the same.
+void buildMixedBook(DataModuleFixture& m, Engine engine)
+{
+    for (int c = 1; c <= 4; ++c)
+        m.addCustomer(c, QStringLiteral("Kunde %1").arg(c));
+    for (int k = 1; k <= 4; ++k)
+        m.addKind(k, QStringLiteral("Art %1").arg(k), k * 1.5);
+    const QVariant markers[] = {QVariant(), QStringLiteral(""), QStringLiteral("A"), QStringLiteral("B")};
+    QRandomGenerator random(20241230);
+    Transaction transaction(*m.dm.ADOConnection1);
+    for (int i = 0; i < 240; ++i) {
+        const QDate day = (i % 2 ? QDate(2020, 12, 24) : QDate(2024, 12, 24)).addDays(random.bounded(16));
+        const QDateTime when(day, random.bounded(5) == 0 ? QTime(15, 30) : QTime(0, 0));
+        const QVariant customer = i == 7 ? QVariant() : QVariant(random.bounded(1, 5));
+        const double out = random.bounded(20) / 2.0;
+        const double back = random.bounded(16) / 2.0;
+        m.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                              "zurück, Buchungssaldo, Jahr, Monat, KW, Kennzeichen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "?)"),
+               {customer, random.bounded(1, 4), when, out, back, out - back, day.year(), day.month(), day.weekNumber(),
+                markers[random.bounded(4)]});
+    }
+    transaction.commit();
+    const bool server = engine == Engine::Postgres;
+    m.exec(server ? QStringLiteral("SET session_replication_role = replica")
+                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
+    m.exec(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 4"));
+    m.exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
+                  : QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
 } // namespace
 
 // The statements the pages compose, run on both engines.
@@ -72,6 +120,10 @@ private slots:
     void statisticsColumns();
     void statisticsWeeksByTheirOwnYear_data() { TestDatabase::addEngineRows(); }
     void statisticsWeeksByTheirOwnYear();
+    void statisticsAsTheJoinOverEveryMovement_data();
+    void statisticsAsTheJoinOverEveryMovement();
+    void kindTotalsAsTheBalanceView_data() { TestDatabase::addEngineRows(); }
+    void kindTotalsAsTheBalanceView();
 };
 
 void tst_PageStatements::entryList_data()
@@ -557,6 +609,63 @@ void tst_PageStatements::statisticsWeeksByTheirOwnYear()
     statistics->open();
     statistics->setSort(QStringLiteral("Jahr"));
     QCOMPARE(numbers(column(statistics, "SU_Ausgang")), (QList<double>{200, 100, 33, 40}));
+}
+
+void tst_PageStatements::statisticsAsTheJoinOverEveryMovement_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<int>("period");
+    for (Engine engine : TestDatabase::engines()) {
+        for (int g = 0; g < 4; ++g) {
+            for (int p = 0; p < 4; ++p)
+                QTest::addRow("%s %d_%d", TestDatabase::engineName(engine), g, p) << engine << g << p;
+        }
+    }
+}
+
+// Summed first and named afterwards, every combination shows the rows of the join of every
+// movement with its kind (and customer), grouped by all it shows.
+void tst_PageStatements::statisticsAsTheJoinOverEveryMovement()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, grouping);
+    QFETCH(int, period);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    buildMixedBook(m, engine);
+    const SqlDialect dialect = m.dm.ADOConnection1->dialect();
+
+    static const char* const Shown[] = {
+        "m.Kundennummer, Kunden.Kundenname, m.Palettenart_Referenz, Palettenarten.Palettenart",
+        "m.Palettenart_Referenz, Palettenarten.Palettenart",
+        "m.Palettenart_Referenz, Palettenarten.Palettenart, m.Kennzeichen",
+        "m.Kennzeichen, m.Palettenart_Referenz, Palettenarten.Palettenart"};
+    static const char* const Periods[] = {"", ", m.Monat", ", m.KW", ", m.Datum"};
+    const QString keys = QString::fromLatin1(Shown[grouping]) + QStringLiteral(", ") +
+                         (period == 2 ? dialect.isoWeekYearOf(QStringLiteral("m.Datum")) : QStringLiteral("m.Jahr")) +
+                         QString::fromLatin1(Periods[period]);
+    const QString joined =
+        QStringLiteral("SELECT %1, Sum(m.geliefert), Sum(m.zurück), Sum(m.Buchungssaldo) FROM LeergutBewegungen m "
+                       "INNER JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = m.Palettenart_Referenz %2"
+                       "GROUP BY %1")
+            .arg(keys, grouping == 0 ? QStringLiteral("INNER JOIN Kunden ON Kunden.Kundennummer = m.Kundennummer ")
+                                     : QString());
+    const QStringList expected = sortedRows(*m.dm.ADOConnection1, joined);
+    QVERIFY(expected.size() > 10);
+    QCOMPARE(sortedRows(*m.dm.ADOConnection1, BalanceSql::statistics(grouping, period, dialect).text()), expected);
+}
+
+// Summed per customer and kind first, the totals per kind are those of the balance view.
+void tst_PageStatements::kindTotalsAsTheBalanceView()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    buildMixedBook(m, engine);
+    const QStringList expected = sortedRows(*m.dm.ADOConnection1, m.dm.tableleergut->sqlText());
+    QCOMPARE(expected.size(), 3);
+    QCOMPARE(sortedRows(*m.dm.ADOConnection1, BalanceSql::kindTotals().text()), expected);
 }
 
 QTEST_MAIN(tst_PageStatements)
