@@ -128,6 +128,7 @@ QVariant fromDatabase(const QVariant& v, FieldType type)
         return v.toString();
     }
 }
+
 // Whether a column of the server engine's result, of this type, goes into a field of that type
 // straight from its text (see RowStore::setText) with the value the driver would give it.
 bool readsServerText(Oid type, FieldType field)
@@ -167,6 +168,7 @@ bool readsServerText(Oid type, FieldType field)
     }
     return false;
 }
+
 // The rows of a statement as a data set reads them, one after the other.
 class RowSource
 {
@@ -230,7 +232,14 @@ public:
             m_prepared->finish();
     }
     bool isSelect() const override { return query().isSelect(); }
-    bool next() override { return query().next(); }
+    bool next() override
+    {
+        // A statement may fail after its first rows (the server's time-out, a division by zero).
+        const bool more = query().next();
+        if (!more && query().lastError().isValid())
+            m_error = query().lastError();
+        return more;
+    }
     QSqlRecord record() const override { return query().record(); }
     QVariant value(int column) const override { return query().value(column); }
     void plan(const std::vector<Column>& columns) override

@@ -860,6 +860,23 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Kundennummer > 10")).toInt(), 4);
     }
 
+    // A statement that fails after its first rows is an error, not a shorter list.
+    void failureAfterTheFirstRows_data() { TestDatabase::addEngineRows(); }
+    void failureAfterTheFirstRows()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        DataSet ds(&fx.conn, QStringLiteral("failing"));
+        ds.sql() << (engine == Engine::Postgres
+                         ? QStringLiteral("SELECT 1 / (v - 3) AS q FROM generate_series(1, 5) AS s(v)")
+                         : QStringLiteral("WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < 5) "
+                                          "SELECT CASE WHEN v = 3 THEN abs(-9223372036854775807 - 1) ELSE v END AS q "
+                                          "FROM s"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.open());
+        QVERIFY(!ds.isActive());
+    }
+
     void modelShowsRowsAndEdits()
     {
         TEST_DATABASE(db, Engine::Sqlite);
