@@ -1,18 +1,20 @@
 // The balance pages' steps of bench_pages: each shows a page through its own code on the book of
-// the data module, reads every field the grid shows in every row (lookups and running balance
-// included), and is set against one bare statement walked with QSqlQuery that reads the same
-// rows. Each returns the seconds of both, the rows and the rows the step wrote.
+// the data module and reads every field the grid shows in every row (lookups and running balance
+// included). Beside it stand the best single statement for the same rows that we know, walked
+// with QSqlQuery, and the old program's statements for them. A step is a Trial: the three calls,
+// which the runner times.
 
 #pragma once
 
-#include "data/BalanceSql.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
+#include "platform/SqlStatement.h"
 #include "platform/gui/DataGrid.h"
 #include "platform/gui/GridLayoutIni.h"
 #include "platform/gui/LookupCombo.h"
+#include "ui/ProgramParts.h"
 #include "ui/pages/GroupedBalancesPage.h"
 #include "ui/pages/KindTotalsPage.h"
 #include "ui/pages/MovementsPage.h"
@@ -20,51 +22,42 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
-#include <algorithm>
 #include <functional>
 #include <memory>
 
+// What the main window hands its pages: here the data module the benchmark opened.
+inline ProgramParts& benchParts()
+{
+    static ProgramParts parts;
+    parts.dm = DM2;
+    return parts;
+}
+
 namespace PageSteps {
 
-struct Result
+// One step: the page's work, which gives the rows shown; the best statement for the same rows;
+// the old program's statements (may be empty). `before` readies each run of the page, untimed.
+struct Trial
 {
-    double seconds = 0;   // the page
-    double reference = 0; // the bare statement
-    int rows = 0;
-    qint64 written = 0;
-    QString detail; // which variant, where a step tries several
+    QString name;
+    std::function<void()> before;
+    std::function<int()> page;
+    std::function<void()> best;
+    std::function<void()> old;
+    std::shared_ptr<QObject> owner; // what the calls work on
 };
 
-// The period the movements step shows, and the span of the book.
+// The period the movements steps show, and the span of the book.
 struct Book
 {
     int year = 2024;
     QDate first{2010, 1, 1};
     QDate last{2024, 12, 31};
 };
-
-inline double secondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-// The page and its reference in turn, twice, each the better of its two runs: the first run may
-// pay for reading the book into the caches, and neither side gets only warm ones.
-inline void timeBoth(Result& r, const std::function<void()>& page, const std::function<void()>& reference)
-{
-    r.seconds = secondsOf(page);
-    r.reference = secondsOf(reference);
-    r.seconds = std::min(r.seconds, secondsOf(page));
-    r.reference = std::min(r.reference, secondsOf(reference));
-}
 
 // What a grid does to show its rows: every shown field of every row as display text.
 inline int readGrid(DataGrid* grid)
@@ -90,7 +83,7 @@ inline int walk(Connection& connection, const SqlStatement& statement)
     for (const QVariant& value : statement.values)
         q.addBindValue(dialect.bindValue(value));
     if (!q.exec())
-        qFatal("reference statement failed: %s", qPrintable(q.lastError().text()));
+        qFatal("reference statement failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(statement.text()));
     const int columns = q.record().count();
     int rows = 0;
     qsizetype characters = 0;
@@ -102,39 +95,15 @@ inline int walk(Connection& connection, const SqlStatement& statement)
     return characters < 0 ? -1 : rows;
 }
 
-// Rows of the movements inserted, changed or deleted since the mark.
-class WriteCounter
+inline QDateTime midnight(const QDate& day)
 {
-public:
-    explicit WriteCounter(Connection& connection) : m_connection(connection) { m_mark = counter(); }
-    qint64 written() const { return counter() - m_mark; }
-
-private:
-    qint64 counter() const
-    {
-        QSqlQuery q(m_connection.database());
-        if (m_connection.engine() == Engine::Sqlite) {
-            q.exec(QStringLiteral("SELECT total_changes()"));
-            return q.next() ? q.value(0).toLongLong() : 0;
-        }
-        // Every row written since gets a newer transaction id; the id taken here is one of them.
-        if (m_mark < 0) {
-            q.exec(QStringLiteral("SELECT txid_current() % 4294967296"));
-            return q.next() ? q.value(0).toLongLong() : 0;
-        }
-        q.prepare(QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE xmin::text::bigint > ?"));
-        q.addBindValue(m_mark);
-        q.exec();
-        return m_mark + (q.next() ? q.value(0).toLongLong() : 0);
-    }
-
-    Connection& m_connection;
-    qint64 m_mark = -1;
-};
+    return QDateTime(day, QTime(0, 0));
+}
 
 // The movements with their running balances as one statement: the window sum of the period on
-// top of the sums carried forward to its start.
-inline SqlStatement movementsReference(const QDate& from, const QDate& to)
+// top of the sums carried forward to its start, and the carried-forward sums of every customer
+// and kind with their names, which the page offers its reports.
+inline SqlStatement movementsBest(const QDate& from, const QDate& to)
 {
     return {
         {QStringLiteral("SELECT m.*, Kunden.Kundenname, Palettenarten.Palettenart, v.Saldovortrag, v.Summezurueck, "
@@ -150,11 +119,45 @@ inline SqlStatement movementsReference(const QDate& from, const QDate& to)
                         "ON v.Kundennummer = m.Kundennummer AND v.Palettenart_Referenz = m.Palettenart_Referenz "
                         "WHERE m.Datum >= ? AND m.Datum < ? "
                         "ORDER BY m.Kundennummer, m.Palettenart_Referenz, m.Datum, m.ID")},
-        {QDateTime(from, QTime(0, 0)), QDateTime(from, QTime(0, 0)), QDateTime(to.addDays(1), QTime(0, 0))}};
+        {midnight(from), midnight(from), midnight(to.addDays(1))}};
+}
+
+// The old program's two statements of the movements page: the sums carried forward of everyone
+// with the names joined to every movement, and the movements of the period. It then asked for the
+// running balance with one more statement per row shown, which is left out here.
+inline QList<SqlStatement> movementsOld(const QDate& from, const QDate& to)
+{
+    return {{{QStringLiteral(
+                 "SELECT LeergutBewegungen.Kundennummer, LeergutBewegungen.Palettenart_Referenz, "
+                 "Sum(LeergutBewegungen.geliefert) AS Summegeliefert, Sum(LeergutBewegungen.zurück) AS Summezurueck, "
+                 "Sum(LeergutBewegungen.Buchungssaldo) AS Saldovortrag, Kunden.Kundenname, Palettenarten.Palettenart, "
+                 "Kunden.Email FROM Palettenarten INNER JOIN LeergutBewegungen ON Palettenarten.Palettenart_Referenz "
+                 "= LeergutBewegungen.Palettenart_Referenz INNER JOIN Kunden ON Kunden.Kundennummer = "
+                 "LeergutBewegungen.Kundennummer WHERE Datum < ? GROUP BY LeergutBewegungen.Kundennummer, "
+                 "LeergutBewegungen.Palettenart_Referenz, Kunden.Kundenname, Palettenarten.Palettenart, Kunden.Email")},
+             {midnight(from)}},
+            {{QStringLiteral("Select * from LeergutBewegungen WHERE datum >= ? and datum <= ? ORDER BY Kundennummer, "
+                             "Palettenart_Referenz, Datum")},
+             {midnight(from), midnight(to)}}};
+}
+
+// Per customer and kind the sums of the period, summed first and named afterwards.
+inline SqlStatement groupedBest(const QDate& from, const QDate& to)
+{
+    return {{QStringLiteral(
+                "SELECT v.Kundennummer, v.Palettenart_Referenz, v.SummeGeliefert, v.SummeZurueck, v.Saldo, v.zuletzt, "
+                "Kunden.Kundenname, Kunden.Email, Palettenarten.Palettenart FROM (SELECT Kundennummer, "
+                "Palettenart_Referenz, Sum(geliefert) AS SummeGeliefert, Sum(zurück) AS SummeZurueck, "
+                "Sum(Buchungssaldo) AS Saldo, Max(Datum) AS zuletzt FROM LeergutBewegungen WHERE Kundennummer > ? "
+                "AND Datum >= ? AND Datum < ? GROUP BY Kundennummer, Palettenart_Referenz) v "
+                "INNER JOIN Kunden ON Kunden.Kundennummer = v.Kundennummer "
+                "INNER JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = v.Palettenart_Referenz "
+                "ORDER BY v.Kundennummer, v.Palettenart_Referenz")},
+            {-1.0, midnight(from), midnight(to.addDays(1))}};
 }
 
 // The grouped balances as the old program wrote them, dates compared inclusive.
-inline SqlStatement groupedReference(const QDate& from, const QDate& to)
+inline SqlStatement groupedOld(const QDate& from, const QDate& to)
 {
     return {{QStringLiteral(
                 "SELECT LeergutBewegungen.Kundennummer, LeergutBewegungen.Palettenart_Referenz, "
@@ -169,11 +172,63 @@ inline SqlStatement groupedReference(const QDate& from, const QDate& to)
                 "GROUP BY LeergutBewegungen.Kundennummer, LeergutBewegungen.Palettenart_Referenz, Kunden.Kundenname, "
                 "Kunden.Email, Palettenarten.Palettenart "
                 "ORDER BY LeergutBewegungen.Kundennummer, LeergutBewegungen.Palettenart_Referenz")},
-            {QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))}};
+            {midnight(from), midnight(to)}};
+}
+
+// The totals per kind over the customers that exist, as the balance view has them: summed per
+// customer and kind first, named and added up per kind afterwards.
+inline SqlStatement totalsBest()
+{
+    return {{QStringLiteral(
+                "SELECT v.Palettenart_Referenz, Palettenarten.Palettenart, Sum(v.SummeGeliefert) AS Geliefert, "
+                "Sum(v.SummeZurueck) AS Zurueck, Sum(v.Saldo) AS Saldo FROM (SELECT Kundennummer, "
+                "Palettenart_Referenz, Sum(geliefert) AS SummeGeliefert, Sum(zurück) AS SummeZurueck, "
+                "Sum(Buchungssaldo) AS Saldo FROM LeergutBewegungen GROUP BY Kundennummer, Palettenart_Referenz) v "
+                "INNER JOIN Kunden ON Kunden.Kundennummer = v.Kundennummer "
+                "INNER JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = v.Palettenart_Referenz "
+                "GROUP BY v.Palettenart_Referenz, Palettenarten.Palettenart")},
+            {}};
+}
+
+inline SqlStatement totalsOld()
+{
+    return {{QStringLiteral("Select Palettenart_Referenz, Palettenart, Sum(SummeGeliefert) AS Geliefert, "
+                            "Sum(SummeZurueck) AS Zurueck, SUM (Saldo) AS Saldo from Summen group by "
+                            "Palettenart_Referenz, Palettenart")},
+            {}};
+}
+
+// The statistics summed over the movements alone, then named. By week the year is that of the
+// week, as the page has it.
+inline SqlStatement statisticsBest(int grouping, int period, const SqlDialect& dialect)
+{
+    static const char* const Keys[] = {"Kundennummer, Palettenart_Referenz", "Palettenart_Referenz",
+                                       "Palettenart_Referenz, Kennzeichen", "Kennzeichen, Palettenart_Referenz"};
+    static const char* const Named[] = {
+        "v.Kundennummer, Kunden.Kundenname, v.Palettenart_Referenz AS Ref_LG, Palettenarten.Palettenart AS Leergutart",
+        "v.Palettenart_Referenz AS Ref_LG, Palettenarten.Palettenart AS Leergutart",
+        "v.Palettenart_Referenz AS Ref_LG, Palettenarten.Palettenart AS Leergutart, v.Kennzeichen",
+        "v.Kennzeichen, v.Palettenart_Referenz AS Ref_LG, Palettenarten.Palettenart AS Leergutart"};
+    static const char* const Periods[] = {"", "Monat", "KW", "Datum"};
+    const QString year = period == 2 ? dialect.isoWeekYearOf(QStringLiteral("Datum")) : QStringLiteral("Jahr");
+    const QString column = QString::fromLatin1(Periods[period]);
+    const QString inner = column.isEmpty() ? QString() : QStringLiteral(", ") + column;
+    const QString outer = column.isEmpty() ? QString() : QStringLiteral(", v.") + column;
+    // By day the day comes before the year, in the order of the index that holds both.
+    const QString grouped = period == 3 ? QStringLiteral("Datum, Jahr") : year + inner;
+    QString text = QStringLiteral("SELECT %1, v.Jahr%2, v.SU_Ausgang, v.SU_Eingang, v.Saldo FROM (SELECT %3, %4 AS "
+                                  "Jahr%5, Sum(geliefert) AS SU_Ausgang, Sum(zurück) AS SU_Eingang, "
+                                  "Sum(Buchungssaldo) AS Saldo FROM LeergutBewegungen GROUP BY %3, %6) v ")
+                       .arg(QString::fromLatin1(Named[grouping]), outer, QString::fromLatin1(Keys[grouping]), year,
+                            inner, grouped);
+    if (grouping == 0)
+        text += QStringLiteral("INNER JOIN Kunden ON Kunden.Kundennummer = v.Kundennummer ");
+    text += QStringLiteral("INNER JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = v.Palettenart_Referenz");
+    return {{text}, {}};
 }
 
 // The statistics as the old program wrote them: the stored Jahr in every variant.
-inline SqlStatement statisticsReference(int grouping, int period)
+inline SqlStatement statisticsOld(int grouping, int period)
 {
     static const char* const Selected[] = {
         "LeergutBewegungen.Kundennummer, Kunden.Kundenname, LeergutBewegungen.Palettenart_Referenz AS Ref_LG, "
@@ -205,140 +260,102 @@ inline SqlStatement statisticsReference(int grouping, int period)
             {}};
 }
 
-inline SqlStatement totalsReference()
+// `movements`: one year of every customer and kind, refreshed by its button.
+inline Trial movements(TDM2& dm, const Book& book)
 {
-    return {{QStringLiteral("Select Palettenart_Referenz, Palettenart, Sum(SummeGeliefert) AS Geliefert, "
-                            "Sum(SummeZurueck) AS Zurueck, SUM (Saldo) AS Saldo from Summen group by "
-                            "Palettenart_Referenz, Palettenart")},
-            {}};
-}
-
-// `movements`: one year of every customer and kind.
-inline Result movements(TDM2& dm, const Book& book)
-{
-    ProgramParts parts;
-    parts.dm = &dm;
-    MovementsPage page(parts, nullptr);
-    page.attachData();
-    page.wwDBDateTimePicker1->setDate(QDate(book.year, 1, 1));
-    page.wwDBDateTimePicker2->setDate(QDate(book.year, 12, 31));
-    Connection& connection = *dm.ADOConnection1;
-    Result r;
-    const WriteCounter writes(connection);
-    timeBoth(
-        r,
-        [&] {
-            page.Button4Click();
-            r.rows = readGrid(page.wwDBGrid5);
-        },
-        [&] { walk(connection, movementsReference(QDate(book.year, 1, 1), QDate(book.year, 12, 31))); });
-    r.written = writes.written();
-    return r;
+    auto page = std::make_shared<MovementsPage>(benchParts(), nullptr);
+    page->attachData();
+    page->wwDBDateTimePicker1->setDate(QDate(book.year, 1, 1));
+    page->wwDBDateTimePicker2->setDate(QDate(book.year, 12, 31));
+    Connection& c = *dm.ADOConnection1;
+    const QDate from(book.year, 1, 1), to(book.year, 12, 31);
+    return {QStringLiteral("movements"),
+            {},
+            [p = page.get()] {
+                p->Button4Click();
+                return readGrid(p->wwDBGrid5);
+            },
+            [&c, from, to] { walk(c, movementsBest(from, to)); },
+            [&c, from, to] {
+                for (const SqlStatement& s : movementsOld(from, to))
+                    walk(c, s);
+            },
+            page};
 }
 
 // `switch`: the movements page shown again by its action on a book whose balances are in order.
-inline Result pageSwitch(TDM2& dm, const Book& book)
+inline Trial pageSwitch(TDM2& dm, const Book& book)
 {
-    ProgramParts parts;
-    parts.dm = &dm;
-    MovementsPage page(parts, nullptr);
-    page.attachData();
-    page.wwDBDateTimePicker1->setDate(QDate(book.year, 1, 1));
-    page.wwDBDateTimePicker2->setDate(QDate(book.year, 12, 31));
-    Connection& connection = *dm.ADOConnection1;
-    Result r;
-    const WriteCounter writes(connection);
-    timeBoth(
-        r,
-        [&] {
-            page.prepare();
-            r.rows = readGrid(page.wwDBGrid5);
-        },
-        [&] { walk(connection, movementsReference(QDate(book.year, 1, 1), QDate(book.year, 12, 31))); });
-    r.written = writes.written();
-    return r;
+    Trial t = movements(dm, book);
+    t.name = QStringLiteral("switch");
+    auto* page = static_cast<MovementsPage*>(t.owner.get());
+    t.page = [page] {
+        page->prepare();
+        return readGrid(page->wwDBGrid5);
+    };
+    return t;
 }
 
 // `grouped`: every customer and kind over the whole span of the book.
-inline Result grouped(TDM2& dm, const Book& book)
+inline Trial grouped(TDM2& dm, const Book& book)
 {
-    ProgramParts parts;
-    parts.dm = &dm;
-    GroupedBalancesPage page(parts, nullptr);
-    page.attachData();
-    page.pickdatumvon11->setDate(book.first);
-    page.pickdatumbis11->setDate(book.last);
-    Connection& connection = *dm.ADOConnection1;
-    Result r;
-    const WriteCounter writes(connection);
-    timeBoth(
-        r,
-        [&] {
-            page.Button1Click();
-            r.rows = readGrid(page.wwDBGrid4);
-        },
-        [&] { walk(connection, groupedReference(book.first, book.last)); });
-    r.written = writes.written();
-    return r;
+    auto page = std::make_shared<GroupedBalancesPage>(benchParts(), nullptr);
+    page->attachData();
+    page->pickdatumvon11->setDate(book.first);
+    page->pickdatumbis11->setDate(book.last);
+    Connection& c = *dm.ADOConnection1;
+    return {QStringLiteral("grouped"),
+            {},
+            [p = page.get()] {
+                p->Button1Click();
+                return readGrid(p->wwDBGrid4);
+            },
+            [&c, book] { walk(c, groupedBest(book.first, book.last)); },
+            [&c, book] { walk(c, groupedOld(book.first, book.last)); },
+            page};
 }
 
-// `totals`: the totals per kind.
-inline Result totals(TDM2& dm, const Book&)
+// `totals`: the totals per kind, shown by the page's action.
+inline Trial totals(TDM2& dm, const Book&)
 {
-    ProgramParts parts;
-    parts.dm = &dm;
-    KindTotalsPage page(parts, nullptr);
-    page.attachData();
-    Connection& connection = *dm.ADOConnection1;
-    Result r;
-    const WriteCounter writes(connection);
-    timeBoth(
-        r,
-        [&] {
-            page.prepare();
-            r.rows = readGrid(page.wwDBGrid6);
-        },
-        [&] { walk(connection, totalsReference()); });
-    r.written = writes.written();
-    return r;
+    auto page = std::make_shared<KindTotalsPage>(benchParts(), nullptr);
+    page->attachData();
+    Connection& c = *dm.ADOConnection1;
+    return {QStringLiteral("totals"),
+            {},
+            [p = page.get()] {
+                p->prepare();
+                return readGrid(p->wwDBGrid6);
+            },
+            [&c] { walk(c, totalsBest()); },
+            [&c] { walk(c, totalsOld()); },
+            page};
 }
 
-// `statistics`: the slowest of the sixteen combinations, against the old statement of the same.
-inline Result statistics(TDM2& dm, const Book&)
+// `statistics`: one trial per combination of grouping and period, on one page.
+inline QList<Trial> statistics(TDM2& dm, const Book&)
 {
-    ProgramParts parts;
-    parts.dm = &dm;
-    StatisticsPage page(parts, nullptr);
-    page.attachData();
-    Connection& connection = *dm.ADOConnection1;
-    Result slowest;
-    slowest.seconds = -1;
-    const WriteCounter writes(connection);
+    auto page = std::make_shared<StatisticsPage>(benchParts(), nullptr);
+    page->attachData();
+    Connection& c = *dm.ADOConnection1;
+    QList<Trial> trials;
     for (int grouping = 0; grouping < 4; ++grouping) {
         for (int period = 0; period < 4; ++period) {
-            page.wwRadioGroup2Items->button(grouping)->setChecked(true);
-            page.wwRadioGroup1Items->button(period)->setChecked(true);
-            Result r;
-            timeBoth(
-                r,
-                [&] {
-                    page.wwRadioGroup1Click();
-                    r.rows = readGrid(page.wwDBGrid7);
-                },
-                [&] { walk(connection, statisticsReference(grouping, period)); });
-            r.detail = GridLayoutIni::statistik(grouping, period);
-            if (r.seconds > slowest.seconds)
-                slowest = r;
+            StatisticsPage* p = page.get();
+            trials << Trial{QStringLiteral("statistics %1").arg(GridLayoutIni::statistik(grouping, period)),
+                            {},
+                            [p, grouping, period] {
+                                p->wwRadioGroup2Items->button(grouping)->setChecked(true);
+                                p->wwRadioGroup1Items->button(period)->setChecked(true);
+                                p->wwRadioGroup1Click();
+                                return readGrid(p->wwDBGrid7);
+                            },
+                            [&c, grouping, period] { walk(c, statisticsBest(grouping, period, c.dialect())); },
+                            [&c, grouping, period] { walk(c, statisticsOld(grouping, period)); },
+                            page};
         }
     }
-    slowest.written = writes.written();
-    return slowest;
+    return trials;
 }
-
-// The steps of the balance pages, in the order they run.
-inline const std::pair<const char*, Result (*)(TDM2&, const Book&)> Steps[] = {
-    {"movements", &movements},   {"grouped", &grouped},   {"totals", &totals},
-    {"statistics", &statistics}, {"switch", &pageSwitch},
-};
 
 } // namespace PageSteps

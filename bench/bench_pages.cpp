@@ -1,20 +1,35 @@
-// The pages' work on a large book, each step timed through the program's own code against a bare
-// reference statement doing the same work on the same database.
+// The pages' work on a large book, each step timed through the program's own code against the
+// best single statement we know for the same rows on the same database, and against the old
+// program's statements.
 //
-// Usage: bench_pages [N] [--book FILE] [--engine postgres] [--year YYYY]
-//   N                  movements of the book built for the run (default 1 000 000): about 300
+// Usage: bench_pages [N] [--shape even|random] [--book BOOK] [--engine postgres] [--year YYYY]
+//                    [--step NAME]
+//   N                  movements of each book built for the run (default 1 000 000): 300
 //                      customers, 10 kinds, the years 2010 to 2024, and some own stock per kind
-//   --book FILE        an existing embedded book instead, copied first; the structure script runs
-//                      on the copy before the steps (not timed)
-//   --engine postgres  the book on the server of the test environment (VOVOZIDIZADA_PGHOST,
-//                      VOVOZIDIZADA_PGPORT, VOVOZIDIZADA_PGUSER, VOVOZIDIZADA_PGPASSWORD), in a
-//                      database of its own that is dropped again
-//   --year YYYY        the year the movements step shows (default 2024)
+//   --shape even       keys and dates in step with the row numbers
+//   --shape random     movements inserted in date order day by day, customers and kinds at random,
+//                      as a book grows
+//                      Without --shape both books are built and measured, one after the other.
+//   --book BOOK        an existing book instead: an embedded file, copied first, or with
+//                      --engine postgres a database of the server, used as it is and kept; the
+//                      structure script runs on it before the steps (not timed)
+//   --engine postgres  the books on the server of the test environment (VOVOZIDIZADA_PGHOST,
+//                      VOVOZIDIZADA_PGPORT, VOVOZIDIZADA_PGUSER, VOVOZIDIZADA_PGPASSWORD), each in
+//                      a database of its own that is dropped again; the pages work with the
+//                      program's statement time-out
+//   --year YYYY        the year the movements steps show (default 2024)
+//   --step NAME        only this step, or only this one combination of the statistics
+//                      ("statistics grid7_0_3"), which then runs three times
+//   --keep             the books are left where they are (their file or database named in the
+//                      output), to be looked at with the engine's own tools
 //
-// Output: one line per step "STEP seconds S reference R ratio Q rows N written W", the best of
-// three runs each, then the peak memory and last "worst ratio Q".
-//
-// A step is one function in the table at the end; it gets the book and says what it did.
+// Output per book: a line "book SHAPE engine E movements N built S", then one line per step
+// "STEP seconds S best B ratio Q old O rows N written W": the page, the best statement, their
+// ratio, the old statements (once; "-" where there are none), the rows shown and the rows written
+// (movements on the server; every row on the embedded engine). A step runs three times (one done
+// in milliseconds fifteen times) and keeps its fastest; the statistics run each of their sixteen
+// combinations once (one line each) and their slowest three times (the line "statistics", with
+// the old statement of that combination). Last the peak memory and "worst ratio Q".
 
 #include "BenchFixture.h"
 #include "PageSteps.h"
@@ -36,45 +51,42 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
+
+using PageSteps::Trial;
 
 constexpr int Customers = 300;
 constexpr int Kinds = 10;
 constexpr int Days = 5479; // 2010-01-01 to 2024-12-31
 constexpr int Runs = 3;
+// A step done in a few milliseconds runs this often, so that its fastest runs are not those that
+// another process happened to leave alone.
+constexpr int ShortRuns = 15;
+constexpr double Short = 0.05;
 
-// What a book the steps run on offers them.
-struct Book
+enum class Shape
 {
-    TDM2& dm;
-    Connection& connection;
-    qint64 movements = 0;
-    double customer = 0; // a customer with movements of every kind
+    Even,
+    Random
 };
 
-// One timed run of a step: the seconds of the program's code and of the reference, the rows the
-// step works over and the rows it writes.
-struct Measure
+const char* shapeName(Shape shape)
 {
-    double seconds = 0;
-    double reference = 0;
-    qint64 rows = 0;
-    qint64 written = 0;
-};
-
-using Step = std::function<Measure(Book&)>;
+    return shape == Shape::Even ? "even" : "random";
+}
 
 double timed(const std::function<void()>& work)
 {
     QElapsedTimer t;
     t.start();
     work();
-    return t.nsecsElapsed() / 1e9;
+    return double(t.nsecsElapsed()) / 1e9;
 }
 
-// A statement of the reference, run bare through the driver; its rows are read to the end.
+// A statement of the bench, run bare through the driver; its rows are read to the end.
 int bare(Connection& c, const QString& sql, const QVariantList& params = {})
 {
     QSqlQuery q(c.database());
@@ -101,20 +113,19 @@ QVariant scalar(Connection& c, const QString& sql)
 }
 
 // The book: customers, kinds, movements and own stock, written by set statements of the engine.
-void buildBook(Connection& c, int movements)
+void buildBook(Connection& c, Shape shape, int movements)
 {
     const bool server = c.engine() == Engine::Postgres;
     const auto series = [server](int count) {
-        return server ? QStringLiteral("generate_series(1, %1) AS n(v)").arg(count)
+        return server ? QStringLiteral("generate_series(CAST(1 AS bigint), %1) AS n(v)").arg(count)
                       : QStringLiteral("(WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < %1) "
                                        "SELECT v FROM s) AS n")
                             .arg(count);
     };
-    const QString day =
-        server ? QStringLiteral("(timestamp '2010-01-01' + (v % %1) * interval '1 day')").arg(Days)
-               : QStringLiteral("(date('2010-01-01', '+' || (v % %1) || ' days') || ' 00:00:00')").arg(Days);
-    const QString created =
-        server ? day + QStringLiteral(" + interval '8 hours'") : QStringLiteral("datetime(%1, '+8 hours')").arg(day);
+    const auto dayOf = [server](const QString& number) {
+        return server ? QStringLiteral("(timestamp '2010-01-01' + (%1) * interval '1 day')").arg(number)
+                      : QStringLiteral("(date('2010-01-01', '+' || (%1) || ' days') || ' 00:00:00')").arg(number);
+    };
     const SqlDialect dialect = c.dialect();
     c.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) SELECT v, 'Kunde ' || v FROM %1")
                   .arg(series(Customers)));
@@ -122,104 +133,149 @@ void buildBook(Connection& c, int movements)
                              "EigenbestandMenge, EigenbestandBetrag, verliehen, verfuegbar) "
                              "SELECT v, 'Art ' || v, v, 0, 0, 0, 0 FROM %1")
                   .arg(series(Kinds)));
-    // Every customer books every kind over the years.
+    // Even: every customer books every kind over the years, keys and dates in step with the rows.
+    // Random: the days one after the other, each movement's customer and kind from a hash of its
+    // number.
+    QString customer, kind, day, source;
+    if (shape == Shape::Even) {
+        customer = QStringLiteral("v % %1 + 1").arg(Customers);
+        kind = QStringLiteral("(v / %1) % %2 + 1").arg(Customers).arg(Kinds);
+        day = dayOf(QStringLiteral("v % %1").arg(Days));
+        source = QStringLiteral("(SELECT v, v AS h FROM %1) AS r").arg(series(movements));
+    } else {
+        customer = QStringLiteral("h % %1 + 1").arg(Customers);
+        kind = QStringLiteral("(h / %1) % %2 + 1").arg(Customers).arg(Kinds);
+        day = dayOf(QStringLiteral("(v - 1) * %1 / %2").arg(Days).arg(movements));
+        source = QStringLiteral("(SELECT v, v * 2654435761 % 4294967291 AS h FROM %1) AS r").arg(series(movements));
+    }
+    const QString created =
+        server ? day + QStringLiteral(" + interval '8 hours'") : QStringLiteral("datetime(%1, '+8 hours')").arg(day);
     c.execute(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
                              "zurück, Buchungssaldo, Jahr, Monat, KW, ErstelltAm, ErstelltBenutzer, Tausch) "
-                             "SELECT v % %2 + 1, (v / %2) % %3 + 1, %4, v % 17, v % 11, v % 17 - v % 11, %5, %6, %7, "
-                             "%8, 'bench', %9 FROM %1")
-                  .arg(series(movements))
-                  .arg(Customers)
-                  .arg(Kinds)
-                  .arg(day, dialect.yearOf(day), dialect.monthOf(day), dialect.isoWeekOf(day), created,
-                       dialect.boolLiteral(false)));
+                             "SELECT %1, %2, %3, h % 17, (h / 17) % 11, h % 17 - (h / 17) % 11, %4, %5, %6, %7, "
+                             "'bench', %8 FROM %9")
+                  .arg(customer, kind, day, dialect.yearOf(day), dialect.monthOf(day), dialect.isoWeekOf(day), created,
+                       dialect.boolLiteral(false), source));
     c.execute(QStringLiteral("INSERT INTO LeergutEigenbestand (Palettenart_Referenz, Datum, Menge, Betrag, Protokoll) "
                              "SELECT v % %2 + 1, %3, v % 50 + 1, (v % 50 + 1) * 2.5, 'NEU: bench' FROM %1")
                   .arg(series(Kinds * 50))
                   .arg(Kinds)
-                  .arg(day));
+                  .arg(dayOf(QStringLiteral("v % %1").arg(Days))));
+    // As the server's own upkeep leaves a book that has grown: planner figures, and the pages of
+    // the table marked visible, which reading from an index alone needs.
     if (server)
-        c.execute(QStringLiteral("ANALYZE"));
+        c.execute(QStringLiteral("VACUUM ANALYZE"));
 }
 
-// The kinds' figures, to see what a run wrote.
-QList<QVariantList> figures(Connection& c)
+// Rows of the movements inserted, changed or deleted since the mark.
+class WriteCounter
 {
-    QSqlQuery q(c.database());
-    q.exec(QStringLiteral("SELECT EigenbestandMenge, EigenbestandBetrag, verliehen, verfuegbar FROM Palettenarten "
-                          "ORDER BY Palettenart_Referenz"));
-    QList<QVariantList> rows;
-    while (q.next())
-        rows << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
-    return rows;
-}
+public:
+    explicit WriteCounter(Connection& connection) : m_connection(connection) { m_mark = counter(); }
+    qint64 written() const { return counter() - m_mark; }
 
-void spoilFigures(Connection& c)
+private:
+    qint64 counter() const
+    {
+        QSqlQuery q(m_connection.database());
+        if (m_connection.engine() == Engine::Sqlite) {
+            q.exec(QStringLiteral("SELECT total_changes()"));
+            return q.next() ? q.value(0).toLongLong() : 0;
+        }
+        // Every row written since gets a newer transaction id; the id taken here is one of them.
+        if (m_mark < 0) {
+            q.exec(QStringLiteral("SELECT txid_current() % 4294967296"));
+            return q.next() ? q.value(0).toLongLong() : 0;
+        }
+        q.prepare(QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE xmin::text::bigint > ?"));
+        q.addBindValue(m_mark);
+        q.exec();
+        return m_mark + (q.next() ? q.value(0).toLongLong() : 0);
+    }
+
+    Connection& m_connection;
+    qint64 m_mark = -1;
+};
+
+// What a book offers the steps.
+struct Book
 {
-    c.execute(QStringLiteral("UPDATE Palettenarten SET verliehen = -1, EigenbestandMenge = -1, verfuegbar = -1"));
-}
+    TDM2& dm;
+    Connection& connection;
+    PageSteps::Book period;
+    qint64 movements = 0;
+    double customer = 0; // a customer with movements of every kind
+};
 
-// The stock recomputation as the kinds page runs it, with figures left stale before each run; the
-// reference reads the sums of the book and the own stock per kind.
-Measure stock(Book& book)
+// The stock recomputation as the kinds page runs it, with the figures left stale before each run;
+// the best statement writes every kind's figures at once from the sums of the movements (per
+// customer and kind from the index that holds them, then per kind) and of the own stock.
+Trial stock(Book& book)
 {
     Connection& c = book.connection;
-    ProgramParts parts;
-    parts.dm = &book.dm;
-    KindsPage page(parts, nullptr);
-    page.attachData();
-    spoilFigures(c);
-    DM2->tablePalettenarten->refresh();
-    const QList<QVariantList> before = figures(c);
-    Measure m;
-    m.seconds = timed([&] { page.Button7Click(); });
-    const QList<QVariantList> after = figures(c);
-    for (qsizetype i = 0; i < after.size(); ++i)
-        m.written += after[i] != before.value(i) ? 1 : 0;
-    m.rows = book.movements;
-    m.reference = timed([&] {
-        bare(c, QStringLiteral("SELECT Palettenart_Referenz, Sum(Buchungssaldo) FROM LeergutBewegungen "
-                               "GROUP BY Palettenart_Referenz"));
-        bare(c, QStringLiteral("SELECT Palettenart_Referenz, Sum(Menge), Sum(Betrag) FROM LeergutEigenbestand "
-                               "GROUP BY Palettenart_Referenz"));
-    });
-    return m;
+    auto page = std::make_shared<KindsPage>(benchParts(), nullptr);
+    page->attachData();
+    const QString figure = QStringLiteral("COALESCE((SELECT %1 FROM %2 WHERE %2.Palettenart_Referenz = "
+                                          "Palettenarten.Palettenart_Referenz), 0)");
+    const QString lent = figure.arg(QStringLiteral("verliehen"), QStringLiteral("v"));
+    const QString stock = figure.arg(QStringLiteral("Bestand"), QStringLiteral("b"));
+    const QString best =
+        QStringLiteral(
+            "WITH v AS MATERIALIZED (SELECT Palettenart_Referenz, Sum(Saldo) AS verliehen FROM (SELECT "
+            "Kundennummer, Palettenart_Referenz, Sum(Buchungssaldo) AS Saldo FROM LeergutBewegungen GROUP BY "
+            "Kundennummer, Palettenart_Referenz) s GROUP BY Palettenart_Referenz), "
+            "b AS MATERIALIZED (SELECT Palettenart_Referenz, Sum(Menge) AS Bestand, Sum(Betrag) AS "
+            "Bestandswert FROM LeergutEigenbestand GROUP BY Palettenart_Referenz) "
+            "UPDATE Palettenarten SET verliehen = %1, EigenbestandMenge = %2, EigenbestandBetrag = %3, "
+            "verfuegbar = %2 - %1")
+            .arg(lent, stock, figure.arg(QStringLiteral("Bestandswert"), QStringLiteral("b")));
+    return {QStringLiteral("stock"),
+            [&c] {
+                c.execute(
+                    QStringLiteral("UPDATE Palettenarten SET verliehen = -1, EigenbestandMenge = -1, verfuegbar = -1"));
+                DM2->tablePalettenarten->refresh();
+            },
+            [p = page.get(), &book] {
+                p->Button7Click();
+                return int(book.movements);
+            },
+            [&c, best] { bare(c, best); },
+            {},
+            page};
 }
 
 // A pass of the quick entry for one customer with every kind: opened, two quantities typed, ended.
-// The reference: the kinds read, the rows inserted in one transaction, the two quantities written
-// one by one, the untouched rows deleted.
-Measure quickentry(Book& book)
+// The best work for it: the kinds read, the rows inserted in one transaction, the two quantities
+// written one by one, the untouched rows deleted.
+Trial quickentry(Book& book)
 {
     Connection& c = book.connection;
-    ProgramParts parts;
-    parts.dm = &book.dm;
-    TSchnellerfassung dialog(parts, nullptr);
-    dialog.show();
-    dialog.pickname->reload();
-    for (int row = 0; row < dialog.pickname->count(); ++row) {
-        if (dialog.pickname->keyAt(row).toDouble() == book.customer) {
-            dialog.pickname->setCurrentIndex(row);
-            emit dialog.pickname->activated(row);
+    auto dialog = std::make_shared<TSchnellerfassung>(benchParts(), nullptr);
+    dialog->show();
+    dialog->pickname->reload();
+    for (int row = 0; row < dialog->pickname->count(); ++row) {
+        if (dialog->pickname->keyAt(row).toDouble() == book.customer) {
+            dialog->pickname->setCurrentIndex(row);
+            emit dialog->pickname->activated(row);
         }
     }
-    const QDate date = Clock::today();
-    DataSet* list = DM2->tablebewegungenNeu;
-    Measure m;
-    m.seconds = timed([&] {
-        dialog.Button1Click();
+    const double customer = book.customer;
+    const auto pass = [d = dialog.get()] {
+        DataSet* list = DM2->tablebewegungenNeu;
+        d->Button1Click();
+        const int rows = list->recordCount();
         for (int i = 0; i < 2; ++i) {
             list->setRecNo(i * 3 + 1);
             list->edit();
             list->fieldByName(QStringLiteral("geliefert"))->setValue(i + 1.0);
             list->post();
         }
-        dialog.Button2Click();
-    });
-    if (dialog.isRecording() || dialog.pass().isOpen())
-        throw DbError(QStringLiteral("the pass did not end"));
-    dialog.close();
-
-    m.reference = timed([&] {
+        d->Button2Click();
+        if (d->isRecording() || d->pass().isOpen())
+            throw DbError(QStringLiteral("the pass did not end"));
+        return rows;
+    };
+    const auto best = [&c, customer] {
         const SqlStatement kinds = QuickEntrySql::kinds();
         QSqlQuery q(c.database());
         q.setForwardOnly(true);
@@ -234,9 +290,9 @@ Measure quickentry(Book& book)
                                       "geliefert, zurück, Buchungssaldo, ErstelltAm) VALUES (?, ?, ?, 0, 0, 0, ?) "
                                       "RETURNING ID"));
         for (const QVariant& kind : keys) {
-            insert.addBindValue(book.customer);
+            insert.addBindValue(customer);
             insert.addBindValue(kind);
-            insert.addBindValue(c.dialect().bindValue(QDateTime(date, QTime(0, 0))));
+            insert.addBindValue(c.dialect().bindValue(QDateTime(Clock::today(), QTime(0, 0))));
             insert.addBindValue(c.dialect().bindValue(Clock::now()));
             if (!insert.exec() || !insert.next())
                 throw DbError(insert.lastError().text());
@@ -248,24 +304,74 @@ Measure quickentry(Book& book)
         for (int i = 0; i < 2; ++i)
             bare(c, QStringLiteral("UPDATE LeergutBewegungen SET geliefert = ?, Buchungssaldo = ? WHERE ID = ?"),
                  {i + 1.0, i + 1.0, ids.value(i * 3)});
-        const SqlStatement untouched = QuickEntrySql::removeZeroMovements(book.customer);
+        const SqlStatement untouched = QuickEntrySql::removeZeroMovements(customer);
         bare(c, untouched.text(), untouched.values);
-        m.rows = keys.size();
-    });
-    m.written = m.rows + 2 + (m.rows - 2);
-    return m;
+    };
+    return {QStringLiteral("quickentry"), {}, pass, best, {}, dialog};
 }
 
-// The period the balance pages' steps show.
-PageSteps::Book g_period;
-
-// A step of the balance pages, run on the data module of the book.
-Step balanceStep(PageSteps::Result (*step)(TDM2&, const PageSteps::Book&))
+// One measure of a trial: its fastest page and best statement over the runs, the old statements
+// once.
+struct Measure
 {
-    return [step](Book& book) {
-        const PageSteps::Result r = step(book.dm, g_period);
-        return Measure{r.seconds, r.reference, r.rows, r.written};
-    };
+    QString name;
+    double seconds = std::numeric_limits<double>::max();
+    double best = std::numeric_limits<double>::max();
+    double old = -1;
+    int rows = 0;
+    qint64 written = 0;
+
+    double ratio() const { return seconds / std::max(best, 1e-6); }
+};
+
+// The page and the best statement in turn; the rows written are counted in the first run.
+void run(Trial& trial, Connection& c, Measure& m, int runs)
+{
+    for (int i = 0; i < runs; ++i) {
+        if (trial.before)
+            trial.before();
+        std::optional<WriteCounter> writes;
+        if (i == 0)
+            writes.emplace(c);
+        m.seconds = std::min(m.seconds, timed([&] { m.rows = trial.page(); }));
+        if (writes)
+            m.written = writes->written();
+        m.best = std::min(m.best, timed(trial.best));
+        if (i == 0 && runs == Runs && m.seconds < Short)
+            runs = ShortRuns;
+    }
+}
+
+double printed(const Measure& m)
+{
+    const QByteArray old = m.old < 0 ? QByteArray("-") : QByteArray::number(m.old, 'f', 4);
+    std::printf("%s seconds %.4f best %.4f ratio %.2f old %s rows %d written %lld\n", qPrintable(m.name), m.seconds,
+                m.best, m.ratio(), old.constData(), m.rows, m.written);
+    std::fflush(stdout);
+    return m.ratio();
+}
+
+// Each combination once, the slowest again until it has run three times.
+double runStatistics(QList<Trial> trials, Connection& c)
+{
+    double worst = 0;
+    qsizetype slowest = 0;
+    QList<Measure> measures;
+    for (qsizetype i = 0; i < trials.size(); ++i) {
+        Measure m;
+        m.name = trials[i].name;
+        run(trials[i], c, m, 1);
+        worst = std::max(worst, printed(m));
+        measures << m;
+        if (m.seconds > measures[slowest].seconds)
+            slowest = i;
+    }
+    Measure m = measures[slowest];
+    run(trials[slowest], c, m, Runs - 1);
+    m.old = timed(trials[slowest].old);
+    m.name = QStringLiteral("statistics");
+    std::printf("slowest %s\n", qPrintable(trials[slowest].name));
+    return std::max(worst, printed(m));
 }
 
 long peakMemoryMiB()
@@ -276,17 +382,43 @@ long peakMemoryMiB()
 }
 
 // The steps in the order they run.
-const std::pair<const char*, Step> Steps[] = {
-    {"stock", stock},
-    {"quickentry", quickentry},
-    {"movements", balanceStep(PageSteps::movements)},
-    {"grouped", balanceStep(PageSteps::grouped)},
-    {"totals", balanceStep(PageSteps::totals)},
-    {"statistics", balanceStep(PageSteps::statistics)},
-    {"switch", balanceStep(PageSteps::pageSwitch)},
+const std::pair<const char*, std::function<QList<Trial>(Book&)>> Steps[] = {
+    {"stock", [](Book& b) { return QList<Trial>{stock(b)}; }},
+    {"quickentry", [](Book& b) { return QList<Trial>{quickentry(b)}; }},
+    {"movements", [](Book& b) { return QList<Trial>{PageSteps::movements(b.dm, b.period)}; }},
+    {"grouped", [](Book& b) { return QList<Trial>{PageSteps::grouped(b.dm, b.period)}; }},
+    {"totals", [](Book& b) { return QList<Trial>{PageSteps::totals(b.dm, b.period)}; }},
+    {"statistics", [](Book& b) { return PageSteps::statistics(b.dm, b.period); }},
+    {"switch", [](Book& b) { return QList<Trial>{PageSteps::pageSwitch(b.dm, b.period)}; }},
 };
 
-ConnectionSettings serverSettings(const QString& database)
+// The steps on the book the connection is open on; returns the worst ratio.
+double runSteps(Book& book, const QString& only)
+{
+    double worst = 0;
+    for (const auto& [name, make] : Steps) {
+        if (!only.isEmpty() && !only.startsWith(QLatin1String(name)))
+            continue;
+        QList<Trial> trials = make(book);
+        if (!only.isEmpty() && only != QLatin1String(name))
+            trials.removeIf([&only](const Trial& t) { return t.name != only; });
+        if (trials.isEmpty())
+            throw UserError(QStringLiteral("no step %1").arg(only));
+        if (trials.size() > 1) {
+            worst = std::max(worst, runStatistics(trials, book.connection));
+            continue;
+        }
+        Measure m;
+        m.name = trials[0].name;
+        run(trials[0], book.connection, m, Runs);
+        if (trials[0].old)
+            m.old = timed(trials[0].old);
+        worst = std::max(worst, printed(m));
+    }
+    return worst;
+}
+
+ConnectionSettings serverSettings(const QString& database, int timeoutMs)
 {
     ConnectionSettings s;
     s.engine = Engine::Postgres;
@@ -297,7 +429,8 @@ ConnectionSettings serverSettings(const QString& database)
     s.user = qEnvironmentVariable("VOVOZIDIZADA_PGUSER", QStringLiteral("postgres"));
     s.password = qEnvironmentVariable("VOVOZIDIZADA_PGPASSWORD");
     s.database = database;
-    s.timeoutMs = 600000;
+    if (timeoutMs > 0)
+        s.timeoutMs = timeoutMs;
     return s;
 }
 
@@ -305,7 +438,7 @@ ConnectionSettings serverSettings(const QString& database)
 void serverDatabase(const QString& name, bool create)
 {
     Connection admin(nullptr, QStringLiteral("benchadmin"));
-    admin.setSettings(serverSettings(QStringLiteral("postgres")));
+    admin.setSettings(serverSettings(QStringLiteral("postgres"), 600000));
     admin.open();
     admin.execute(QStringLiteral("SET client_min_messages = warning"));
     admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
@@ -313,51 +446,70 @@ void serverDatabase(const QString& name, bool create)
         admin.execute(QStringLiteral("CREATE DATABASE %1").arg(name));
 }
 
-int run(const QStringList& args)
+struct Options
 {
     int count = 1000000;
+    QList<Shape> shapes{Shape::Even, Shape::Random};
     QString bookFile;
     bool server = false;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--book") && i + 1 < args.size())
-            bookFile = args[++i];
-        else if (args[i] == QLatin1String("--engine") && i + 1 < args.size())
-            server = args[++i] == QLatin1String("postgres");
-        else if (args[i] == QLatin1String("--year") && i + 1 < args.size())
-            g_period.year = args[++i].toInt();
-        else
-            count = args[i].toInt();
-    }
-    if (server && !bookFile.isEmpty())
-        throw UserError(QStringLiteral("--book works on an embedded book only"));
+    QString step;
+    bool keep = false;
+    PageSteps::Book period;
+};
 
-    QTemporaryDir folder;
-    ExePath = folder.path() + QLatin1Char('/');
-    ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
-    WindowsUser = QStringLiteral("bench");
-    TDM2 dm;
-    DM2 = &dm;
-    TGF gf;
-    GF = &gf;
-    const QString database = QStringLiteral("bench_pages_%1").arg(QCoreApplication::applicationPid());
-    ConnectionSettings settings;
-    if (server) {
-        serverDatabase(database, true);
-        settings = serverSettings(database);
-    } else {
-        settings.file = ExePath + QStringLiteral("Leergut.db");
-        if (!bookFile.isEmpty() && !QFile::copy(bookFile, settings.file))
-            throw UserError(QStringLiteral("cannot copy %1").arg(bookFile));
+Options options(const QStringList& args)
+{
+    Options o;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool valued = i + 1 < args.size();
+        if (a == QLatin1String("--book") && valued)
+            o.bookFile = args[++i];
+        else if (a == QLatin1String("--engine") && valued)
+            o.server = args[++i] == QLatin1String("postgres");
+        else if (a == QLatin1String("--year") && valued)
+            o.period.year = args[++i].toInt();
+        else if (a == QLatin1String("--step") && valued)
+            o.step = args[++i];
+        else if (a == QLatin1String("--keep"))
+            o.keep = true;
+        else if (a == QLatin1String("--shape") && valued)
+            o.shapes = {args[++i] == QLatin1String("random") ? Shape::Random : Shape::Even};
+        else
+            o.count = a.toInt();
     }
-    IsSqlServer = server;
+    return o;
+}
+
+// One book: made (or copied), measured, and dropped again.
+double measureBook(TDM2& dm, const Options& o, Shape shape, const QString& tag)
+{
     Connection& c = *dm.ADOConnection1;
+    const bool given = !o.bookFile.isEmpty();
+    const QString database =
+        given ? o.bookFile : QStringLiteral("bench_pages_%1_%2").arg(QCoreApplication::applicationPid()).arg(tag);
+    ConnectionSettings settings;
+    if (o.server) {
+        if (!given)
+            serverDatabase(database, true);
+        settings = serverSettings(database, 600000);
+    } else {
+        settings.file = ExePath + QStringLiteral("Leergut-%1.db").arg(tag);
+        if (given && !QFile::copy(o.bookFile, settings.file))
+            throw UserError(QStringLiteral("cannot copy %1").arg(o.bookFile));
+    }
     c.setSettings(settings);
     c.open();
     TDatabaseChecker(dm).datenbankcheck();
-    if (bookFile.isEmpty())
-        buildBook(c, count);
+    const double built = given ? 0 : timed([&] { buildBook(c, shape, o.count); });
+    if (o.server) {
+        // The pages work within the program's own statement time-out.
+        c.close();
+        c.setSettings(serverSettings(database, 0));
+        c.open();
+    }
 
-    Book book{dm, c};
+    Book book{dm, c, o.period};
     book.movements = scalar(c, QStringLiteral("SELECT count(*) FROM LeergutBewegungen")).toLongLong();
     // The customer with the most kinds booked.
     book.customer = scalar(c, QStringLiteral("SELECT Kundennummer FROM LeergutBewegungen WHERE Kundennummer IS NOT "
@@ -368,32 +520,44 @@ int run(const QStringList& args)
     dm.recomputeBuchungssaldo();
     dm.tablekunden->open();
     dm.tablePalettenarten->open();
-    std::printf("engine %s movements %lld\n", server ? "postgres" : "sqlite", book.movements);
+    std::printf("book %s engine %s movements %lld built %.1f\n", given ? "given" : shapeName(shape),
+                o.server ? "postgres" : "sqlite", book.movements, built);
+    if (o.keep)
+        std::printf("kept in %s\n", qPrintable(o.server ? database : settings.file));
+    std::fflush(stdout);
+    const double worst = runSteps(book, o.step);
+    c.close();
+    if (o.keep || (given && o.server))
+        return worst;
+    if (o.server)
+        serverDatabase(database, false);
+    else
+        QFile::remove(settings.file);
+    return worst;
+}
+
+int run(const QStringList& args)
+{
+    const Options o = options(args);
+    QTemporaryDir folder;
+    folder.setAutoRemove(!o.keep);
+    ExePath = folder.path() + QLatin1Char('/');
+    ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
+    WindowsUser = QStringLiteral("bench");
+    IsSqlServer = o.server;
+    TDM2 dm;
+    DM2 = &dm;
+    TGF gf;
+    GF = &gf;
 
     double worst = 0;
-    for (const auto& [name, step] : Steps) {
-        Measure best{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, 0};
-        for (int i = 0; i < Runs; ++i) {
-            const Measure m = step(book);
-            best.seconds = std::min(best.seconds, m.seconds);
-            best.reference = std::min(best.reference, m.reference);
-            best.rows = m.rows;
-            best.written = m.written;
-        }
-        const double ratio = best.seconds / std::max(best.reference, 1e-6);
-        worst = std::max(worst, ratio);
-        std::printf("%s seconds %.4f reference %.4f ratio %.2f rows %lld written %lld\n", name, best.seconds,
-                    best.reference, ratio, best.rows, best.written);
-        std::fflush(stdout);
-    }
+    const QList<Shape> shapes = o.bookFile.isEmpty() ? o.shapes : QList<Shape>{Shape::Even};
+    for (Shape shape : shapes)
+        worst = std::max(worst, measureBook(dm, o, shape, QString::fromLatin1(shapeName(shape))));
     std::printf("peak memory %ld MiB\n", peakMemoryMiB());
     std::printf("worst ratio %.2f\n", worst);
-
-    c.close();
     GF = nullptr;
     DM2 = nullptr;
-    if (server)
-        serverDatabase(database, false);
     return 0;
 }
 

@@ -9,15 +9,6 @@ namespace BalanceSql {
 
 namespace {
 
-// Flat inner joins: SQLite reads the nested join of the old texts as a subquery and renames the
-// first column "Kundennummer:1". The rows are the same.
-const QString JoinKindsAndCustomers =
-    QStringLiteral("FROM Palettenarten INNER JOIN LeergutBewegungen ON Palettenarten.Palettenart_Referenz = "
-                   "LeergutBewegungen.Palettenart_Referenz INNER JOIN Kunden ON Kunden.Kundennummer = "
-                   "LeergutBewegungen.Kundennummer");
-const QString JoinKinds = QStringLiteral("FROM Palettenarten INNER JOIN LeergutBewegungen ON "
-                                         "Palettenarten.Palettenart_Referenz = LeergutBewegungen.Palettenart_Referenz");
-
 QDateTime startOf(const QDate& day)
 {
     return QDateTime(day, QTime(0, 0));
@@ -107,51 +98,86 @@ SqlStatement groupedBalances(const Filter& filter, bool onlyNonZero)
 
 SqlStatement statistics(int grouping, int period, const SqlDialect& dialect)
 {
+    // Summed over the movements alone and named afterwards, so that the names are joined once
+    // per row shown instead of once per movement; the rows are those of the join over every
+    // movement. Grouped in the order of the indexes over customers, kinds and periods, which hold
+    // all that a statistics per customer and kind reads.
     struct Column
     {
-        const char* expression;
+        const char* expression; // over the sums v
         const char* name;
     };
-    const Column customer{"LeergutBewegungen.Kundennummer", "Kundennummer"};
+    const Column customer{"v.Kundennummer", "Kundennummer"};
     const Column customerName{"Kunden.Kundenname", "Kundenname"};
-    const Column kind{"LeergutBewegungen.Palettenart_Referenz", "Ref_LG"};
+    const Column kind{"v.Palettenart_Referenz", "Ref_LG"};
     const Column kindName{"Palettenarten.Palettenart", "Leergutart"};
     // Older books hold an emptied marker as '' beside the NULL of one never set: one group.
-    const Column marker{"NULLIF(LeergutBewegungen.Kennzeichen, '')", "Kennzeichen"};
+    const Column marker{"v.Kennzeichen", "Kennzeichen"};
     const QList<Column> groups[] = {
         {customer, customerName, kind, kindName},
         {kind, kindName},
         {kind, kindName, marker},
         {marker, kind, kindName},
     };
+    static const char* const Keys[] = {"Kundennummer, Palettenart_Referenz", "Palettenart_Referenz",
+                                       "Palettenart_Referenz, NULLIF(Kennzeichen, '')",
+                                       "NULLIF(Kennzeichen, ''), Palettenart_Referenz"};
+    static const char* const SummedKeys[] = {Keys[0], Keys[1],
+                                             "Palettenart_Referenz, NULLIF(Kennzeichen, '') AS Kennzeichen",
+                                             "NULLIF(Kennzeichen, '') AS Kennzeichen, Palettenart_Referenz"};
     static const char* const PeriodColumns[] = {nullptr, "Monat", "KW", "Datum"};
     const int g = qBound(0, grouping, 3);
     const int p = qBound(0, period, 3);
 
-    // The stored Jahr is the calendar year; a week needs the year its Thursday lies in.
-    QList<std::pair<QString, QString>> columns;
-    for (const Column& c : groups[g])
-        columns.append({QString::fromLatin1(c.expression), QString::fromLatin1(c.name)});
-    columns.append({p == 2 ? dialect.isoWeekYearOf(QStringLiteral("LeergutBewegungen.Datum"))
-                           : QStringLiteral("LeergutBewegungen.Jahr"),
-                    QStringLiteral("Jahr")});
-    if (PeriodColumns[p])
-        columns.append({QStringLiteral("LeergutBewegungen.") + QString::fromLatin1(PeriodColumns[p]),
-                        QString::fromLatin1(PeriodColumns[p])});
-
     // Every column named in quotes: the server engine would give the unquoted ones in lower case.
     QStringList selected;
-    QStringList grouped;
-    for (const auto& [expression, name] : std::as_const(columns)) {
-        selected << QStringLiteral("%1 AS \"%2\"").arg(expression, name);
-        grouped << expression;
+    for (const Column& c : groups[g])
+        selected << QStringLiteral("%1 AS \"%2\"").arg(QString::fromLatin1(c.expression), QString::fromLatin1(c.name));
+    selected << QStringLiteral("v.Jahr AS \"Jahr\"");
+
+    // The stored Jahr is the calendar year; a week needs the year its Thursday lies in.
+    const QString keys = QString::fromLatin1(Keys[g]);
+    const QString year = p == 2 ? dialect.isoWeekYearOf(QStringLiteral("Datum")) : QStringLiteral("Jahr");
+    QStringList summed{QString::fromLatin1(SummedKeys[g]), year + QStringLiteral(" AS Jahr")};
+    QStringList grouped{keys, year};
+    if (PeriodColumns[p]) {
+        const QString column = QString::fromLatin1(PeriodColumns[p]);
+        selected << QStringLiteral("v.%1 AS \"%1\"").arg(column);
+        summed << column;
+        // A day before its year, in the order of the index over customers, kinds and days.
+        if (p == 3)
+            grouped.insert(1, column);
+        else
+            grouped << column;
     }
-    return {{QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
-                 QStringLiteral(", Sum(LeergutBewegungen.geliefert) AS \"SU_Ausgang\","),
-             QStringLiteral(" Sum(LeergutBewegungen.zurück) AS \"SU_Eingang\", Sum(LeergutBewegungen.Buchungssaldo) "
-                            "AS \"Saldo\""),
-             g == 0 ? JoinKindsAndCustomers : JoinKinds,
-             QStringLiteral("GROUP BY ") + grouped.join(QStringLiteral(", "))},
+
+    SqlStatement s{
+        {QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
+             QStringLiteral(", v.SU_Ausgang AS \"SU_Ausgang\", v.SU_Eingang AS \"SU_Eingang\", v.Saldo AS \"Saldo\""),
+         QStringLiteral("FROM (SELECT ") + summed.join(QStringLiteral(", ")) +
+             QStringLiteral(", Sum(geliefert) AS SU_Ausgang, Sum(zurück) AS SU_Eingang, Sum(Buchungssaldo) AS Saldo"),
+         QStringLiteral("FROM LeergutBewegungen GROUP BY ") + grouped.join(QStringLiteral(", ")) +
+             QStringLiteral(") v")},
+        {}};
+    if (g == 0)
+        s.lines << QStringLiteral("INNER JOIN Kunden ON Kunden.Kundennummer = v.Kundennummer");
+    s.lines << QStringLiteral(
+        "INNER JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = v.Palettenart_Referenz");
+    return s;
+}
+
+SqlStatement kindTotals()
+{
+    // Summed per customer and kind first, as the balance view does, from the index over the keys,
+    // dates and quantities; then named and added up per kind.
+    return {{QStringLiteral("SELECT v.Palettenart_Referenz, Palettenarten.Palettenart, Sum(v.SummeGeliefert) AS "
+                            "Geliefert, Sum(v.SummeZurueck) AS Zurueck, Sum(v.Saldo) AS Saldo"),
+             QStringLiteral("FROM (SELECT Kundennummer, Palettenart_Referenz, Sum(geliefert) AS SummeGeliefert, "
+                            "Sum(zurück) AS SummeZurueck, Sum(Buchungssaldo) AS Saldo FROM LeergutBewegungen"),
+             QStringLiteral("GROUP BY Kundennummer, Palettenart_Referenz) v"),
+             QStringLiteral("INNER JOIN Kunden ON Kunden.Kundennummer = v.Kundennummer INNER JOIN Palettenarten ON "
+                            "Palettenarten.Palettenart_Referenz = v.Palettenart_Referenz"),
+             QStringLiteral("GROUP BY v.Palettenart_Referenz, Palettenarten.Palettenart")},
             {}};
 }
 

@@ -35,6 +35,10 @@ SqlStatement groupedBalances(const Filter& filter, bool onlyNonZero);
 // "Kalenderwoche", 3 "Tag". By week the year is the week's own year, computed from Datum, so that
 // the days of one week at the turn of a year form one row.
 SqlStatement statistics(int grouping, int period, const SqlDialect& dialect);
+// The totals per kind over every customer and date, as the balance view Summen has them: one row
+// per kind with a movement of an existing customer, with "Geliefert", "Zurueck" and "Saldo".
+SqlStatement kindTotals();
+
 // The columns of the statistics that count periods: whole numbers, whatever type the engine gives
 // a computed column.
 bool isPeriodColumn(const QString& column);

@@ -174,6 +174,9 @@ void DatabaseConnector::datenbankverbinden()
         m_checker.datenbankcheck();
         if (!IsSqlServer)
             m_checker.datenbankpflege();
+    } else if (!m_checker.indexesCurrent()) {
+        // A book of the current structure made before its latest indexes gets them once, here.
+        m_checker.updateIndexes();
     }
     m_view.setProgress(35, true);
 

@@ -1,5 +1,6 @@
 #include "PostingRules.h"
 
+#include "BalanceSql.h"
 #include "Globals.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
@@ -154,8 +155,8 @@ MasterRow masterRow(const DataSet& dataSet, CascadeSql::Master master)
 
 } // namespace
 
-PostingRules::PostingRules(Connection& connection, DataSet& kinds, DataSet& movements)
-    : m_connection(connection), m_kinds(kinds), m_movements(movements)
+PostingRules::PostingRules(Connection& connection, DataSet& kinds, DataSet& movements, DataSet& carried)
+    : m_connection(connection), m_kinds(kinds), m_movements(movements), m_carried(carried)
 {
 }
 
@@ -401,46 +402,14 @@ void PostingRules::rolledBack()
         m_movements.invalidateCalculatedFields();
 }
 
-// The movements of the list within the loaded span, per customer and kind: how many, their sum
-// and each one's date and balance.
-struct PostingRules::ListedMovements
-{
-    qint64 count = 0;
-    double sum = 0;
-    std::vector<BalanceStep> movements; // moment and Buchungssaldo, in the list's order
-};
-
-QHash<std::pair<double, double>, PostingRules::ListedMovements> PostingRules::listedMovements(const QDateTime& from,
-                                                                                              const QDateTime& to) const
-{
-    QHash<std::pair<double, double>, ListedMovements> listed;
-    DataSet& list = m_movements;
-    const Field* customer = list.findField(QStringLiteral("Kundennummer"));
-    const Field* kind = list.findField(QStringLiteral("Palettenart_Referenz"));
-    const Field* datum = list.findField(QStringLiteral("Datum"));
-    const Field* saldo = list.findField(QStringLiteral("Buchungssaldo"));
-    if (!list.isActive() || !customer || !kind || !datum || !saldo)
-        return listed;
-    for (int pos = 0; pos < list.recordCount(); ++pos) {
-        const QVariant c = list.valueAt(pos, customer);
-        const QVariant k = list.valueAt(pos, kind);
-        const QDateTime d = list.valueAt(pos, datum).toDateTime();
-        if (c.isNull() || k.isNull() || !d.isValid() || d < from || d >= to)
-            continue;
-        ListedMovements& pair = listed[{c.toDouble(), k.toDouble()}];
-        const double value = list.valueAt(pos, saldo).toDouble(); // an empty balance counts as 0
-        ++pair.count;
-        pair.sum += value;
-        pair.movements.push_back({momentOf(d), value});
-    }
-    return listed;
-}
-
-// Per customer and kind the sum before the list's first date, and the count and sum of the
-// movements from there to its last date. Where the list holds exactly those movements, as the
-// movements page's list of a period does, the balance of each date follows from its own rows;
-// otherwise a third statement sums them per date. Movements without a date count on no date, as in
-// the comparison "Datum <= date".
+// Per customer and kind the balance before the list's first date and that of every date with
+// movements from there to its last date, as one window sum: over the sums before the span, one row
+// per customer and kind, and the sums of each date in the span. Whatever the list holds, each date
+// gets the sum of every movement of its customer and kind up to and including it. Where the sums
+// carried forward to the period's start are open, they stand for the sums before it, which are then
+// not added up once more; only customers and kinds that they leave out (whose customer or kind is
+// gone) are summed. Movements without a date count on no date, as in the comparison
+// "Datum <= date".
 void PostingRules::loadRunningBalances()
 {
     m_balances.clear();
@@ -453,45 +422,51 @@ void PostingRules::loadRunningBalances()
         return;
     }
 
-    QString filter;
+    // The kinds narrow a statement only with the customers: a few kinds of every customer would
+    // lead the embedded engine to read their movements row by row from the table, where the index
+    // over customers, kinds, dates and balances holds all it needs in order.
+    const auto keyFilter = [](const QSet<double>* customers, const QSet<double>* kinds, QVariantList& keys) {
+        QString filter;
+        const auto add = [&](const char* column, const QSet<double>& values) {
+            filter += QStringLiteral(" AND %1 IN (%2)").arg(QString::fromLatin1(column), placeholders(values.size()));
+            for (double v : values)
+                keys << v;
+        };
+        if (customers) {
+            add("Kundennummer", *customers);
+            if (kinds)
+                add("Palettenart_Referenz", *kinds);
+        }
+        return filter;
+    };
     QVariantList keys;
-    if (!m_balanceAllCustomers) {
-        filter += QStringLiteral(" AND Kundennummer IN (%1)").arg(placeholders(m_balanceCustomers.size()));
-        for (double c : std::as_const(m_balanceCustomers))
-            keys << c;
-    }
-    if (!m_balanceAllKinds) {
-        filter += QStringLiteral(" AND Palettenart_Referenz IN (%1)").arg(placeholders(m_balanceKinds.size()));
-        for (double k : std::as_const(m_balanceKinds))
-            keys << k;
-    }
-    // The stored form counts whole seconds; the statements take the same bounds, so that no
+    const QString filter = keyFilter(m_balanceAllCustomers ? nullptr : &m_balanceCustomers,
+                                     m_balanceAllKinds ? nullptr : &m_balanceKinds, keys);
+    // The stored form counts whole seconds; the statement takes the same bounds, so that no
     // movement falls between them.
     const QDateTime from = m_balanceFrom.addMSecs(-m_balanceFrom.time().msec());
     const QDateTime to = m_balanceTo.addMSecs(-m_balanceTo.time().msec()).addSecs(1);
-    const QString sumsBefore =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, SUM(Buchungssaldo) FROM LeergutBewegungen "
-                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum < ?%1 "
-                       "GROUP BY Kundennummer, Palettenart_Referenz")
-            .arg(filter);
-    const QString spanTotals =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, COUNT(*), SUM(Buchungssaldo) FROM LeergutBewegungen "
-                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum >= ? AND "
-                       "Datum < ?%1 "
-                       "GROUP BY Kundennummer, Palettenart_Referenz")
-            .arg(filter);
-    const QString sumsByDate =
-        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, Datum, SUM(Buchungssaldo) FROM LeergutBewegungen "
-                       "WHERE Kundennummer IS NOT NULL AND Palettenart_Referenz IS NOT NULL AND Datum >= ? AND "
-                       "Datum < ?%1 "
-                       "GROUP BY Kundennummer, Palettenart_Referenz, Datum "
-                       "ORDER BY Kundennummer, Palettenart_Referenz, Datum")
-            .arg(filter);
-
+    const bool carried = m_carriedFrom.isValid() && m_carried.isActive() && m_carriedFrom <= from;
+    const QDateTime start = carried ? m_carriedFrom : from;
+    const QString sums = QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, %1 AS Tag, SUM(Buchungssaldo) AS "
+                                        "Saldo FROM LeergutBewegungen WHERE Kundennummer IS NOT NULL AND "
+                                        "Palettenart_Referenz IS NOT NULL AND %2%3 GROUP BY Kundennummer, "
+                                        "Palettenart_Referenz%4");
+    const auto before = [&sums](const QString& narrowed) {
+        return sums.arg(QStringLiteral("NULL"), QStringLiteral("Datum < ?"), narrowed, QString());
+    };
+    const QString span = sums.arg(QStringLiteral("Datum"), QStringLiteral("Datum >= ? AND Datum < ?"), filter,
+                                  QStringLiteral(", Datum"));
+    const QString balances =
+        QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, Tag, SUM(Saldo) OVER (PARTITION "
+                       "BY Kundennummer, Palettenart_Referenz ORDER BY Tag NULLS FIRST ROWS "
+                       "BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM (%1) s "
+                       "ORDER BY Kundennummer, Palettenart_Referenz, Tag NULLS FIRST")
+            .arg(carried ? span : before(filter) + QStringLiteral(" UNION ALL ") + span);
     // A failed statement leaves the running balances empty; the list shows its rows all the same.
-    const auto select = [&](const QString& sql, const QVariantList& bounds, QList<QVariantList>& rows) {
+    const auto select = [&](const QString& sql, const QVariantList& values, QList<QVariantList>& rows) {
         try {
-            rows = m_connection.select({{sql}, bounds + keys});
+            rows = m_connection.select({{sql}, values});
             return true;
         } catch (const DbError& e) {
             qWarning("tablebewegungen: running balances: %s", qPrintable(e.detail()));
@@ -499,65 +474,64 @@ void PostingRules::loadRunningBalances()
         }
     };
     QList<QVariantList> rows;
-    if (!select(sumsBefore, {from}, rows))
+    if (!select(balances, (carried ? QVariantList{} : QVariantList{start} + keys) + QVariantList{start, to} + keys,
+                rows))
         return;
     // An empty sum (every balance empty) counts as 0.
-    for (const QVariantList& row : std::as_const(rows))
-        m_balances[{row.value(0).toDouble(), row.value(1).toDouble()}].before = row.value(2).toDouble();
-    if (!select(spanTotals, {from, to}, rows))
-        return;
-    QHash<std::pair<double, double>, ListedMovements> listed = listedMovements(from, to);
-    bool listComplete = true;
-    qsizetype pairsInSpan = 0;
     for (const QVariantList& row : std::as_const(rows)) {
-        const std::pair<double, double> pair{row.value(0).toDouble(), row.value(1).toDouble()};
-        const auto it = listed.constFind(pair);
-        ++pairsInSpan;
-        listComplete = listComplete && it != listed.constEnd() && row.value(2).toLongLong() == it->count &&
-                       std::abs(row.value(3).toDouble() - it->sum) <= 1e-6 * (1 + std::abs(it->sum));
+        BalanceSteps& steps = m_balances[{row.value(0).toDouble(), row.value(1).toDouble()}];
+        const QVariant tag = row.value(2);
+        if (tag.isNull()) {
+            steps.before = row.value(3).toDouble();
+            continue;
+        }
+        const QDateTime moment = tag.metaType().id() == QMetaType::QString
+                                     ? SqlDialect::parseDateTimeText(tag.toString())
+                                     : tag.toDateTime();
+        if (moment.isValid())
+            steps.steps.push_back({momentOf(moment), row.value(3).toDouble()});
     }
-    // Every pair the list shows has movements in the span: the same pairs on both sides.
-    listComplete = listComplete && pairsInSpan == listed.size();
-
-    if (listComplete) {
-        for (auto it = listed.begin(); it != listed.end(); ++it) {
-            std::vector<BalanceStep>& movements = it->movements;
-            std::stable_sort(movements.begin(), movements.end(),
-                             [](const BalanceStep& a, const BalanceStep& b) { return a.moment < b.moment; });
-            BalanceSteps& steps = m_balances[it.key()];
-            double balance = steps.before;
-            for (const BalanceStep& movement : movements) {
-                balance += movement.balance;
-                if (!steps.steps.empty() && steps.steps.back().moment == movement.moment)
-                    steps.steps.back().balance = balance;
-                else
-                    steps.steps.push_back({movement.moment, balance});
+    if (carried) {
+        // The sums before the span as carried forward; the movements themselves only for the
+        // customers and kinds that those leave out.
+        QHash<std::pair<double, double>, double> sumsBefore;
+        const Field* customer = m_carried.findField(QStringLiteral("Kundennummer"));
+        const Field* kind = m_carried.findField(QStringLiteral("Palettenart_Referenz"));
+        const Field* saldo = m_carried.findField(QStringLiteral("Saldovortrag"));
+        for (int pos = 0; customer && kind && saldo && pos < m_carried.recordCount(); ++pos)
+            sumsBefore.insert({m_carried.valueAt(pos, customer).toDouble(), m_carried.valueAt(pos, kind).toDouble()},
+                              m_carried.valueAt(pos, saldo).toDouble());
+        QSet<double> leftOutCustomers;
+        QSet<double> leftOutKinds;
+        for (auto it = m_balances.cbegin(); it != m_balances.cend(); ++it) {
+            if (!sumsBefore.contains(it.key())) {
+                leftOutCustomers.insert(it.key().first);
+                leftOutKinds.insert(it.key().second);
             }
         }
-        m_balanceCache = BalanceCache::Loaded;
-        return;
-    }
-
-    if (!select(sumsByDate, {from, to}, rows))
-        return;
-    BalanceSteps* steps = nullptr;
-    std::pair<double, double> current;
-    double balance = 0;
-    for (const QVariantList& row : std::as_const(rows)) {
-        const std::pair<double, double> pair{row.value(0).toDouble(), row.value(1).toDouble()};
-        if (!steps || pair != current) {
-            current = pair;
-            steps = &m_balances[pair];
-            balance = steps->before;
+        if (!leftOutCustomers.isEmpty()) {
+            QVariantList leftOutKeys;
+            const QString leftOut =
+                keyFilter(leftOutCustomers.size() > MaxBalanceFilter ? nullptr : &leftOutCustomers,
+                          leftOutKinds.size() > MaxBalanceFilter ? nullptr : &leftOutKinds, leftOutKeys);
+            if (!select(before(leftOut), QVariantList{start} + leftOutKeys, rows))
+                return;
+            for (const QVariantList& row : std::as_const(rows)) {
+                const std::pair<double, double> pair{row.value(0).toDouble(), row.value(1).toDouble()};
+                if (!sumsBefore.contains(pair))
+                    sumsBefore.insert(pair, row.value(3).toDouble());
+            }
         }
-        const QVariant datum = row.value(2);
-        const QDateTime moment = datum.metaType().id() == QMetaType::QString
-                                     ? SqlDialect::parseDateTimeText(datum.toString())
-                                     : datum.toDateTime();
-        if (!moment.isValid())
-            continue;
-        balance += row.value(3).toDouble();
-        steps->steps.push_back({momentOf(moment), balance});
+        for (auto it = m_balances.begin(); it != m_balances.end(); ++it) {
+            it->before = sumsBefore.value(it.key());
+            for (BalanceStep& step : it->steps)
+                step.balance = it->before + step.balance;
+        }
     }
     m_balanceCache = BalanceCache::Loaded;
+}
+
+void PostingRules::carriedForwardFrom(const QDate& from)
+{
+    m_carriedFrom = from.isValid() ? QDateTime(from, QTime(0, 0)) : QDateTime();
 }

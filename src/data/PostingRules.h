@@ -24,8 +24,9 @@ class PostingRules
 {
 public:
     // `connection` is the main database's; `kinds` the kinds table, whose current row a new
-    // own-stock movement belongs to; `movements` the movements list with the running balances.
-    PostingRules(Connection& connection, DataSet& kinds, DataSet& movements);
+    // own-stock movement belongs to; `movements` the movements list with the running balances;
+    // `carried` the sums carried forward to the start of the movements page's period.
+    PostingRules(Connection& connection, DataSet& kinds, DataSet& movements, DataSet& carried);
     PostingRules(const PostingRules&) = delete;
     PostingRules& operator=(const PostingRules&) = delete;
 
@@ -68,6 +69,9 @@ public:
     void movementsOpened(DataSet& dataSet);
     void movementsChanged();
     void rolledBack();
+    // The day from which the carried-forward sums are open (invalid: none are); while they are,
+    // the running balances build on them instead of adding up the movements before that day again.
+    void carriedForwardFrom(const QDate& from);
 
 private:
     void loadRunningBalances();
@@ -75,6 +79,7 @@ private:
     Connection& m_connection;
     DataSet& m_kinds;
     DataSet& m_movements;
+    DataSet& m_carried;
 
     // Per customer and kind, the dates of the loaded span that have movements in ascending order,
     // each with the sum of Buchungssaldo up to and including that date, and the sum before the
@@ -90,8 +95,6 @@ private:
         std::vector<BalanceStep> steps;
     };
     QHash<std::pair<double, double>, BalanceSteps> m_balances;
-    struct ListedMovements;
-    QHash<std::pair<double, double>, ListedMovements> listedMovements(const QDateTime& from, const QDateTime& to) const;
     // The customers and kinds that were loaded; m_balanceAllCustomers (Kinds): every one.
     QSet<double> m_balanceCustomers;
     QSet<double> m_balanceKinds;
@@ -100,6 +103,8 @@ private:
     // The span of dates loaded one by one, as the list's rows have them; earlier ones are summed.
     QDateTime m_balanceFrom;
     QDateTime m_balanceTo;
+    // Where the sums that the carried-forward data set holds start, while it holds them.
+    QDateTime m_carriedFrom;
     enum class BalanceCache
     {
         Stale,

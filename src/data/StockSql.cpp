@@ -27,12 +27,15 @@ QList<SqlStatement> recomputation(const Connection& connection)
     return {
         {{QStringLiteral("delete from tempverliehen")}, {}},
         {{QStringLiteral("delete from tempBestand")}, {}},
+        // Summed per customer and kind first, from the index that holds the keys and balances in
+        // that order, then per kind: the movements of one kind lie all over the table.
         {{QStringLiteral("INSERT INTO tempverliehen(Palettenart_Referenz, verliehen)"),
-          QStringLiteral("SELECT LeergutBewegungen.Palettenart_Referenz, Sum(Buchungssaldo) AS verliehen"),
-          QStringLiteral("FROM LeergutBewegungen"),
+          QStringLiteral("SELECT v.Palettenart_Referenz, Sum(v.Saldo) AS verliehen"),
+          QStringLiteral("FROM (SELECT Kundennummer, Palettenart_Referenz, Sum(Buchungssaldo) AS Saldo FROM "
+                         "LeergutBewegungen GROUP BY Kundennummer, Palettenart_Referenz) v"),
           // A movement without a kind counts for none, and the work table's key cannot be empty.
-          QStringLiteral("WHERE LeergutBewegungen.Palettenart_Referenz IS NOT NULL"),
-          QStringLiteral("GROUP BY LeergutBewegungen.Palettenart_Referenz")},
+          QStringLiteral("WHERE v.Palettenart_Referenz IS NOT NULL"),
+          QStringLiteral("GROUP BY v.Palettenart_Referenz")},
          {}},
         {{QStringLiteral("INSERT INTO tempBestand(Palettenart_Referenz, Bestand, Bestandswert)"),
           QStringLiteral("SELECT LeergutEigenbestand.Palettenart_Referenz, Sum(Menge) AS Bestand, SUM(Betrag) AS "

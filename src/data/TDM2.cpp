@@ -12,7 +12,8 @@ TDM2::TDM2(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DM2"));
     setupComponents(this);
-    m_postingRules = std::make_unique<PostingRules>(*ADOConnection1, *tablePalettenarten, *tablebewegungen);
+    m_postingRules =
+        std::make_unique<PostingRules>(*ADOConnection1, *tablePalettenarten, *tablebewegungen, *querySaldoVortrag);
     bindEvents();
 }
 
@@ -54,6 +55,10 @@ void TDM2::bindEvents()
     tablebewegungen->afterOpen = [this](DataSet& ds) { m_postingRules->movementsOpened(ds); };
     tablebewegungen->afterPost = [this](DataSet&) { m_postingRules->movementsChanged(); };
     tablebewegungen->beforeDelete = [this](DataSet&) { m_postingRules->movementsChanged(); };
+    connect(querySaldoVortrag, &DataSet::stateChanged, this, [this] {
+        if (!querySaldoVortrag->isActive())
+            m_postingRules->carriedForwardFrom(QDate());
+    });
     connect(ADOConnection1, &Connection::rolledBack, this, [this] { m_postingRules->rolledBack(); });
 
     ADOConnection1->onConnectComplete = [this](Connection& connection, int errorNumber) {
@@ -171,4 +176,13 @@ void TDM2::localconnectConnectComplete(Connection& connection, int errorNumber)
     }
     if (errorNumber != ErrorNumber::Ok)
         Prompt::current().message(QString::number(errorNumber));
+}
+
+void TDM2::openMovements(const BalanceSql::Filter& filter)
+{
+    replaceStatement(querySaldoVortrag, BalanceSql::carriedForward(filter.from));
+    querySaldoVortrag->open();
+    m_postingRules->carriedForwardFrom(filter.from);
+    replaceStatement(tablebewegungen, BalanceSql::movements(filter));
+    tablebewegungen->open();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BalanceSql.h"
 #include "TDM2Form.h"
 
 #include <QObject>
@@ -32,6 +33,11 @@ public:
     void tablePalettenartenPostError(DataSet& dataSet, const DbError& error);
     void tablekundenPostError(DataSet& dataSet, const DbError& error);
     void tablebewegungenPostError(DataSet& dataSet, const DbError& error);
+
+    // The refresh of the movements page: the sums carried forward to the first day of the period
+    // into querySaldoVortrag, then the movements of the period into tablebewegungen, whose running
+    // balances build on those sums instead of adding up the movements before the period again.
+    void openMovements(const BalanceSql::Filter& filter);
 
     // Recomputes every movement's Buchungssaldo as geliefert - zurück (updateBuchungssaldo),
     // writing only the rows whose stored balance differs; returns how many it wrote.

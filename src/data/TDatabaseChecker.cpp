@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/SqlDialect.h"
 
+#include <QSet>
 #include <span>
 
 namespace {
@@ -324,19 +325,42 @@ constexpr Column summenColumns[] = {
     {"Palettenart", T::Text, 50},
 };
 
+// An index of the current structure.
+struct Index
+{
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+
 // Indexes for the queries that filter movements by customer, kind and date; the old databases
 // had none, which made large ones slow.
-constexpr const char* indexes[] = {
-    "CREATE INDEX IF NOT EXISTS LeergutBewegungen_Kunde_Art_Datum ON LeergutBewegungen "
-    "(Kundennummer, Palettenart_Referenz, Datum)",
-    "CREATE INDEX IF NOT EXISTS LeergutBewegungen_Datum_ID ON LeergutBewegungen (Datum, ID)",
-    "CREATE INDEX IF NOT EXISTS LeergutBewegungen_Art_Datum ON LeergutBewegungen (Palettenart_Referenz, Datum)",
-    "CREATE INDEX IF NOT EXISTS LeergutEigenbestand_Art ON LeergutEigenbestand (Palettenart_Referenz)",
-    // Holds everything the balance pages sum, in the order they group it: their queries read it
-    // instead of the table.
-    "CREATE INDEX IF NOT EXISTS LeergutBewegungen_Salden ON LeergutBewegungen "
-    "(Kundennummer, Palettenart_Referenz, Datum, geliefert, zurück, Buchungssaldo)",
+constexpr Index indexes[] = {
+    {"LeergutBewegungen_Datum_ID", "LeergutBewegungen", "Datum, ID"},
+    {"LeergutBewegungen_Art_Datum", "LeergutBewegungen", "Palettenart_Referenz, Datum"},
+    {"LeergutEigenbestand_Art", "LeergutEigenbestand", "Palettenart_Referenz"},
+    // These two hold everything that the balance pages and the statistics per customer and kind
+    // sum, in the order they group it, so that their statements read them instead of the table:
+    // by day and week (and the customer and kind alone) and by year and month.
+    {"LeergutBewegungen_Tagessalden", "LeergutBewegungen",
+     "Kundennummer, Palettenart_Referenz, Datum, Jahr, KW, geliefert, zurück, Buchungssaldo"},
+    {"LeergutBewegungen_Periodensalden", "LeergutBewegungen",
+     "Kundennummer, Palettenart_Referenz, Jahr, Monat, geliefert, zurück, Buchungssaldo"},
 };
+// Indexes of earlier structures that the ones above have made needless.
+constexpr const char* retiredIndexes[] = {"LeergutBewegungen_Kunde_Art_Datum", "LeergutBewegungen_Salden"};
+
+QStringList indexStatements()
+{
+    QStringList statements;
+    for (const Index& index : indexes)
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                          .arg(QString::fromUtf8(index.name), QString::fromUtf8(index.table),
+                               QString::fromUtf8(index.columns));
+    for (const char* index : retiredIndexes)
+        statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(index));
+    return statements;
+}
 
 QString text(const char* s)
 {
@@ -475,8 +499,8 @@ QStringList TDatabaseChecker::scriptStatements(bool sqlServer)
     script.add(QStringLiteral("UPDATE LeergutBewegungen SET Tausch=%1 WHERE Tausch IS NULL")
                    .arg(script.dialect().boolLiteral(false)));
 
-    for (const char* index : indexes)
-        script.add(text(index));
+    for (const QString& statement : indexStatements())
+        script.add(statement);
 
     return script.statements();
 }
@@ -500,6 +524,44 @@ void TDatabaseChecker::datenbankcheck()
         query->close();
     } catch (const std::exception&) {
     }
+}
+
+bool TDatabaseChecker::indexesCurrent()
+{
+    const bool server = m_dm.ADOConnection1->engine() == Engine::Postgres;
+    QSet<QString> present;
+    try {
+        ADOQuery1->close();
+        ADOQuery1->setSql({server
+                               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")});
+        ADOQuery1->open();
+        for (ADOQuery1->first(); !ADOQuery1->eof(); ADOQuery1->next())
+            present.insert(ADOQuery1->fields().first()->asString().toLower());
+        ADOQuery1->close();
+    } catch (const DbError& e) {
+        // Only an answer tells that an index is missing; a database that gives none fails the
+        // next step with its own message.
+        ADOQuery1->close();
+        if (e.databaseUnavailable())
+            throw;
+        return true;
+    }
+    for (const Index& index : indexes) {
+        if (!present.contains(QString::fromUtf8(index.name).toLower()))
+            return false;
+    }
+    for (const char* index : retiredIndexes) {
+        if (present.contains(QString::fromUtf8(index).toLower()))
+            return false;
+    }
+    return true;
+}
+
+void TDatabaseChecker::updateIndexes()
+{
+    for (const QString& statement : indexStatements())
+        dbbefehl(statement);
 }
 
 void TDatabaseChecker::dbbefehl(const QString& tempsql)

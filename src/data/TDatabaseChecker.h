@@ -17,6 +17,12 @@ public:
     // Runs the whole structure script on the main database and writes the stamp. Reports nothing
     // but a database that gives no answer (DbError), which ends the script before the stamp.
     void datenbankcheck();
+    // Whether the database has the indexes of the current structure, and none that it retired.
+    // A database that gives no answer throws; any other failure to tell counts as current.
+    bool indexesCurrent();
+    // Makes the indexes of the current structure and drops the retired ones, as the structure
+    // script does; each statement's own error is ignored.
+    void updateIndexes();
     // Runs one statement; its own error is ignored, a database that gives no answer throws.
     void dbbefehl(const QString& tempsql);
     // Makes every text column of every user table accept the empty string (embedded engine).

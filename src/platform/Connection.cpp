@@ -57,6 +57,7 @@ Connection::~Connection()
     for (DataSet* ds : std::as_const(m_dataSets))
         ds->m_connection = nullptr;
     m_dataSets.clear();
+    forgetPrepared();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -118,6 +119,7 @@ void Connection::openDatabase()
     m_watchdog.reset();
     m_keyCache.clear();
     m_columnCache.clear();
+    forgetPrepared();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 
@@ -215,6 +217,7 @@ void Connection::close()
             }
         }
     }
+    forgetPrepared();
     {
         QSqlDatabase db = database();
         db.close();
@@ -258,48 +261,58 @@ QString Connection::notOpenText()
     return tr("Die Verbindung zur Datenbank ist nicht geöffnet.");
 }
 
-QSqlQuery Connection::run(const QString& sql, const QVariantList& values, const QString& table)
+QSqlQuery& Connection::run(const QString& sql, const QVariantList& values, const QString& table)
 {
     if (!isOpen())
         throw DbError(notOpenText());
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    bool ok;
+    bool ok = false;
+    QSqlQuery* q = nullptr;
     if (values.isEmpty()) {
-        ok = q.exec(sql);
+        m_plain = std::make_unique<QSqlQuery>(database());
+        q = m_plain.get();
+        q->setForwardOnly(true);
+        ok = q->exec(sql);
     } else {
         const SqlDialect d = dialect();
-        ok = q.prepare(sql);
-        for (const QVariant& value : values)
-            q.addBindValue(d.bindValue(value));
-        ok = ok && q.exec();
+        q = &prepared(sql, &ok);
+        if (ok) {
+            for (const QVariant& value : values)
+                q->addBindValue(d.bindValue(value));
+            ok = q->exec();
+        }
     }
     if (!ok)
-        throw driverError(q.lastError(), m_settings, sql, table);
-    // Structure may have changed.
+        throw driverError(q->lastError(), m_settings, sql, table);
+    // Structure may have changed (such statements carry no values: the query kept is not one of
+    // the prepared ones that this forgets).
     const QString statement = sql.trimmed();
-    if (statement.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
-        statement.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
-        statement.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive)) {
+    if (values.isEmpty() && (statement.startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+                             statement.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+                             statement.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive))) {
         m_keyCache.clear();
         m_columnCache.clear();
+        forgetPrepared();
     }
-    return q;
+    return *q;
 }
 
+// A statement kept prepared is finished once read, so that it holds no lock of the database.
 int Connection::execute(const SqlStatement& statement)
 {
-    return run(statement.text(), statement.values).numRowsAffected();
+    return execute(statement.text(), statement.values);
 }
 
 int Connection::execute(const QString& sql, const QVariantList& params)
 {
-    return run(sql, params).numRowsAffected();
+    QSqlQuery& q = run(sql, params);
+    const int rows = q.numRowsAffected();
+    q.finish();
+    return rows;
 }
 
 QList<QVariantList> Connection::select(const SqlStatement& statement)
 {
-    QSqlQuery q = run(statement.text(), statement.values);
+    QSqlQuery& q = run(statement.text(), statement.values);
     const int columns = q.record().count();
     QList<QVariantList> rows;
     while (q.next()) {
@@ -309,13 +322,16 @@ QList<QVariantList> Connection::select(const SqlStatement& statement)
             row << q.value(i);
         rows << row;
     }
+    q.finish();
     return rows;
 }
 
 QVariant Connection::scalar(const SqlStatement& statement)
 {
-    QSqlQuery q = run(statement.text(), statement.values);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery& q = run(statement.text(), statement.values);
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
 }
 
 QString Connection::commitWork()
@@ -332,6 +348,35 @@ QString Connection::commitWork()
     if (engine() == Engine::Postgres)
         return QStringLiteral("Eine Anweisung darin ist fehlgeschlagen; der Server hat alles zurückgenommen.");
     return driverText(db.lastError());
+}
+
+QSqlQuery& Connection::prepared(const QString& sql, bool* ok)
+{
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if (it->first == sql) {
+            m_prepared.splice(m_prepared.begin(), m_prepared, it);
+            *ok = true;
+            return *m_prepared.front().second;
+        }
+    }
+    auto query = std::make_unique<QSqlQuery>(database());
+    query->setForwardOnly(true);
+    *ok = query->prepare(sql);
+    if (!*ok) {
+        m_unprepared = std::move(query);
+        return *m_unprepared;
+    }
+    m_prepared.emplace_front(sql, std::move(query));
+    constexpr std::size_t Kept = 16;
+    if (m_prepared.size() > Kept)
+        m_prepared.pop_back();
+    return *m_prepared.front().second;
+}
+
+void Connection::forgetPrepared()
+{
+    m_prepared.clear();
+    m_unprepared.reset();
 }
 
 QStringList Connection::tables()

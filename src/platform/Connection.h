@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <list>
 #include <memory>
+#include <utility>
 
 class DataSet;
 class QSqlQuery;
@@ -88,6 +90,12 @@ public:
     // What a statement on a closed connection is told.
     static QString notOpenText();
 
+    // A statement with values, prepared once and kept with the last few by its text: the server
+    // engine would otherwise take each one in three round trips (prepare, run, drop). The query is
+    // the caller's until the next call; *ok is false when the statement cannot be prepared, and the
+    // query's lastError() then says why.
+    QSqlQuery& prepared(const QString& sql, bool* ok);
+
     // Names of the user tables, and of a table's columns and primary-key columns as the database
     // spells them. Throws DbError.
     QStringList tables();
@@ -113,7 +121,7 @@ private:
     // The one way of a statement to the driver, forward only: prepared with its values bound as
     // the dialect binds them, or run as it stands when it has none. A failure throws the driver's
     // error; `table`, where the caller knows it, names the table in its text (see driverError).
-    QSqlQuery run(const QString& sql, const QVariantList& values, const QString& table = QString());
+    QSqlQuery& run(const QString& sql, const QVariantList& values, const QString& table = QString());
     // The driver's commit of the outermost transaction; why it failed, or nothing.
     QString commitWork();
     void openDatabase();
@@ -126,6 +134,11 @@ private:
     ShareMode m_shareMode = ShareMode::DenyNone;
     QList<DataSet*> m_dataSets;
     QList<Transaction*> m_transactions; // outermost first
+    void forgetPrepared();
+
+    std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared; // most recently used first
+    std::unique_ptr<QSqlQuery> m_unprepared;
+    std::unique_ptr<QSqlQuery> m_plain; // the last statement without values
     QHash<QString, QStringList> m_keyCache;
     QHash<QString, QStringList> m_columnCache;
     std::unique_ptr<ServerWatchdog> m_watchdog;

@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "Connection.h"
+#include "DriverError.h"
 #include "Errors.h"
 #include "RowStore.h"
 
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -125,6 +128,342 @@ QVariant fromDatabase(const QVariant& v, FieldType type)
         return v.toString();
     }
 }
+
+// Whether a column of the server engine's result, of this type, goes into a field of that type
+// straight from its text (see RowStore::setText) with the value the driver would give it.
+bool readsServerText(Oid type, FieldType field)
+{
+    enum : Oid
+    {
+        Bool = 16,
+        Name = 19,
+        Int8 = 20,
+        Int2 = 21,
+        Int4 = 23,
+        Text = 25,
+        Float4 = 700,
+        Float8 = 701,
+        Char = 1042,
+        Varchar = 1043,
+        Date = 1082,
+        Timestamp = 1114,
+        Numeric = 1700
+    };
+    switch (field) {
+    case FieldType::Float:
+        return type == Float8 || type == Float4 || type == Numeric || type == Int8 || type == Int4 || type == Int2;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::AutoInc:
+        return type == Int4 || type == Int2;
+    case FieldType::Boolean:
+        return type == Bool;
+    case FieldType::DateTime:
+        return type == Timestamp || type == Date;
+    case FieldType::String:
+    case FieldType::Memo:
+        return type == Text || type == Varchar || type == Char || type == Name;
+    case FieldType::Blob:
+        return false;
+    }
+    return false;
+}
+
+// The rows of a statement as a data set reads them, one after the other.
+class RowSource
+{
+public:
+    // A column of the result that goes into a column of the store, for a field of the type.
+    struct Column
+    {
+        int result;
+        int store;
+        FieldType type;
+    };
+
+    virtual ~RowSource() = default;
+    bool ok() const { return !m_error.isValid(); }
+    QSqlError error() const { return m_error; }
+    virtual bool isSelect() const = 0;
+    virtual bool embedded() const { return false; }
+    // To the next row; false at the end, and on an error (ok() then says so).
+    virtual bool next() = 0;
+    // The names and types of the columns, as the driver gives them, after the first next().
+    virtual QSqlRecord record() const = 0;
+    virtual const char* declaredType(int) const { return nullptr; }
+    // The value of the current row as the driver gives it.
+    virtual QVariant value(int column) const = 0;
+    // Sees the columns to be read before the first row is.
+    virtual void plan(const std::vector<Column>&) {}
+    // Puts the value of the current row into the store without the driver's object for it, where
+    // it can: false to have value() read instead.
+    virtual bool store(RowStore&, int, size_t, const Column&) { return false; }
+
+protected:
+    QSqlError m_error;
+};
+
+// Through the driver; the server's values straight from the text it sent, where the field's type
+// allows: the driver would first make an object of every value (a date by way of the time zone),
+// and the server cancels a statement whose rows are not taken within its time-out.
+class QueryRows : public RowSource
+{
+public:
+    // A statement with values is kept prepared by the connection.
+    QueryRows(Connection& connection, const QString& text, const QVariantList& params)
+    {
+        bool ok = false;
+        if (params.isEmpty()) {
+            m_own = std::make_unique<QSqlQuery>(connection.database());
+            m_own->setForwardOnly(true);
+            ok = m_own->exec(text);
+        } else {
+            m_prepared = &connection.prepared(text, &ok);
+            for (const QVariant& p : params)
+                query().addBindValue(p);
+            ok = ok && query().exec();
+        }
+        if (!ok)
+            m_error = query().lastError();
+    }
+    ~QueryRows() override
+    {
+        if (m_prepared)
+            m_prepared->finish();
+    }
+    bool isSelect() const override { return query().isSelect(); }
+    bool next() override
+    {
+        // A statement may fail after its first rows (the server's time-out, a division by zero).
+        const bool more = query().next();
+        if (!more && query().lastError().isValid())
+            m_error = query().lastError();
+        return more;
+    }
+    QSqlRecord record() const override { return query().record(); }
+    QVariant value(int column) const override { return query().value(column); }
+    void plan(const std::vector<Column>& columns) override
+    {
+        const PGresult* result = serverResult();
+        m_asText.assign(columns.size(), false);
+        for (size_t k = 0; result && k < columns.size(); ++k)
+            m_asText[k] = readsServerText(PQftype(result, columns[k].result), columns[k].type);
+    }
+    bool store(RowStore& store, int row, size_t k, const Column& c) override
+    {
+        if (!m_asText[k])
+            return false;
+        const PGresult* result = serverResult();
+        // One row per result as the driver takes them one by one, else the query's row.
+        const int tuple = PQntuples(result) == 1 ? 0 : query().at();
+        return !PQgetisnull(result, tuple, c.result) &&
+               store.setText(row, c.store, PQgetvalue(result, tuple, c.result), PQgetlength(result, tuple, c.result));
+    }
+
+private:
+    QSqlQuery& query() const { return m_prepared ? *m_prepared : *m_own; }
+    const PGresult* serverResult() const
+    {
+        const QVariant handle = query().result()->handle();
+        return handle.isValid() && qstrcmp(handle.typeName(), "pg_result*") == 0
+                   ? *static_cast<PGresult* const*>(handle.constData())
+                   : nullptr;
+    }
+
+    std::unique_ptr<QSqlQuery> m_own;
+    QSqlQuery* m_prepared = nullptr;
+    std::vector<bool> m_asText;
+};
+
+// Straight from the embedded engine's own statement, as its driver would read them but without
+// an object per value, which a large result pays for in every cell. The values bound and read,
+// and the types of the columns, are those of the driver.
+class EmbeddedRows : public RowSource
+{
+public:
+    // nullptr where the database is no embedded one.
+    static std::unique_ptr<RowSource> open(const QSqlDatabase& db, const QString& text, const QVariantList& params)
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+        return connection ? std::unique_ptr<RowSource>(new EmbeddedRows(connection, text, params)) : nullptr;
+    }
+    ~EmbeddedRows() override { sqlite3_finalize(m_statement); }
+
+    bool isSelect() const override { return m_statement && sqlite3_column_count(m_statement) > 0; }
+    bool embedded() const override { return true; }
+    bool next() override
+    {
+        if (!m_statement || m_done)
+            return false;
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW) {
+            if (m_record.isEmpty() && sqlite3_column_count(m_statement) > 0)
+                m_record = recordOf(false);
+            return true;
+        }
+        m_done = true;
+        if (m_record.isEmpty() && sqlite3_column_count(m_statement) > 0)
+            m_record = recordOf(true);
+        if (result != SQLITE_DONE)
+            fail(QStringLiteral("Unable to fetch row"), result);
+        return false;
+    }
+    QSqlRecord record() const override { return m_record; }
+    const char* declaredType(int column) const override { return sqlite3_column_decltype(m_statement, column); }
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, column)),
+                              sqlite3_column_bytes(m_statement, column));
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, column);
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default:
+            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_statement, column)),
+                           sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
+        }
+    }
+    bool store(RowStore& store, int row, size_t, const Column& c) override
+    {
+        switch (sqlite3_column_type(m_statement, c.result)) {
+        case SQLITE_NULL:
+            store.setValue(row, c.store, QVariant());
+            return true;
+        case SQLITE_FLOAT:
+            if (c.type != FieldType::Float)
+                return false;
+            store.setValue(row, c.store, sqlite3_column_double(m_statement, c.result));
+            return true;
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 v = sqlite3_column_int64(m_statement, c.result);
+            if (c.type == FieldType::Float)
+                store.setValue(row, c.store, double(v));
+            else if (c.type == FieldType::Boolean)
+                store.setValue(row, c.store, v != 0);
+            else if ((c.type == FieldType::Integer || c.type == FieldType::SmallInt || c.type == FieldType::AutoInc) &&
+                     v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                store.setValue(row, c.store, int(v));
+            else
+                return false;
+            return true;
+        }
+        case SQLITE_TEXT:
+            if (c.type != FieldType::String && c.type != FieldType::Memo && c.type != FieldType::DateTime)
+                return false;
+            return store.setText(row, c.store,
+                                 reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c.result)),
+                                 sqlite3_column_bytes(m_statement, c.result));
+        default:
+            return false;
+        }
+    }
+
+private:
+    EmbeddedRows(sqlite3* connection, const QString& text, const QVariantList& params) : m_connection(connection)
+    {
+        const QByteArray sql = text.toUtf8();
+        int result = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &m_statement, nullptr);
+        for (qsizetype i = 0; result == SQLITE_OK && i < params.size(); ++i)
+            result = bind(int(i) + 1, params[i]);
+        if (result != SQLITE_OK)
+            fail(QStringLiteral("Unable to execute statement"), result);
+        else if (!m_statement)
+            m_done = true; // nothing but blanks or a comment
+    }
+
+    // As the driver binds the value.
+    int bind(int index, const QVariant& value)
+    {
+        if (value.isNull())
+            return sqlite3_bind_null(m_statement, index);
+        switch (value.metaType().id()) {
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(m_statement, index, value.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(m_statement, index, value.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        case QMetaType::QDateTime: {
+            const QString text = value.toDateTime().toString(Qt::ISODateWithMs);
+            return sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                                       SQLITE_TRANSIENT);
+        }
+        default: {
+            const QString text = value.toString();
+            return sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
+                                       SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    // The columns as the driver describes them: by the declared type, else by the first row's value.
+    QSqlRecord recordOf(bool empty) const
+    {
+        QSqlRecord record;
+        for (int i = 0; i < sqlite3_column_count(m_statement); ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(m_statement, i)).remove(QLatin1Char('"'));
+            const QString declared = QString::fromUtf8(sqlite3_column_decltype(m_statement, i)).toLower();
+            int type = QMetaType::UnknownType;
+            if (declared == QLatin1String("integer") || declared == QLatin1String("int"))
+                type = QMetaType::Int;
+            else if (declared == QLatin1String("double") || declared == QLatin1String("float") ||
+                     declared == QLatin1String("real") || declared.startsWith(QLatin1String("numeric")))
+                type = QMetaType::Double;
+            else if (declared == QLatin1String("blob"))
+                type = QMetaType::QByteArray;
+            else if (declared == QLatin1String("boolean") || declared == QLatin1String("bool"))
+                type = QMetaType::Bool;
+            else if (!declared.isEmpty())
+                type = QMetaType::QString;
+            else if (!empty) {
+                switch (sqlite3_column_type(m_statement, i)) {
+                case SQLITE_INTEGER:
+                    type = QMetaType::Int;
+                    break;
+                case SQLITE_FLOAT:
+                    type = QMetaType::Double;
+                    break;
+                case SQLITE_BLOB:
+                    type = QMetaType::QByteArray;
+                    break;
+                case SQLITE_TEXT:
+                    type = QMetaType::QString;
+                    break;
+                default:
+                    break;
+                }
+            }
+            record.append(QSqlField(name, QMetaType(type)));
+        }
+        return record;
+    }
+
+    void fail(const QString& what, int result)
+    {
+        m_done = true;
+        m_error = QSqlError(what, QString::fromUtf8(sqlite3_errmsg(m_connection)), QSqlError::StatementError,
+                            QString::number(result));
+    }
+
+    sqlite3* m_connection;
+    sqlite3_stmt* m_statement = nullptr;
+    QSqlRecord m_record;
+    bool m_done = false;
+};
+
 } // namespace
 
 struct DataSet::Private
@@ -316,12 +655,21 @@ void DataSet::readRows()
     const SqlDialect dialect = m_connection->dialect();
     const QString text =
         m_tableName.isEmpty() ? sqlText() : QStringLiteral("SELECT * FROM %1").arg(dialect.quoteIdent(m_tableName));
-    QSqlQuery q = m_connection->run(text, m_params, m_tableName);
-    if (!q.isSelect())
+    QVariantList params;
+    for (const QVariant& p : std::as_const(m_params))
+        params << dialect.bindValue(p);
+    std::unique_ptr<RowSource> rows = EmbeddedRows::open(m_connection->database(), text, params);
+    if (!rows)
+        rows = std::make_unique<QueryRows>(*m_connection, text, params);
+    if (!rows->ok())
+        throw driverError(rows->error(), m_connection->settings(), text, m_tableName);
+    if (!rows->isSelect())
         throw DbError(tr("%1: Die Abfrage liefert keine Datensätze.").arg(objectName()));
 
-    const QSqlRecord record = q.record();
-    bool haveRow = q.next();
+    bool haveRow = rows->next();
+    if (!rows->ok())
+        throw driverError(rows->error(), m_connection->settings(), text, m_tableName);
+    const QSqlRecord record = rows->record();
     if (!m_declared) {
         // Fields come from the result; rebuild them for each SQL text.
         for (Field* f : std::as_const(d->autoFields)) {
@@ -329,17 +677,13 @@ void DataSet::readRows()
             delete f;
         }
         d->autoFields.clear();
-        sqlite3_stmt* stmt = nullptr;
-        const QVariant handle = q.result()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
         QList<Field*> created;
         for (int i = 0; i < record.count(); ++i) {
-            const char* declType = stmt ? sqlite3_column_decltype(stmt, i) : nullptr;
+            const char* declType = rows->declaredType(i);
             FieldType type = fieldTypeOf(record.field(i), declType);
             // An expression over dates (MAX(Datum)) has no declared type on the embedded engine.
-            if (type == FieldType::String && stmt && !declType && haveRow) {
-                const QVariant v = q.value(i);
+            if (type == FieldType::String && rows->embedded() && !declType && haveRow) {
+                const QVariant v = rows->value(i);
                 if (!v.isNull() && v.toString().size() == 19 && SqlDialect::parseDateTimeText(v.toString()).isValid())
                     type = FieldType::DateTime;
             }
@@ -380,20 +724,23 @@ void DataSet::readRows()
         m_fieldColumn[i] = m_store->addColumn(f->type());
     }
 
-    std::vector<std::pair<int, int>> map; // (result column, store column)
-    std::vector<FieldType> types;
+    std::vector<RowSource::Column> columns; // result column, store column, field type
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fieldColumn[i] >= 0) {
-            map.emplace_back(resultColumn[i], m_fieldColumn[i]);
-            types.push_back(m_fields[i]->type());
-        }
+        if (m_fieldColumn[i] >= 0)
+            columns.push_back({resultColumn[i], m_fieldColumn[i], m_fields[i]->type()});
     }
+    rows->plan(columns);
     while (haveRow) {
         const int row = m_store->appendRow();
-        for (size_t k = 0; k < map.size(); ++k)
-            m_store->setValue(row, map[k].second, fromDatabase(q.value(map[k].first), types[k]));
-        haveRow = q.next();
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const RowSource::Column& c = columns[k];
+            if (!rows->store(*m_store, row, k, c))
+                m_store->setValue(row, c.store, fromDatabase(rows->value(c.result), c.type));
+        }
+        haveRow = rows->next();
     }
+    if (!rows->ok())
+        throw driverError(rows->error(), m_connection->settings(), text, m_tableName);
     m_store->squeeze();
     m_order.resize(m_store->rowCount());
     for (int i = 0; i < int(m_order.size()); ++i)
@@ -1074,17 +1421,22 @@ void DataSet::rereadRow(int row)
         names << dialect.quoteIdent(m_fields[i]->fieldName());
     QVariantList params;
     const QString where = keyCondition(table, row, params);
-    QSqlQuery q = m_connection->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                        .arg(names.join(QLatin1String(", ")), dialect.quoteIdent(table), where),
-                                    params, table);
+    QSqlQuery& q = m_connection->run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                         .arg(names.join(QLatin1String(", ")), dialect.quoteIdent(table), where),
+                                     params, table);
 
     const auto it = std::find(m_order.begin(), m_order.end(), row);
     const int pos = it == m_order.end() ? -1 : int(it - m_order.begin());
     ++d->generation;
-    if (q.next()) {
+    const bool found = q.next();
+    if (found) {
         for (size_t k = 0; k < fields.size(); ++k)
             m_store->setValue(row, m_fieldColumn[fields[k]],
                               fromDatabase(q.value(int(k)), m_fields[fields[k]]->type()));
+    }
+    // Kept prepared by the connection: finished, so that it holds no lock of the database.
+    q.finish();
+    if (found) {
         d->calcDone[row] = false;
         if (pos >= 0)
             emit rowChanged(pos);
@@ -1128,11 +1480,12 @@ void DataSet::writeInsert()
     if (autoField && dialect.isServer())
         sql += QStringLiteral(" RETURNING ") + dialect.quoteIdent(autoField->fieldName());
 
-    QSqlQuery q = m_connection->run(sql, params, table);
+    QSqlQuery& q = m_connection->run(sql, params, table);
     if (autoField) {
         const QVariant id = dialect.isServer() ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
         m_buffer[autoField->index()] = id.isNull() ? QVariant() : QVariant(id.toInt());
     }
+    q.finish();
 }
 
 bool DataSet::writeUpdate()

@@ -70,6 +70,50 @@ QDateTime parseDateText(const QString& text)
     }
     return {};
 }
+// A whole number with the separator between groups of three digits.
+QString groupedByThree(qint64 value, const QString& separator)
+{
+    char digits[24];
+    int count = 0;
+    quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[count++] = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    QString s;
+    s.reserve(count + (count - 1) / 3 * separator.size() + 1);
+    if (value < 0)
+        s += QLatin1Char('-');
+    for (int i = count - 1; i >= 0; --i) {
+        s += QLatin1Char(digits[i]);
+        if (i > 0 && i % 3 == 0)
+            s += separator;
+    }
+    return s;
+}
+
+// A whole number grouped as the locale writes it, without the general number formatting where the
+// locale groups by three digits, as German does: grids pay for it in every cell of a column of
+// sums.
+QString groupedWhole(const QLocale& locale, qint64 value)
+{
+    struct Grouping
+    {
+        QLocale locale = QLocale::c();
+        QString separator = QLocale::c().groupSeparator();
+        bool byThree = true;
+    };
+    thread_local Grouping grouping;
+    if (!(grouping.locale == locale)) {
+        grouping.locale = locale;
+        grouping.separator = locale.groupSeparator();
+        grouping.byThree = true;
+        for (qint64 probe : {7LL, 1234LL, -12345LL, 123456789LL})
+            grouping.byThree = grouping.byThree && groupedByThree(probe, grouping.separator) == locale.toString(probe);
+    }
+    return grouping.byThree ? groupedByThree(value, grouping.separator) : locale.toString(value);
+}
+
 } // namespace
 
 QStringList splitFieldList(const QString& list)
@@ -274,7 +318,6 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
 {
     if (value.isNull())
         return {};
-    const QLocale locale;
     switch (type) {
     case FieldType::Float:
     case FieldType::Integer:
@@ -292,6 +335,7 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
                 return QString::number(value.toLongLong());
             if (whole)
                 return QString::number(qint64(d));
+            const QLocale locale;
             QString s = locale.toString(d, 'g', 15);
             return s.remove(locale.groupSeparator());
         }
@@ -303,8 +347,9 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
         const int decimals = int(fraction.size());
         const int required = int(fraction.count(QLatin1Char('0')));
         const bool grouped = displayFormat.contains(QLatin1Char(','));
+        const QLocale locale;
         if (whole) {
-            QString s = grouped ? locale.toString(qint64(d)) : QString::number(qint64(d));
+            QString s = grouped ? groupedWhole(locale, qint64(d)) : QString::number(qint64(d));
             if (required > 0)
                 s += locale.decimalPoint() + QString(required, QLatin1Char('0'));
             return s;
@@ -341,13 +386,25 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
             return time == QTime(0, 0) ? date.toString(QStringLiteral("dd.MM.yyyy"))
                                        : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         // As "dd.MM.yyyy" and "dd.MM.yyyy HH:mm:ss" write them, without reading a format per cell.
-        char buf[32];
+        char16_t text[19];
+        const auto put = [&text](int at, int number, int digits) {
+            for (int i = digits - 1; i >= 0; --i, number /= 10)
+                text[at + i] = char16_t(u'0' + number % 10);
+        };
+        put(0, date.day(), 2);
+        text[2] = u'.';
+        put(3, date.month(), 2);
+        text[5] = u'.';
+        put(6, date.year(), 4);
         if (time == QTime(0, 0))
-            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", date.day(), date.month(), date.year());
-        else
-            std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d:%02d", date.day(), date.month(), date.year(),
-                          time.hour(), time.minute(), time.second());
-        return QString::fromLatin1(buf);
+            return QString(reinterpret_cast<const QChar*>(text), 10);
+        text[10] = u' ';
+        put(11, time.hour(), 2);
+        text[13] = u':';
+        put(14, time.minute(), 2);
+        text[16] = u':';
+        put(17, time.second(), 2);
+        return QString(reinterpret_cast<const QChar*>(text), 19);
     }
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <charconv>
+#include <cstring>
+#include <iterator>
 
 #include "SqlDialect.h"
 
@@ -13,6 +16,8 @@ public:
     virtual void reserve(int rows) = 0;
     virtual QVariant value(int row) const = 0;
     virtual void set(int row, const QVariant& v) = 0;
+    // The value as the server engine writes it; false where the column cannot read it so.
+    virtual bool setText(int, const char*, int) { return false; }
     bool isNull(int row) const { return m_null[row]; }
     void clear()
     {
@@ -40,6 +45,13 @@ protected:
     std::vector<T> m_values;
 };
 
+// The whole text as a number of the type; false when anything else is in it.
+template <typename T> bool readNumber(const char* text, int length, T* value)
+{
+    const auto [end, error] = std::from_chars(text, text + length, *value);
+    return error == std::errc() && end == text + length;
+}
+
 class DoubleColumn : public VectorColumn<double>
 {
 public:
@@ -48,6 +60,13 @@ public:
     {
         m_null[row] = v.isNull();
         m_values[row] = m_null[row] ? 0.0 : v.toDouble();
+    }
+    bool setText(int row, const char* text, int length) override
+    {
+        if (!readNumber(text, length, &m_values[row]))
+            return false;
+        m_null[row] = false;
+        return true;
     }
 };
 
@@ -66,6 +85,18 @@ public:
         m_null[row] = v.isNull();
         m_values[row] = m_null[row] ? 0 : (m_boolean ? int(v.toBool()) : v.toInt());
     }
+    bool setText(int row, const char* text, int length) override
+    {
+        if (m_boolean) {
+            if (length != 1 || (text[0] != 't' && text[0] != 'f'))
+                return false;
+            m_values[row] = text[0] == 't' ? 1 : 0;
+        } else if (!readNumber(text, length, &m_values[row])) {
+            return false;
+        }
+        m_null[row] = false;
+        return true;
+    }
 
 private:
     bool m_boolean;
@@ -80,9 +111,17 @@ public:
         if (m_null[row])
             return QVariant();
         const qint64 s = m_values[row];
+        // A local date and time costs a look-up of the time zone's offset, and a grid reads the
+        // same few days over and over: each is worked out once.
+        const auto known = m_moments.constFind(s);
+        if (known != m_moments.constEnd())
+            return *known;
         const qint64 days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
         const int secs = int(s - days * 86400);
-        return QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(secs));
+        const QVariant moment = QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(secs));
+        if (m_moments.size() < 8192)
+            m_moments.insert(s, moment);
+        return moment;
     }
     void set(int row, const QVariant& v) override
     {
@@ -97,9 +136,25 @@ public:
         m_null[row] = v.isNull() || !dt.isValid();
         m_values[row] = m_null[row] ? 0 : epoch().daysTo(dt.date()) * 86400 + dt.time().msecsSinceStartOfDay() / 1000;
     }
+    bool setText(int row, const char* text, int length) override
+    {
+        char16_t wide[32];
+        if (length > int(std::size(wide)))
+            return false;
+        for (int i = 0; i < length; ++i)
+            wide[i] = char16_t(uchar(text[i]));
+        qint64 secs = 0;
+        if (!SqlDialect::dateTimeTextToSeconds(QStringView(wide, length), &secs))
+            return false;
+        m_values[row] = secs;
+        m_null[row] = false;
+        return true;
+    }
 
 private:
     static QDate epoch() { return QDate(1899, 12, 30); }
+
+    mutable QHash<qint64, QVariant> m_moments;
 };
 
 class StringColumn : public VectorColumn<QString>
@@ -113,7 +168,25 @@ public:
             m_values[row] = QString();
             return;
         }
-        QString s = v.toString();
+        setString(row, v.toString());
+    }
+    bool setText(int row, const char* text, int length) override
+    {
+        m_null[row] = false;
+        // Rows in order bring the same name many times over: the text of the row before is kept.
+        if (m_lastText.size() == length && std::memcmp(m_lastText.constData(), text, size_t(length)) == 0) {
+            m_values[row] = m_lastString;
+            return true;
+        }
+        setString(row, QString::fromUtf8(text, length));
+        m_lastText = QByteArray(text, length);
+        m_lastString = m_values[row];
+        return true;
+    }
+
+private:
+    void setString(int row, QString s)
+    {
         // Short texts repeat a lot (user names, carriers): share one copy.
         if (s.size() <= 32) {
             auto it = m_shared.constFind(s);
@@ -128,6 +201,8 @@ public:
     }
 
     QHash<QString, QString> m_shared;
+    QByteArray m_lastText;
+    QString m_lastString;
 };
 
 class BlobColumn : public VectorColumn<QByteArray>
@@ -221,6 +296,11 @@ bool RowStore::isNull(int row, int column) const
 void RowStore::setValue(int row, int column, const QVariant& value)
 {
     m_columns[column]->set(row, value);
+}
+
+bool RowStore::setText(int row, int column, const char* text, int length)
+{
+    return m_columns[column]->setText(row, text, length);
 }
 
 void RowStore::clear()

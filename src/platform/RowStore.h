@@ -30,6 +30,9 @@ public:
     bool isNull(int row, int column) const;
     // The value must already have the column's type (or be null).
     void setValue(int row, int column, const QVariant& value);
+    // The value as the server engine writes it in text (numbers, "t"/"f", dates in the canonical
+    // form, UTF-8 text); false, and nothing set, where the column does not read that text.
+    bool setText(int row, int column, const char* text, int length);
     void clear();
     // Drops every column too.
     void reset();

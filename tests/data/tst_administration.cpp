@@ -679,9 +679,13 @@ void TestAdministration::damagedBookKeepsWhatCanBeRead_data()
     QTest::newRow("the customers' only page") << 2000 << "Kunden" << QList<double>{0.0} << 2000 << 0 << QStringList();
     // Nothing counts the movements apart from the table: the keys of the damaged pages tell.
     QStringList dropIndexes;
-    for (const char* index : {"LeergutBewegungen_Kunde_Art_Datum", "LeergutBewegungen_Datum_ID",
-                              "LeergutBewegungen_Art_Datum", "LeergutBewegungen_Salden"})
-        dropIndexes << QStringLiteral("DROP INDEX %1").arg(QLatin1String(index));
+    static const QRegularExpression movementIndex(
+        QStringLiteral("^CREATE INDEX IF NOT EXISTS (\\w+) ON LeergutBewegungen "));
+    for (const QString& statement : TDatabaseChecker::scriptStatements(false)) {
+        const QRegularExpressionMatch match = movementIndex.match(statement);
+        if (match.hasMatch())
+            dropIndexes << QStringLiteral("DROP INDEX ") + match.captured(1);
+    }
     QTest::newRow("two pages of movements without an index")
         << 20000 << "LeergutBewegungen" << QList<double>{0.25, 0.75} << 19800 << 50 << dropIndexes;
 }

@@ -279,6 +279,8 @@ private slots:
     void existingCompanyRecordKept();
     void twiceIsOnce_data() { TestDatabase::addEngineRows(); }
     void twiceIsOnce();
+    void indexesOfTheCurrentStructure_data() { TestDatabase::addEngineRows(); }
+    void indexesOfTheCurrentStructure();
     void mainDatabaseRefused_data();
     void mainDatabaseRefused();
     void embeddedPath_data();
@@ -720,6 +722,29 @@ void TestConnection::twiceIsOnce()
     f.connector.datenbankverbinden();
     QCOMPARE(snapshot(f), once);
     QCOMPARE(f.view.progress, (QList<int>{25, 30, 35, 40, 45}));
+}
+
+// A book of the current structure from before its latest indexes gets them at its next
+// connection, and loses the one they replace.
+void TestConnection::indexesOfTheCurrentStructure()
+{
+    QFETCH(Engine, engine);
+    FIXTURE(f, engine);
+    f.connector.datenbankverbinden();
+    const QString names = f.isServer()
+                              ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                               "current_schema() ORDER BY 1")
+                              : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY 1");
+    const QList<QVariantList> current = f.rows(names);
+    f.exec(QStringLiteral("DROP INDEX LeergutBewegungen_Tagessalden"));
+    f.exec(QStringLiteral("CREATE INDEX LeergutBewegungen_Salden ON LeergutBewegungen (Kundennummer, "
+                          "Palettenart_Referenz, Datum, geliefert, zurück, Buchungssaldo)"));
+    QVERIFY(f.rows(names) != current);
+
+    f.connector.datenbankverbinden();
+    QCOMPARE(f.rows(names), current);
+    QCOMPARE(dateTimeOf(f.rows(QStringLiteral("SELECT DVersion FROM DBVERSION")).value(0).value(0)),
+             QDateTime(Schemadatum, QTime(0, 0)));
 }
 
 void TestConnection::mainDatabaseRefused_data()

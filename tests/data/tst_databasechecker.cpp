@@ -283,8 +283,8 @@ void TestDatabaseChecker::newDatabase()
     indexes.sort();
     QCOMPARE(indexes,
              QStringList({QStringLiteral("leergutbewegungen_art_datum"), QStringLiteral("leergutbewegungen_datum_id"),
-                          QStringLiteral("leergutbewegungen_kunde_art_datum"),
-                          QStringLiteral("leergutbewegungen_salden"), QStringLiteral("leerguteigenbestand_art")}));
+                          QStringLiteral("leergutbewegungen_periodensalden"),
+                          QStringLiteral("leergutbewegungen_tagessalden"), QStringLiteral("leerguteigenbestand_art")}));
 }
 
 // A statement that fails on a new database is lost without a trace; only the key column that

@@ -46,6 +46,54 @@ QList<double> numbers(const QVariantList& values)
     return result;
 }
 
+// The rows of a statement as sorted lines of text, to compare two statements' rows.
+QStringList sortedRows(Connection& connection, const QString& sql)
+{
+    QStringList lines;
+    for (const QVariantList& row : rowsOf(connection, sql)) {
+        QStringList cells;
+        for (const QVariant& v : row)
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        lines << cells.join(QLatin1Char('|'));
+    }
+    lines.sort();
+    return lines;
+}
+
+// A book with what the statistics and totals must cope with: customers and kinds by the dozen
+// days around two turns of the year, with and without a time of day, markers empty, missing and
+// set, a movement without a customer, the movements of a customer that has gone, and a kind
+// without movements. Quantities in halves, so that sums in any order are the same.
+void buildMixedBook(DataModuleFixture& m, Engine engine)
+{
+    for (int c = 1; c <= 4; ++c)
+        m.addCustomer(c, QStringLiteral("Kunde %1").arg(c));
+    for (int k = 1; k <= 4; ++k)
+        m.addKind(k, QStringLiteral("Art %1").arg(k), k * 1.5);
+    const QVariant markers[] = {QVariant(), QStringLiteral(""), QStringLiteral("A"), QStringLiteral("B")};
+    QRandomGenerator random(20241230);
+    Transaction transaction(*m.dm.ADOConnection1);
+    for (int i = 0; i < 240; ++i) {
+        const QDate day = (i % 2 ? QDate(2020, 12, 24) : QDate(2024, 12, 24)).addDays(random.bounded(16));
+        const QDateTime when(day, random.bounded(5) == 0 ? QTime(15, 30) : QTime(0, 0));
+        const QVariant customer = i == 7 ? QVariant() : QVariant(random.bounded(1, 5));
+        const double out = random.bounded(20) / 2.0;
+        const double back = random.bounded(16) / 2.0;
+        m.exec(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                              "zurück, Buchungssaldo, Jahr, Monat, KW, Kennzeichen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "?)"),
+               {customer, random.bounded(1, 4), when, out, back, out - back, day.year(), day.month(), day.weekNumber(),
+                markers[random.bounded(4)]});
+    }
+    transaction.commit();
+    const bool server = engine == Engine::Postgres;
+    m.exec(server ? QStringLiteral("SET session_replication_role = replica")
+                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
+    m.exec(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 4"));
+    m.exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
+                  : QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
 } // namespace
 
 // The statements the pages compose, run on both engines.
@@ -74,6 +122,10 @@ private slots:
     void statisticsWeeksByTheirOwnYear();
     void statisticsEmptyMarkersAreOneGroup_data();
     void statisticsEmptyMarkersAreOneGroup();
+    void statisticsAsTheJoinOverEveryMovement_data();
+    void statisticsAsTheJoinOverEveryMovement();
+    void kindTotalsAsTheBalanceView_data() { TestDatabase::addEngineRows(); }
+    void kindTotalsAsTheBalanceView();
 };
 
 void tst_PageStatements::entryList_data()
@@ -321,23 +373,28 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("everyMovement");
+    QTest::addColumn<bool>("refresh"); // opened as the page's refresh opens it
     for (Engine engine : TestDatabase::engines()) {
-        QTest::addRow("%s period", TestDatabase::engineName(engine)) << engine << true;
+        QTest::addRow("%s period", TestDatabase::engineName(engine)) << engine << true << false;
         // A list that leaves out movements of its period: their balances count all the same.
-        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << false;
+        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << false << false;
+        // On the sums carried forward, which leave out the customer that has gone.
+        QTest::addRow("%s refresh", TestDatabase::engineName(engine)) << engine << true << true;
     }
 }
 
 // On a randomised book, the running balance of every listed movement is the sum of every movement
 // of its customer and kind dated on or before it, and the balance carried forward that of every
-// one before the period, asked for row by row.
+// one before the period, asked for row by row. Customer 4 has gone, his movements stayed behind;
+// customer 5 books only in the period.
 void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
 {
     QFETCH(Engine, engine);
     QFETCH(bool, everyMovement);
+    QFETCH(bool, refresh);
     TEST_DATABASE(db, engine);
     DataModuleFixture m(db);
-    for (int c = 1; c <= 3; ++c)
+    for (int c = 1; c <= 5; ++c)
         m.addCustomer(c, QStringLiteral("Kunde %1").arg(c));
     m.addKind(1, QStringLiteral("Europalette"));
     m.addKind(2, QStringLiteral("Gitterbox"));
@@ -345,24 +402,36 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
     m.dm.tablePalettenarten->open();
     QRandomGenerator random(20240612);
     Transaction transaction(*m.dm.ADOConnection1);
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 400; ++i) {
         // Whole days and some times of day, several movements on one day.
-        const QDateTime day = at(2023, 9, 1).addDays(random.bounded(300));
+        const int customer = random.bounded(1, 6);
+        const QDateTime day =
+            customer == 5 ? at(2024, 1, 1).addDays(random.bounded(90)) : at(2023, 9, 1).addDays(random.bounded(300));
         const QDateTime when = random.bounded(4) == 0 ? day.addSecs(3600 * random.bounded(1, 24)) : day;
-        m.addMovement(random.bounded(1, 4), random.bounded(1, 3), when, double(random.bounded(20)),
-                      double(random.bounded(15)));
+        m.addMovement(customer, random.bounded(1, 3), when, double(random.bounded(20)), double(random.bounded(15)));
     }
     transaction.commit();
+    // Gone without his movements, as an older book may have it.
+    const bool server = engine == Engine::Postgres;
+    m.exec(server ? QStringLiteral("SET session_replication_role = replica")
+                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
+    m.exec(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 4"));
+    m.exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
+                  : QStringLiteral("PRAGMA foreign_keys = ON"));
 
     const QDate from(2024, 1, 1), to(2024, 3, 31);
-    replaceStatement(m.dm.querySaldoVortrag, BalanceSql::carriedForward(from));
-    m.dm.querySaldoVortrag->open();
     DataSet* list = m.dm.tablebewegungen;
-    SqlStatement statement = BalanceSql::movements({from, to, QVariant(), QVariant()});
     const QString part = everyMovement ? QString() : QStringLiteral(" AND geliefert >= 10");
-    statement.lines.insert(statement.lines.size() - 1, part);
-    replaceStatement(list, statement);
-    list->open();
+    if (refresh) {
+        m.dm.openMovements({from, to, QVariant(), QVariant()});
+    } else {
+        replaceStatement(m.dm.querySaldoVortrag, BalanceSql::carriedForward(from));
+        m.dm.querySaldoVortrag->open();
+        SqlStatement statement = BalanceSql::movements({from, to, QVariant(), QVariant()});
+        statement.lines.insert(statement.lines.size() - 1, part);
+        replaceStatement(list, statement);
+        list->open();
+    }
     const QList<QVariantList> expectedRows =
         rowsOf(*m.dm.ADOConnection1,
                QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Datum >= ? AND Datum < ?") + part,
@@ -372,6 +441,7 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
 
     const QString upTo = QStringLiteral("SELECT Sum(Buchungssaldo) FROM LeergutBewegungen WHERE Kundennummer = ? AND "
                                         "Palettenart_Referenz = ? AND Datum %1 ?");
+    QSet<double> customers;
     for (list->first(); !list->eof(); list->next()) {
         const QVariant customer = list->fieldByName(QStringLiteral("Kundennummer"))->value();
         const QVariant kind = list->fieldByName(QStringLiteral("Palettenart_Referenz"))->value();
@@ -383,8 +453,12 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
                 .toDouble();
         const QString row = QStringLiteral("%1/%2 %3").arg(customer.toString(), kind.toString(), datum.toString());
         QVERIFY2(list->fieldByName(QStringLiteral("LaufenderSaldo"))->asFloat() == running, qPrintable(row));
-        QVERIFY2(list->fieldByName(QStringLiteral("Saldovortrag"))->asFloat() == before, qPrintable(row));
+        // The sums carried forward are those of the customers there are.
+        const double carried = customer.toInt() == 4 ? 0.0 : before;
+        QVERIFY2(list->fieldByName(QStringLiteral("Saldovortrag"))->asFloat() == carried, qPrintable(row));
+        customers.insert(customer.toDouble());
     }
+    QVERIFY(customers.contains(4) && customers.contains(5));
 }
 
 // Per customer and kind the sums of a period: movements of customer 7 and kind 3 that balance out
@@ -576,6 +650,64 @@ void tst_PageStatements::statisticsEmptyMarkersAreOneGroup()
                       .arg(statistics->fieldByName(QStringLiteral("Kennzeichen"))->asString())
                       .arg(statistics->fieldByName(QStringLiteral("SU_Ausgang"))->asFloat());
     QCOMPARE(groups, (texts({"'': 3", "'HH-X 1': 4"})));
+}
+
+void tst_PageStatements::statisticsAsTheJoinOverEveryMovement_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<int>("period");
+    for (Engine engine : TestDatabase::engines()) {
+        for (int g = 0; g < 4; ++g) {
+            for (int p = 0; p < 4; ++p)
+                QTest::addRow("%s %d_%d", TestDatabase::engineName(engine), g, p) << engine << g << p;
+        }
+    }
+}
+
+// Summed first and named afterwards, every combination shows the rows of the join of every
+// movement with its kind (and customer), grouped by all it shows.
+void tst_PageStatements::statisticsAsTheJoinOverEveryMovement()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, grouping);
+    QFETCH(int, period);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    buildMixedBook(m, engine);
+    const SqlDialect dialect = m.dm.ADOConnection1->dialect();
+
+    static const char* const Shown[] = {
+        "m.Kundennummer, Kunden.Kundenname, m.Palettenart_Referenz, Palettenarten.Palettenart",
+        "m.Palettenart_Referenz, Palettenarten.Palettenart",
+        // An emptied marker and one never set are one group.
+        "m.Palettenart_Referenz, Palettenarten.Palettenart, NULLIF(m.Kennzeichen, '')",
+        "NULLIF(m.Kennzeichen, ''), m.Palettenart_Referenz, Palettenarten.Palettenart"};
+    static const char* const Periods[] = {"", ", m.Monat", ", m.KW", ", m.Datum"};
+    const QString keys = QString::fromLatin1(Shown[grouping]) + QStringLiteral(", ") +
+                         (period == 2 ? dialect.isoWeekYearOf(QStringLiteral("m.Datum")) : QStringLiteral("m.Jahr")) +
+                         QString::fromLatin1(Periods[period]);
+    const QString joined =
+        QStringLiteral("SELECT %1, Sum(m.geliefert), Sum(m.zurück), Sum(m.Buchungssaldo) FROM LeergutBewegungen m "
+                       "INNER JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = m.Palettenart_Referenz %2"
+                       "GROUP BY %1")
+            .arg(keys, grouping == 0 ? QStringLiteral("INNER JOIN Kunden ON Kunden.Kundennummer = m.Kundennummer ")
+                                     : QString());
+    const QStringList expected = sortedRows(*m.dm.ADOConnection1, joined);
+    QVERIFY(expected.size() > 10);
+    QCOMPARE(sortedRows(*m.dm.ADOConnection1, BalanceSql::statistics(grouping, period, dialect).text()), expected);
+}
+
+// Summed per customer and kind first, the totals per kind are those of the balance view.
+void tst_PageStatements::kindTotalsAsTheBalanceView()
+{
+    QFETCH(Engine, engine);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    buildMixedBook(m, engine);
+    const QStringList expected = sortedRows(*m.dm.ADOConnection1, m.dm.tableleergut->sqlText());
+    QCOMPARE(expected.size(), 3);
+    QCOMPARE(sortedRows(*m.dm.ADOConnection1, BalanceSql::kindTotals().text()), expected);
 }
 
 QTEST_MAIN(tst_PageStatements)

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
+#include <cmath>
 #include <limits>
 
 class TestDataSet : public QObject
@@ -783,6 +784,152 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, expected);
         QCOMPARE(Field::formatValue(value, FieldType(type), format), expected);
+    }
+
+    // Whole numbers grouped as the locale writes them, by three digits or otherwise.
+    void groupedWholeNumbersAsTheLocaleWritesThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("value");
+        const QStringList locales{QStringLiteral("de_DE"), QStringLiteral("en_US"), QStringLiteral("es_ES"),
+                                  QStringLiteral("hi_IN"), QStringLiteral("fr_CH")};
+        for (const QString& locale : locales) {
+            for (double value : {7.0, -1234.0, 12345.0, 1234567.0, -987654321012.0})
+                QTest::addRow("%s %.0f", qPrintable(locale), value) << locale << value;
+        }
+    }
+    void groupedWholeNumbersAsTheLocaleWritesThem()
+    {
+        QFETCH(QString, locale);
+        QFETCH(double, value);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const QString shown = Field::formatValue(value, FieldType::Float, QStringLiteral("#,##0"));
+        const QString written = QLocale().toString(qint64(value));
+        QLocale::setDefault(before);
+        QCOMPARE(shown, written);
+    }
+
+    // The server's rows go into the fields from the text that the server sent, and where that text
+    // is no plain number, date or text the driver reads it: either way with the value the driver
+    // gives, over several rows taken one by one.
+    void serverRowsReadAsTheDriverReadsThem_data()
+    {
+        QTest::addColumn<QString>("expression");
+        const char* const expressions[] = {
+            "CAST(0.1 AS double precision) + 0.2",
+            "CAST('-0' AS double precision)",
+            "CAST('-1.5e-300' AS double precision)",
+            "CAST('Infinity' AS double precision)",
+            "CAST('NaN' AS double precision)",
+            "CAST(1234.5678 AS numeric(10, 4))",
+            "CAST(9007199254740993 AS bigint)",
+            "CAST(-32768 AS smallint)",
+            "CAST(2147483647 AS integer)",
+            "CAST(NULL AS double precision)",
+            "true",
+            "CAST('2024-12-30 14:05:09.75' AS timestamp)",
+            "CAST('0987-11-30 08:05:00' AS timestamp)",
+            "CAST('2024-02-29' AS date)",
+            "CAST('Grüße '' \"%' AS varchar(20))",
+            "CAST('ab' AS char(4))",
+            "CAST('' AS text)",
+            "CAST('\\x00ff' AS bytea)",
+        };
+        for (const char* expression : expressions)
+            QTest::addRow("postgres %s", expression) << QString::fromUtf8(expression);
+    }
+    void serverRowsReadAsTheDriverReadsThem()
+    {
+        QFETCH(QString, expression);
+        TEST_DATABASE(db, Engine::Postgres);
+        SmallBook fx(db);
+        const QString sql = QStringLiteral("SELECT %1 AS v FROM generate_series(1, 3)").arg(expression);
+        DataSet ds(&fx.conn, QStringLiteral("values"));
+        ds.sql() << sql;
+        ds.open();
+        QCOMPARE(ds.recordCount(), 3);
+        const Field* field = ds.fields().first();
+        QSqlQuery q(fx.conn.database());
+        q.setForwardOnly(true);
+        QVERIFY(q.exec(sql));
+        for (int row = 0; q.next(); ++row) {
+            const QVariant driver = q.value(0);
+            const QVariant read = ds.valueAt(row, field);
+            QCOMPARE(read.isNull(), driver.isNull());
+            switch (field->type()) {
+            case FieldType::Float: {
+                const double expected = driver.toDouble();
+                const double value = read.toDouble();
+                QVERIFY2((qIsNaN(value) && qIsNaN(expected)) ||
+                             (value == expected && std::signbit(value) == std::signbit(expected)),
+                         qPrintable(QString::number(value, 'g', 17)));
+                break;
+            }
+            case FieldType::DateTime: {
+                // Kept to the second, as the store keeps every date.
+                const QDateTime moment = driver.toDateTime();
+                QCOMPARE(read.toDateTime(),
+                         QDateTime(moment.date(), QTime(0, 0).addSecs(moment.time().msecsSinceStartOfDay() / 1000)));
+                break;
+            }
+            case FieldType::Blob:
+                QCOMPARE(read.toByteArray(), driver.toByteArray());
+                break;
+            default:
+                QCOMPARE(read.toString(), driver.toString());
+                break;
+            }
+        }
+    }
+
+    // A statement run again and again with other values stays prepared, each run with its own
+    // values, also after a run that the database refused; the server keeps one such statement.
+    void repeatedStatementsStayPrepared_data() { TestDatabase::addEngineRows(); }
+    void repeatedStatementsStayPrepared()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        const auto prepared = [&fx] {
+            return fx.scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt();
+        };
+        const int before = db.engine() == Engine::Postgres ? prepared() : 0;
+        const QString insert = QStringLiteral("INSERT INTO Kunden (Kundenname, Kundennummer) VALUES (?, ?)");
+        for (int number : {11, 12, 1, 13}) {
+            try {
+                fx.conn.execute(insert, {QStringLiteral("Kunde %1").arg(number), double(number)});
+            } catch (const DbError&) {
+                QCOMPARE(number, 1); // there already
+            }
+        }
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT Kundenname FROM Kunden WHERE Kundennummer = 12")),
+                 QVariant(QStringLiteral("Kunde 12")));
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Kundennummer > 10")).toInt(), 3);
+        if (db.engine() == Engine::Postgres)
+            QCOMPARE(prepared(), before + 1);
+        // A change of the structure goes with the statements prepared before it.
+        fx.conn.execute(
+            QStringLiteral("ALTER TABLE Kunden ADD Plz %1").arg(fx.conn.dialect().columnType(ColumnType::Text, 5)));
+        fx.conn.execute(insert, {QStringLiteral("Kunde 14"), 14.0});
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM Kunden WHERE Kundennummer > 10")).toInt(), 4);
+    }
+
+    // A statement that fails after its first rows is an error, not a shorter list.
+    void failureAfterTheFirstRows_data() { TestDatabase::addEngineRows(); }
+    void failureAfterTheFirstRows()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        DataSet ds(&fx.conn, QStringLiteral("failing"));
+        ds.sql() << (engine == Engine::Postgres
+                         ? QStringLiteral("SELECT 1 / (v - 3) AS q FROM generate_series(1, 5) AS s(v)")
+                         : QStringLiteral("WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < 5) "
+                                          "SELECT CASE WHEN v = 3 THEN abs(-9223372036854775807 - 1) ELSE v END AS q "
+                                          "FROM s"));
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.open());
+        QVERIFY(!ds.isActive());
     }
 
     void modelShowsRowsAndEdits()

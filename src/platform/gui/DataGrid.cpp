@@ -211,10 +211,16 @@ int DataGrid::minimumWidthOf(int logical) const
     if (!field || field->type() != FieldType::DateTime)
         return 0;
     // A whole date, as the cell writes it, between the cell's text margins and its grid line.
-    const QString date = Field::formatValue(QDateTime(QDate(2028, 12, 28), QTime(0, 0)), FieldType::DateTime,
-                                            m_model->columnAt(logical).displayFormat);
+    const QString format = m_model->columnAt(logical).displayFormat;
+    charWidth(); // forgets the widths of another font
+    const auto known = m_dateWidths.constFind(format);
+    if (known != m_dateWidths.constEnd())
+        return *known;
+    const QString date = Field::formatValue(QDateTime(QDate(2028, 12, 28), QTime(0, 0)), FieldType::DateTime, format);
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return fontMetrics().horizontalAdvance(date) + 2 * margin + 2;
+    const int width = fontMetrics().horizontalAdvance(date) + 2 * margin + 2;
+    m_dateWidths.insert(format, width);
+    return width;
 }
 
 void DataGrid::applyColumnWidths()
@@ -840,7 +846,12 @@ double DataGrid::charWidth() const
     // The mean of the letters, capitals included: names and remarks are written in both, and a
     // column of n characters is to show n of them.
     static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return qMax(1.0, fontMetrics().horizontalAdvance(letters) / double(letters.size()));
+    if (m_charWidth <= 0 || m_measuredFont != font()) {
+        m_measuredFont = font();
+        m_dateWidths.clear();
+        m_charWidth = qMax(1.0, fontMetrics().horizontalAdvance(letters) / double(letters.size()));
+    }
+    return m_charWidth;
 }
 
 int DataGrid::charsToPixels(int chars) const

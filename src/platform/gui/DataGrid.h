@@ -272,6 +272,10 @@ private:
     QWidget* m_footer = nullptr;
     QList<GridColumn> m_columns;     // as set; empty: default columns
     QHash<QString, double> m_widths; // characters by lower-case field name, kept across resets
+    // Measured in the font they were measured in: a grid sizes its columns at every reset.
+    mutable QFont m_measuredFont;
+    mutable double m_charWidth = 0;
+    mutable QHash<QString, int> m_dateWidths; // by display format
     QHash<QString, GridLookup> m_lookups;
     QStringList m_linkFields; // lower case
     QHash<QString, QString> m_footerTexts;

@@ -57,11 +57,26 @@ bool GridHeader::viewportEvent(QEvent* event)
 
 QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
 {
+    const QString title =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+    const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
+    const QString key = QString::number(int(logicalIndex > 0) + 2 * int(sorted)) + title;
+    const auto known = m_measured.constFind(key);
+    if (known != m_measured.constEnd())
+        return *known;
     // Room for the title image, so that sizing to content does not hide it under the text.
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     if (logicalIndex > 0)
         size.rwidth() += ImageSize + 4;
+    m_measured.insert(key, size);
     return size;
+}
+
+void GridHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_measured.clear();
+    QHeaderView::changeEvent(event);
 }
 
 QColor GridHeader::titleImageColor(const QPalette& palette)

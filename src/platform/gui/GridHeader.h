@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
 
 class DataGrid;
@@ -26,7 +27,11 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent* event) override;
 
 private:
     DataGrid* m_grid;
+    // The sizes of titles as measured, by title: the grid measures them again at every reset of
+    // its rows, as many times as a row is appended.
+    mutable QHash<QString, QSize> m_measured;
 };

@@ -1,6 +1,7 @@
 #include "KindTotalsPage.h"
 
 #include "PageBindings.h"
+#include "data/BalanceSql.h"
 #include "data/TDM2.h"
 #include "platform/GuardedConnect.h"
 #include "services/TGF.h"
@@ -39,7 +40,8 @@ QList<std::pair<DataGrid*, QString>> KindTotalsPage::layoutGrids() const
 void KindTotalsPage::prepare()
 {
     DataSet* totals = dm().tableleergut;
-    totals->close();
+    // The rows of the totals over the balance view, summed without it.
+    replaceStatement(totals, BalanceSql::kindTotals());
     totals->open();
     totals->setSort(QStringLiteral("Palettenart_Referenz"));
 }

@@ -97,10 +97,7 @@ void MovementsPage::Button4Click()
     BalanceSql::Filter filter;
     if (!Panel11->readFilter(filter))
         return;
-    replaceStatement(dm().querySaldoVortrag, BalanceSql::carriedForward(filter.from));
-    dm().querySaldoVortrag->open();
-    replaceStatement(dm().tablebewegungen, BalanceSql::movements(filter));
-    dm().tablebewegungen->open();
+    dm().openMovements(filter);
 }
 
 void MovementsPage::Button8Click()
