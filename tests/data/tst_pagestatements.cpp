@@ -60,6 +60,17 @@ QStringList sortedRows(Connection& connection, const QString& sql)
     return lines;
 }
 
+// Deletes the customer but not his movements, as an older book may hold them.
+void removeCustomerKeepingMovements(DataModuleFixture& m, Engine engine, int customer)
+{
+    const bool server = engine == Engine::Postgres;
+    m.exec(server ? QStringLiteral("SET session_replication_role = replica")
+                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
+    m.exec(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = ?"), {customer});
+    m.exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
+                  : QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
 // A book with what the statistics and totals must cope with: customers and kinds by the dozen
 // days around two turns of the year, with and without a time of day, markers empty, missing and
 // set, a movement without a customer, the movements of a customer that has gone, and a kind
@@ -86,12 +97,7 @@ void buildMixedBook(DataModuleFixture& m, Engine engine)
                 markers[random.bounded(4)]});
     }
     transaction.commit();
-    const bool server = engine == Engine::Postgres;
-    m.exec(server ? QStringLiteral("SET session_replication_role = replica")
-                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
-    m.exec(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 4"));
-    m.exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
-                  : QStringLiteral("PRAGMA foreign_keys = ON"));
+    removeCustomerKeepingMovements(m, engine, 4);
 }
 
 } // namespace
@@ -412,12 +418,7 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
     }
     transaction.commit();
     // Gone without his movements, as an older book may have it.
-    const bool server = engine == Engine::Postgres;
-    m.exec(server ? QStringLiteral("SET session_replication_role = replica")
-                  : QStringLiteral("PRAGMA foreign_keys = OFF"));
-    m.exec(QStringLiteral("DELETE FROM Kunden WHERE Kundennummer = 4"));
-    m.exec(server ? QStringLiteral("SET session_replication_role = DEFAULT")
-                  : QStringLiteral("PRAGMA foreign_keys = ON"));
+    removeCustomerKeepingMovements(m, engine, 4);
 
     const QDate from(2024, 1, 1), to(2024, 3, 31);
     DataSet* list = m.dm.tablebewegungen;
