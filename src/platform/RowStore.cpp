@@ -157,15 +157,28 @@ private:
     mutable QHash<qint64, QVariant> m_moments;
 };
 
-class StringColumn : public VectorColumn<QString>
+// Texts by number: each row holds the number of its text, and a short text that repeats (user
+// names, carriers, the names in a statistics) is held once, which also lets a large result go at
+// once.
+class StringColumn : public VectorColumn<quint32>
 {
 public:
-    QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
+    void resize(int rows) override
+    {
+        VectorColumn<quint32>::resize(rows);
+        if (rows == 0) {
+            m_texts.assign(1, QString());
+            m_shared.clear();
+            m_lastText.clear();
+            m_lastCode = 0;
+        }
+    }
+    QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_texts[m_values[row]]); }
     void set(int row, const QVariant& v) override
     {
         m_null[row] = v.isNull();
         if (m_null[row]) {
-            m_values[row] = QString();
+            m_values[row] = 0;
             return;
         }
         setString(row, v.toString());
@@ -174,35 +187,44 @@ public:
     {
         m_null[row] = false;
         // Rows in order bring the same name many times over: the text of the row before is kept.
-        if (m_lastText.size() == length && std::memcmp(m_lastText.constData(), text, size_t(length)) == 0) {
-            m_values[row] = m_lastString;
+        if (m_lastCode && m_lastText.size() == length &&
+            std::memcmp(m_lastText.constData(), text, size_t(length)) == 0) {
+            m_values[row] = m_lastCode;
             return true;
         }
         setString(row, QString::fromUtf8(text, length));
         m_lastText = QByteArray(text, length);
-        m_lastString = m_values[row];
+        m_lastCode = m_values[row];
         return true;
     }
 
 private:
     void setString(int row, QString s)
     {
-        // Short texts repeat a lot (user names, carriers): share one copy.
         if (s.size() <= 32) {
-            auto it = m_shared.constFind(s);
+            const auto it = m_shared.constFind(s);
             if (it != m_shared.constEnd()) {
                 m_values[row] = *it;
                 return;
             }
-            if (m_shared.size() < 4096)
-                m_shared.insert(s, s);
+            if (m_shared.size() < 4096) {
+                m_values[row] = add(s);
+                m_shared.insert(s, m_values[row]);
+                return;
+            }
         }
-        m_values[row] = std::move(s);
+        m_values[row] = add(std::move(s));
+    }
+    quint32 add(QString s)
+    {
+        m_texts.push_back(std::move(s));
+        return quint32(m_texts.size() - 1);
     }
 
-    QHash<QString, QString> m_shared;
+    std::vector<QString> m_texts{QString()}; // number 0: no text
+    QHash<QString, quint32> m_shared;
     QByteArray m_lastText;
-    QString m_lastString;
+    quint32 m_lastCode = 0;
 };
 
 class BlobColumn : public VectorColumn<QByteArray>
