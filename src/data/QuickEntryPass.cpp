@@ -43,6 +43,8 @@ void QuickEntryPass::open(const QVariant& customer, const QDate& date, const QSt
     DataSet* list = m_dm.tablebewegungenNeu;
     Connection* connection = m_dm.ADOConnection1;
     QList<qint64> ids;
+    // The grid is shown the rows once they are all there.
+    const DataSet::ControlsOff quiet(list);
     try {
         replaceStatement(list, QuickEntrySql::passRows(customer, date, Clock::now()));
         list->open();

@@ -1118,6 +1118,15 @@ void DataSet::insert()
     beginNewRow(qMax(m_pos, 0));
 }
 
+void DataSet::enableControls()
+{
+    if (m_controlsOff == 0 || --m_controlsOff > 0)
+        return;
+    emit layoutChanged();
+    emit stateChanged();
+    emit scrolled();
+}
+
 void DataSet::beginNewRow(int pos)
 {
     m_order.insert(m_order.begin() + pos, -1);

@@ -146,6 +146,25 @@ public:
     // Forgets every computed calculated field, so that the next read computes them again.
     void invalidateCalculatedFields();
 
+    // While the controls are off, the grids and fields shown on the data set hear nothing of it;
+    // when the last enableControls() turns them on again they are told once that anything may
+    // have changed. For many rows written in one go, which would redraw a grid row by row.
+    void disableControls() { ++m_controlsOff; }
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsOff > 0; }
+    // Controls off for the life of the object.
+    class ControlsOff
+    {
+    public:
+        explicit ControlsOff(DataSet* dataSet) : m_dataSet(dataSet) { m_dataSet->disableControls(); }
+        ~ControlsOff() { m_dataSet->enableControls(); }
+        ControlsOff(const ControlsOff&) = delete;
+        ControlsOff& operator=(const ControlsOff&) = delete;
+
+    private:
+        DataSet* m_dataSet;
+    };
+
     // Used by Field.
     QVariant fieldValue(const Field* field) const;
     void setFieldValue(const Field* field, const QVariant& value);
@@ -215,6 +234,7 @@ private:
 
     std::vector<QVariant> m_buffer; // values of the row being edited, by field index
     bool m_modified = false;
+    int m_controlsOff = 0;
     int m_editRow = -1; // storage row being edited; -1 while inserting
 
     mutable std::unique_ptr<Private> d;

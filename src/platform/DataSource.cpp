@@ -16,9 +16,20 @@ void DataSource::setDataSet(DataSet* dataSet)
     m_dataSet = dataSet;
     if (!dataSet)
         return;
-    m_links << connect(dataSet, &DataSet::stateChanged, this, &DataSource::stateChanged)
-            << connect(dataSet, &DataSet::layoutChanged, this, &DataSource::dataChanged)
-            << connect(dataSet, &DataSet::rowChanged, this, &DataSource::rowChanged)
-            << connect(dataSet, &DataSet::scrolled, this, &DataSource::scrolled);
+    // Nothing is passed on while the data set's controls are off; it tells all when they are on.
+    const auto heard = [dataSet] { return !dataSet->controlsDisabled(); };
+    m_links << connect(dataSet, &DataSet::stateChanged, this, [this, heard] {
+        if (heard())
+            emit stateChanged();
+    }) << connect(dataSet, &DataSet::layoutChanged, this, [this, heard] {
+        if (heard())
+            emit dataChanged();
+    }) << connect(dataSet, &DataSet::rowChanged, this, [this, heard](int pos) {
+        if (heard())
+            emit rowChanged(pos);
+    }) << connect(dataSet, &DataSet::scrolled, this, [this, heard] {
+        if (heard())
+            emit scrolled();
+    });
     emit dataChanged();
 }

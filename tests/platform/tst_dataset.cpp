@@ -953,6 +953,46 @@ private slots:
         QCOMPARE(fx.scalar(QStringLiteral("select Menge from Bewegungen where Bemerkung = 'b2'")).toDouble(), 7.0);
     }
 
+    // Rows written in one go reach the controls once, when the last switch-off ends, also when
+    // the writing fails half-way.
+    void controlsHearOfRowsWrittenOffOnceOn()
+    {
+        TEST_DATABASE(db, Engine::Sqlite);
+        SmallBook fx(db);
+        auto ds = fx.movements();
+        DataSource source(ds.get(), QStringLiteral("source"));
+        DataSetModel model(&source);
+        ds->open();
+        QSignalSpy told(&source, &DataSource::dataChanged);
+        QSignalSpy moved(&source, &DataSource::scrolled);
+        const auto appendRow = [&ds](const QString& remark) {
+            ds->append();
+            ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(remark);
+            ds->post();
+        };
+        try {
+            const DataSet::ControlsOff outer(ds.get());
+            {
+                const DataSet::ControlsOff inner(ds.get());
+                appendRow(QStringLiteral("n1"));
+            }
+            appendRow(QStringLiteral("n2"));
+            QCOMPARE(told.count(), 0);
+            QCOMPARE(moved.count(), 0);
+            throw DbError(QStringLiteral("half-way"));
+        } catch (const DbError&) {
+        }
+        QVERIFY(!ds->controlsDisabled());
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.data(model.index(ds->recNo() - 1, 0)).toInt(),
+                 ds->fieldByName(QStringLiteral("ID"))->asInteger());
+        appendRow(QStringLiteral("n3"));
+        QVERIFY(told.count() > 1);
+        QCOMPARE(model.rowCount(), 7);
+    }
+
     void execSqlBindsParameters_data() { TestDatabase::addEngineRows(); }
     void execSqlBindsParameters()
     {
