@@ -545,6 +545,11 @@ void TestBalancePages::badInputLeavesTheGridEmpty()
     b.countWrites();
 
     if (scenario == QLatin1String("date")) {
+        // Typed as a user types: into the active window.
+        b.form->show();
+        b.form->Timer1->stop(); // showing the window arms the start-up, which has run
+        b.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(b.form));
         QTest::keyClicks(to, QStringLiteral("31.02.2026"));
     } else if (scenario == QLatin1String("customer") || scenario == QLatin1String("kind")) {
         // By another workstation; its movements go with it.
@@ -576,10 +581,18 @@ void TestBalancePages::badInputLeavesTheGridEmpty()
     if (scenario != QLatin1String("gone"))
         QCOMPARE(b.writes(), written);
     if (scenario == QLatin1String("date")) {
-        // Said once; the picker stands for the day it shows again.
+        // The text stays in the picker, with the focus, until it is put right.
+        QCOMPARE(to->text(), QStringLiteral("31.02.2026"));
+        QTRY_VERIFY(to->hasFocus());
         m_prompt.messages.clear();
         refresh->click();
+        QCOMPARE(m_prompt.messages.size(), 1);
+        QCOMPARE(grid->model()->rowCount(), 0);
+        m_prompt.messages.clear();
+        QTest::keyClicks(to, QStringLiteral("28.02.2026"));
+        refresh->click();
         QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(to->date(), QDate(2026, 2, 28));
         QVERIFY(grid->model()->rowCount() > 0);
     }
 }

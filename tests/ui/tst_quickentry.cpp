@@ -346,7 +346,7 @@ private slots:
 
         // Put right, it opens the pass on the day.
         if (date) {
-            line->selectAll();
+            QCOMPARE(line->selectedText(), typed);
             QTest::keyClicks(edit, QStringLiteral("3.1.21"));
         } else {
             choose(dialog, 1);

@@ -109,6 +109,14 @@ QDateTime GridDateEdit::dateTimeFromText(const QString& text) const
     return QDateEdit::dateTimeFromText(text);
 }
 
+void GridDateEdit::focusToRetype()
+{
+    setFocus();
+    // Selected from its start to its end: after the spin box's own selection, which leaves the
+    // cursor in front, the date editor puts its date back at the first key.
+    lineEdit()->selectAll();
+}
+
 void GridDateEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -24,12 +24,8 @@ public:
     // date, whether or not it names one.
     bool isTyped() const { return m_typed; }
     QString typedText() const { return m_typedText; }
-    // The date shown stands again for the editor's date, whatever was typed.
-    void forgetTyped()
-    {
-        m_typed = false;
-        m_typedText.clear();
-    }
+    // The focus, with the whole text selected, so that a refused text is put right by typing.
+    void focusToRetype();
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

@@ -155,7 +155,7 @@ void TSchnellerfassung::Button1Click()
         if (!date.isValid()) {
             Prompt::current().message(
                 QStringLiteral("„%1“ ist kein gültiges Datum.").arg(pickdatum->typedText().trimmed()));
-            pickdatum->setFocus();
+            pickdatum->focusToRetype();
             return;
         }
     }

@@ -92,9 +92,10 @@ bool PeriodFilterBar::readPeriod(QDate& from, QDate& to)
         }
         *day = GridDateEdit::dateFromText(picker->typedText());
         if (!day->isValid()) {
-            const QString typed = picker->typedText().trimmed();
-            picker->forgetTyped();
-            Prompt::current().message(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(typed));
+            // The text stays in its picker, with the focus, to be put right.
+            Prompt::current().message(
+                QStringLiteral("„%1“ ist kein gültiges Datum.").arg(picker->typedText().trimmed()));
+            picker->focusToRetype();
             return false;
         }
     }
