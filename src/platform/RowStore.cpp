@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <charconv>
-#include <cstring>
+#include <deque>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "SqlDialect.h"
 
@@ -159,7 +162,7 @@ private:
 
 // Texts by number: each row holds the number of its text, and a short text that repeats (user
 // names, carriers, the names in a statistics) is held once, which also lets a large result go at
-// once.
+// once. A repeated text is found by its bytes as read, before any text is made of them.
 class StringColumn : public VectorColumn<quint32>
 {
 public:
@@ -169,6 +172,7 @@ public:
         if (rows == 0) {
             m_texts.assign(1, QString());
             m_shared.clear();
+            m_sharedBytes.clear();
             m_lastText.clear();
             m_lastCode = 0;
         }
@@ -181,39 +185,40 @@ public:
             m_values[row] = 0;
             return;
         }
-        setString(row, v.toString());
+        const QByteArray bytes = v.toString().toUtf8();
+        m_values[row] = code(std::string_view(bytes.constData(), size_t(bytes.size())));
     }
     bool setText(int row, const char* text, int length) override
     {
         m_null[row] = false;
+        const std::string_view bytes(text, size_t(length));
         // Rows in order bring the same name many times over: the text of the row before is kept.
-        if (m_lastCode && m_lastText.size() == length &&
-            std::memcmp(m_lastText.constData(), text, size_t(length)) == 0) {
+        if (m_lastCode && bytes == m_lastText) {
             m_values[row] = m_lastCode;
             return true;
         }
-        setString(row, QString::fromUtf8(text, length));
-        m_lastText = QByteArray(text, length);
+        m_values[row] = code(bytes);
+        m_lastText.assign(bytes);
         m_lastCode = m_values[row];
         return true;
     }
 
 private:
-    void setString(int row, QString s)
+    // Texts of up to this many bytes are held once.
+    static constexpr size_t SharedBytes = 96;
+    static constexpr size_t MaxShared = 4096;
+
+    quint32 code(std::string_view bytes)
     {
-        if (s.size() <= 32) {
-            const auto it = m_shared.constFind(s);
-            if (it != m_shared.constEnd()) {
-                m_values[row] = *it;
-                return;
-            }
-            if (m_shared.size() < 4096) {
-                m_values[row] = add(s);
-                m_shared.insert(s, m_values[row]);
-                return;
-            }
-        }
-        m_values[row] = add(std::move(s));
+        const auto text = [bytes] { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
+        if (bytes.size() > SharedBytes)
+            return add(text());
+        if (const auto it = m_shared.find(bytes); it != m_shared.end())
+            return it->second;
+        const quint32 c = add(text());
+        if (m_shared.size() < MaxShared)
+            m_shared.emplace(m_sharedBytes.emplace_back(bytes), c);
+        return c;
     }
     quint32 add(QString s)
     {
@@ -222,8 +227,9 @@ private:
     }
 
     std::vector<QString> m_texts{QString()}; // number 0: no text
-    QHash<QString, quint32> m_shared;
-    QByteArray m_lastText;
+    std::deque<std::string> m_sharedBytes;   // the keys below point into these, which stay put
+    std::unordered_map<std::string_view, quint32> m_shared;
+    std::string m_lastText;
     quint32 m_lastCode = 0;
 };
 
