@@ -67,6 +67,9 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     });
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    // A column sized to its content is sized to the rows in view and a few more, not to a
+    // thousand rows of a large result, each of which costs a layout of the text it shows.
+    m_header->setResizeContentsPrecision(100);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
