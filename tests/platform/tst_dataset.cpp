@@ -839,6 +839,43 @@ private slots:
         for (const char* expression : expressions)
             QTest::addRow("postgres %s", expression) << QString::fromUtf8(expression);
     }
+    // Texts are held once each where they repeat: names in no order, more distinct texts than
+    // are shared, long and multi-byte texts, empty and NULL ones.
+    void manyTextsReadAsTheDriverReadsThem_data() { TestDatabase::addEngineRows(); }
+    void manyTextsReadAsTheDriverReadsThem()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        const QString rows = engine == Engine::Postgres
+                                 ? QStringLiteral("generate_series(1, 30000) AS s(i)")
+                                 : QStringLiteral("(WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                                                  "WHERE i < 30000) SELECT i FROM s) AS s");
+        const QString sql =
+            QStringLiteral("SELECT i, CASE i % 7 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'Kunde ' || (i * 37 % 11) "
+                           "WHEN 3 THEN 'n' || i WHEN 4 THEN '%1' || i ELSE 'Grüße ' || (i % 5) END AS t FROM %2 "
+                           "ORDER BY i")
+                .arg(QString(60, QChar(0xe4)), rows);
+        DataSet ds(&fx.conn, QStringLiteral("texts"));
+        ds.sql() << sql;
+        ds.open();
+        QCOMPARE(ds.recordCount(), 30000);
+        const Field* text = ds.fields().at(1);
+        QSqlQuery q(fx.conn.database());
+        q.setForwardOnly(true);
+        QVERIFY(q.exec(sql));
+        for (int row = 0; q.next(); ++row) {
+            const QVariant read = ds.valueAt(row, text);
+            QCOMPARE(read.isNull(), q.value(1).isNull());
+            QCOMPARE(read.toString(), q.value(1).toString());
+        }
+        QCOMPARE(ds.valueAt(4, text).toString(), QStringLiteral("Grüße 0"));
+        QCOMPARE(ds.valueAt(8, text).toString(), QStringLiteral("Kunde 3"));
+        QCOMPARE(ds.valueAt(29996, text).toString(), QStringLiteral("Kunde 0"));
+        QCOMPARE(ds.valueAt(29997, text).toString(), QStringLiteral("n29998"));
+        QVERIFY(!ds.valueAt(29995, text).isNull() && ds.valueAt(29995, text).toString().isEmpty());
+    }
+
     void serverRowsReadAsTheDriverReadsThem()
     {
         QFETCH(QString, expression);
