@@ -672,8 +672,8 @@ void TForm1::attachPages()
 void TForm1::ActduplizierenExecute()
 {
     // Whichever page is shown: the copy waits in the entry list, which posts it when it is next
-    // closed.
-    if (AdvErfassung->dataAttached())
+    // closed. The shortcut connects again first where the server was away, as a button does.
+    if (AdvErfassung->dataAttached() && reconnectIfLost())
         AdvErfassung->ActduplizierenExecute();
 }
 

@@ -204,6 +204,7 @@ private slots:
 
     void serverConnectionLost_data();
     void serverConnectionLost();
+    void duplicateConnectsAgainFirst();
 
     void serverDatabaseFromSettingsRow_data()
     {
@@ -382,6 +383,48 @@ void TestStartup::serverConnectionLost()
     QVERIFY(after > 0 && after != before);
     QVERIFY(pendingKept());
     entry.cancel();
+    main.close();
+}
+
+// Ctrl+U once the server was away connects again first, as a button does, and copies the
+// movement shown into the list of the new connection.
+void TestStartup::duplicateConnectsAgainFirst()
+{
+    TEST_DATABASE(db, Engine::Postgres);
+    const ConnectionSettings server = db.settings();
+    auto proxy = std::make_unique<ServerProxy>(server, true);
+    const int proxyPort = proxy->port();
+    writeServerRow(QStringLiteral("127.0.0.1:%1").arg(proxyPort), server, QString());
+    Program p(m_dir->path(), false);
+    p.form->Timer1Timer();
+    Connection& main = *p.dm->ADOConnection1;
+    main.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) VALUES (7, 'Kunde Sieben')"));
+    main.execute(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) VALUES (3, 'Kiste')"));
+    main.execute(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                                "zurück, Buchungssaldo, Bemerkung) VALUES (7, 3, ?, 5, 0, 5, 'Vorlage')"),
+                 {QDateTime(QDate(2026, 1, 5), QTime(0, 0))});
+    p.form->Erfassung->trigger();
+    DataSet& list = *p.dm->tablebewegungenNeu;
+    list.refresh();
+    QCOMPARE(list.recordCount(), 1);
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    const QSqlDatabase before = main.database();
+
+    proxy.reset();
+    p.form->ActBewegungenEinzeln->trigger();
+    QCOMPARE(m_prompt.messages.size(), 1);
+    m_prompt.messages.clear();
+    proxy = std::make_unique<ServerProxy>(server, true, proxyPort);
+
+    p.form->Actduplizieren->trigger();
+    QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+    QCOMPARE(list.state(), DataSet::State::Insert);
+    QCOMPARE(list.fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("Vorlage"));
+    list.fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("Kopie"));
+    list.post();
+    QCOMPARE(
+        main.scalar({{QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Bemerkung = 'Kopie'")}, {}}).toInt(),
+        1);
     main.close();
 }
 
