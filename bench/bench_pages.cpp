@@ -28,8 +28,9 @@
 // ratio, the old statements (once; "-" where there are none), the rows shown and the rows written
 // (movements on the server; every row on the embedded engine). A step runs three times (one done
 // in milliseconds fifteen times) and keeps its fastest; the statistics run each of their sixteen
-// combinations once (one line each) and their slowest three times (the line "statistics", with
-// the old statement of that combination). Last the peak memory and "worst ratio Q".
+// combinations once (one line each; one done in less than half a second three times) and their
+// slowest three times (the line "statistics", with the old statement of that combination). Last
+// the peak memory and "worst ratio Q".
 
 #include "BenchFixture.h"
 #include "PageSteps.h"
@@ -66,6 +67,9 @@ constexpr int Runs = 3;
 // another process happened to leave alone.
 constexpr int ShortRuns = 15;
 constexpr double Short = 0.05;
+// A combination of the statistics done in less than this runs three times, as the other steps
+// do: once, its ratio would be that of whichever run the other work of the machine disturbed.
+constexpr double ShortStatistics = 0.5;
 
 enum class Shape
 {
@@ -351,7 +355,7 @@ double printed(const Measure& m)
     return m.ratio();
 }
 
-// Each combination once, the slowest again until it has run three times.
+// Each combination once (a short one three times), the slowest again until it has run three times.
 double runStatistics(QList<Trial> trials, Connection& c)
 {
     double worst = 0;
@@ -361,6 +365,8 @@ double runStatistics(QList<Trial> trials, Connection& c)
         Measure m;
         m.name = trials[i].name;
         run(trials[i], c, m, 1);
+        if (m.seconds < ShortStatistics)
+            run(trials[i], c, m, Runs - 1);
         worst = std::max(worst, printed(m));
         measures << m;
         if (m.seconds > measures[slowest].seconds)
