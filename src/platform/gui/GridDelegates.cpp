@@ -109,12 +109,21 @@ QDateTime GridDateEdit::dateTimeFromText(const QString& text) const
     return QDateEdit::dateTimeFromText(text);
 }
 
-void GridDateEdit::focusToRetype()
+bool GridDateEdit::readDate(QDate& date)
 {
+    if (!m_typed) {
+        date = this->date();
+        return true;
+    }
+    date = dateFromText(m_typedText);
+    if (date.isValid())
+        return true;
+    Prompt::current().message(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(m_typedText.trimmed()));
     setFocus();
     // Selected from its start to its end: after the spin box's own selection, which leaves the
     // cursor in front, the date editor puts its date back at the first key.
     lineEdit()->selectAll();
+    return false;
 }
 
 void GridDateEdit::keyPressEvent(QKeyEvent* event)

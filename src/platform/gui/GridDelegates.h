@@ -24,8 +24,10 @@ public:
     // date, whether or not it names one.
     bool isTyped() const { return m_typed; }
     QString typedText() const { return m_typedText; }
-    // The focus, with the whole text selected, so that a refused text is put right by typing.
-    void focusToRetype();
+    // The date the editor stands for: the text typed where one was typed, else its date. A typed
+    // text that names no day is said and stays, selected and with the focus, to be put right by
+    // typing; false then.
+    bool readDate(QDate& date);
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

@@ -148,17 +148,9 @@ void TSchnellerfassung::Button1Click()
         pickname->setFocus();
         return;
     }
-    QDate date = pickdatum->date();
-    if (pickdatum->isTyped()) {
-        // The text typed is the date.
-        date = GridDateEdit::dateFromText(pickdatum->typedText());
-        if (!date.isValid()) {
-            Prompt::current().message(
-                QStringLiteral("„%1“ ist kein gültiges Datum.").arg(pickdatum->typedText().trimmed()));
-            pickdatum->focusToRetype();
-            return;
-        }
-    }
+    QDate date;
+    if (!pickdatum->readDate(date))
+        return;
     if (!date.isValid() || date < Clock::today().addDays(-OldestDay))
         return;
     if (!tablekunden->locate(QStringLiteral("Kundennummer"), {customer}))

@@ -85,21 +85,7 @@ void PeriodFilterBar::showPair(const BalancePair& pair)
 
 bool PeriodFilterBar::readPeriod(QDate& from, QDate& to)
 {
-    for (const auto& [picker, day] : {std::pair{fromPicker, &from}, std::pair{toPicker, &to}}) {
-        if (!picker->isTyped()) {
-            *day = picker->date();
-            continue;
-        }
-        *day = GridDateEdit::dateFromText(picker->typedText());
-        if (!day->isValid()) {
-            // The text stays in its picker, with the focus, to be put right.
-            Prompt::current().message(
-                QStringLiteral("„%1“ ist kein gültiges Datum.").arg(picker->typedText().trimmed()));
-            picker->focusToRetype();
-            return false;
-        }
-    }
-    return true;
+    return fromPicker->readDate(from) && toPicker->readDate(to);
 }
 
 bool PeriodFilterBar::filterKeysExist()
