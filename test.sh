@@ -5,6 +5,7 @@
 #
 # VOVOZIDIZADA_SANITIZE=1 builds and runs the tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer instead, in build-asan/; any finding fails its test.
+# VOVOZIDIZADA_JOBS limits the jobs of the build and of the test run (default: one per core).
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -27,7 +28,7 @@ fi
 
 cd "$build_dir"
 rm -f test-results/*.txt
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"${VOVOZIDIZADA_JOBS:-$(nproc)}" "$@"
 status=$?
 for engine in sqlite postgres; do
     passed=$(cat test-results/*.txt 2>/dev/null | grep -cE "^PASS .*\\(.*$engine.*\\)")

@@ -373,7 +373,8 @@ double runStatistics(QList<Trial> trials, Connection& c)
             slowest = i;
     }
     Measure m = measures[slowest];
-    run(trials[slowest], c, m, Runs - 1);
+    if (m.seconds >= ShortStatistics) // a short one has run three times already
+        run(trials[slowest], c, m, Runs - 1);
     m.old = timed(trials[slowest].old);
     m.name = QStringLiteral("statistics");
     std::printf("slowest %s\n", qPrintable(trials[slowest].name));

@@ -1,6 +1,5 @@
 #include "PostingRules.h"
 
-#include "BalanceSql.h"
 #include "Globals.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"

@@ -1,7 +1,6 @@
 #include "TDM2.h"
 
 #include "PostingRules.h"
-#include "platform/DriverError.h"
 #include "platform/Errors.h"
 #include "platform/FileLocks.h"
 #include "platform/Prompt.h"

@@ -378,7 +378,7 @@ private:
             m_done = true; // nothing but blanks or a comment
     }
 
-    // As the driver binds the value.
+    // As the driver binds the value; dates and truth values come already as the dialect binds them.
     int bind(int index, const QVariant& value)
     {
         if (value.isNull())
@@ -389,18 +389,12 @@ private:
             return sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         }
         case QMetaType::Int:
-        case QMetaType::Bool:
             return sqlite3_bind_int(m_statement, index, value.toInt());
         case QMetaType::Double:
             return sqlite3_bind_double(m_statement, index, value.toDouble());
         case QMetaType::UInt:
         case QMetaType::LongLong:
             return sqlite3_bind_int64(m_statement, index, value.toLongLong());
-        case QMetaType::QDateTime: {
-            const QString text = value.toDateTime().toString(Qt::ISODateWithMs);
-            return sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)),
-                                       SQLITE_TRANSIENT);
-        }
         default: {
             const QString text = value.toString();
             return sqlite3_bind_text16(m_statement, index, text.utf16(), int(text.size() * sizeof(QChar)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -13,6 +14,9 @@ class TGF;
 // what the report parameters hold from an earlier request.
 struct ReportValues
 {
+    // A day as the reports show the period: 01.01.2024.
+    static QString dayText(const QDate& day) { return day.toString(QStringLiteral("dd.MM.yyyy")); }
+
     std::optional<QString> periodFrom;
     std::optional<QString> periodTo;
     std::optional<QString> mailRecipient;

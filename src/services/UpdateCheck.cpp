@@ -9,7 +9,6 @@
 #include <QStringList>
 
 namespace {
-const QByteArray UserAgent = "TWebUpdate";
 
 bool isSection(const QString& line)
 {
@@ -156,7 +155,7 @@ bool UpdateCheck::NewVersionAvailable()
     if (url.isEmpty() || m_current.isNull())
         return false;
     const UpdateLog log(m_logFile);
-    const WebFetchResult page = WebFetch::get(url, m_timeoutMs, UserAgent);
+    const WebFetchResult page = WebFetch::get(url, m_timeoutMs, userAgent());
     if (!page.ok) {
         log.write(QStringLiteral("Update-Beschreibung %1 nicht geladen: %2").arg(url.toDisplayString(), page.error));
         return false;

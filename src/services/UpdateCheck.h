@@ -33,6 +33,8 @@ public:
     UpdateCheck(const QUrl& updateBase, const QString& currentVersion);
 
     static QString descriptionPath() { return QStringLiteral("/secure/VovozIdizada.INF"); }
+    // How the update's requests name themselves to the server.
+    static QByteArray userAgent() { return QByteArrayLiteral("TWebUpdate"); }
     QUrl descriptionUrl() const;
     QString currentVersion() const { return m_currentText; }
 

@@ -13,7 +13,6 @@
 #include <zlib.h>
 
 namespace {
-const QByteArray UserAgent = "TWebUpdate";
 
 QString hex(quint32 crc)
 {
@@ -124,7 +123,7 @@ bool UpdateInstaller::download()
         }
         const QString staged = m_staging->filePath(file.name);
         const WebFetchResult result = WebFetch::download(
-            file.url, staged, m_timeoutMs, UserAgent,
+            file.url, staged, m_timeoutMs, UpdateCheck::userAgent(),
             [this, i](qint64 received, qint64 total) {
                 if (m_progress)
                     m_progress(i, received, total);

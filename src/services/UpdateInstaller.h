@@ -49,7 +49,6 @@ public:
 
     // The program install() starts.
     QString program() const;
-    QString logFile() const { return m_programFolder + UpdateLog::fileName(); }
 
     // Fetches and checks every file; false when one failed, came corrupt or the user cancelled.
     bool download();

@@ -33,11 +33,6 @@ const QString DiscardQuestion =
 // The oldest date a pass accepts lies this many days back.
 constexpr int OldestDay = 5000;
 
-QString dateText(const QDate& date)
-{
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 } // namespace
 
 TSchnellerfassung::TSchnellerfassung(ProgramParts& parts, QWidget* parent)
@@ -167,9 +162,9 @@ void TSchnellerfassung::Button1Click()
         });
         return;
     }
-    m_parts.reportValues.periodFrom = dateText(date);
+    m_parts.reportValues.periodFrom = ReportValues::dayText(date);
     Kunde->setText(number + QStringLiteral(" | ") + name);
-    Datum->setText(dateText(date));
+    Datum->setText(ReportValues::dayText(date));
     showRecording(true);
     // The quantities are what is typed next.
     m_dm.tablebewegungenNeu->first();

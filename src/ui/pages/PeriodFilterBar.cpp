@@ -13,12 +13,6 @@
 
 namespace {
 
-// A day as the reports show the period: 01.01.2024.
-QString reportDate(const QDate& day)
-{
-    return day.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 // Runs `picked` when a day was picked in the picker's calendar (typing a date does not).
 void onCalendarPick(GridDateEdit* picker, QObject* context, std::function<void()> picked)
 {
@@ -59,10 +53,10 @@ void PeriodFilterBar::attachData(TDM2& dm, ReportValues& reportValues)
 
 bool PeriodFilterBar::readFilter(BalanceSql::Filter& filter)
 {
-    if (!readPeriod(filter.from, filter.to))
+    if (!fromPicker->readDate(filter.from) || !toPicker->readDate(filter.to))
         return false;
-    m_reportValues->periodFrom = reportDate(filter.from);
-    m_reportValues->periodTo = reportDate(filter.to);
+    m_reportValues->periodFrom = ReportValues::dayText(filter.from);
+    m_reportValues->periodTo = ReportValues::dayText(filter.to);
     if (!filterKeysExist())
         return false;
     filter.customer = m_customer->key();
@@ -81,11 +75,6 @@ void PeriodFilterBar::showPair(const BalancePair& pair)
     m_customer->setKey(pair.customer, pair.customerName);
     m_kind->setKey(pair.kind, pair.kindName);
     m_reportValues->mailRecipient = pair.customerEmail;
-}
-
-bool PeriodFilterBar::readPeriod(QDate& from, QDate& to)
-{
-    return fromPicker->readDate(from) && toPicker->readDate(to);
 }
 
 bool PeriodFilterBar::filterKeysExist()

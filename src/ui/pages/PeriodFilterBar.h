@@ -35,9 +35,6 @@ signals:
     void refreshRequested();
 
 private:
-    // The two days of the period. A text typed into a picker that names no date is said (and
-    // forgotten, so that the picker stands for the date it shows again): false then.
-    bool readPeriod(QDate& from, QDate& to);
     // Whether the chosen customer and kind are still there; says which is gone where one is.
     bool filterKeysExist();
     // The next report mail goes to the customer's e-mail; nothing changes for no customer.
