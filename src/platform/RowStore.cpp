@@ -171,6 +171,7 @@ public:
         VectorColumn<quint32>::resize(rows);
         if (rows == 0) {
             m_texts.assign(1, QString());
+            m_owned.assign(1, false);
             m_shared.clear();
             m_sharedBytes.clear();
             m_lastText.clear();
@@ -178,15 +179,28 @@ public:
         }
     }
     QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_texts[m_values[row]]); }
+    // A row written again and again (an edit, a calculated field) keeps one text of its own
+    // rather than adding one each time; a NULL keeps it for the next value.
     void set(int row, const QVariant& v) override
     {
         m_null[row] = v.isNull();
-        if (m_null[row]) {
-            m_values[row] = 0;
+        if (m_null[row])
+            return;
+        QString text = v.toString();
+        if (text.size() <= qsizetype(SharedBytes)) {
+            const QByteArray bytes = text.toUtf8();
+            if (const quint32 c = sharedCode(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+                m_values[row] = c;
+                return;
+            }
+        }
+        const quint32 held = m_values[row];
+        if (m_owned[held]) {
+            m_texts[held] = std::move(text);
             return;
         }
-        const QByteArray bytes = v.toString().toUtf8();
-        m_values[row] = code(std::string_view(bytes.constData(), size_t(bytes.size())));
+        m_values[row] = add(std::move(text));
+        m_owned.back() = true;
     }
     bool setText(int row, const char* text, int length) override
     {
@@ -197,7 +211,9 @@ public:
             m_values[row] = m_lastCode;
             return true;
         }
-        m_values[row] = code(bytes);
+        m_values[row] = sharedCode(bytes);
+        if (m_values[row] == 0)
+            m_values[row] = add(QString::fromUtf8(text, length));
         m_lastText.assign(bytes);
         m_lastCode = m_values[row];
         return true;
@@ -208,25 +224,29 @@ private:
     static constexpr size_t SharedBytes = 96;
     static constexpr size_t MaxShared = 4096;
 
-    quint32 code(std::string_view bytes)
+    // The number of a text held once; 0 for a text too long for that, or one more than there is
+    // room for.
+    quint32 sharedCode(std::string_view bytes)
     {
-        const auto text = [bytes] { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); };
         if (bytes.size() > SharedBytes)
-            return add(text());
+            return 0;
         if (const auto it = m_shared.find(bytes); it != m_shared.end())
             return it->second;
-        const quint32 c = add(text());
-        if (m_shared.size() < MaxShared)
-            m_shared.emplace(m_sharedBytes.emplace_back(bytes), c);
+        if (m_shared.size() >= MaxShared)
+            return 0;
+        const quint32 c = add(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        m_shared.emplace(m_sharedBytes.emplace_back(bytes), c);
         return c;
     }
     quint32 add(QString s)
     {
         m_texts.push_back(std::move(s));
+        m_owned.push_back(false);
         return quint32(m_texts.size() - 1);
     }
 
     std::vector<QString> m_texts{QString()}; // number 0: no text
+    std::vector<bool> m_owned{false};        // a text that one row alone holds and may write over
     std::deque<std::string> m_sharedBytes;   // the keys below point into these, which stay put
     std::unordered_map<std::string_view, quint32> m_shared;
     std::string m_lastText;
