@@ -1,5 +1,6 @@
 #include "SqliteMaintenance.h"
 
+#include "SqliteFile.h"
 #include "platform/FileLocks.h"
 
 #include <QCoreApplication>
@@ -19,78 +20,21 @@
 
 namespace {
 
+using namespace SqliteFile;
+
 // How long a copy waits for a writer to finish, and the lock of a repair for a reader.
 constexpr int CopyBusyWaitMs = 10000;
 constexpr int LockBusyWaitMs = 2000;
 constexpr int MaxNumber = 10000;
-
-const QString DriverDetail = QStringLiteral("\n\nMeldung der Datenbank: ");
 
 QByteArray encoded(const QString& path)
 {
     return QFile::encodeName(path);
 }
 
-class Database
-{
-public:
-    Database() = default;
-    ~Database() { close(); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    int open(const QString& path, int flags)
-    {
-        close();
-        const int rc = sqlite3_open_v2(encoded(path).constData(), &m_db, flags, nullptr);
-        if (rc != SQLITE_OK)
-            m_openError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        return rc;
-    }
-    void close()
-    {
-        if (m_db)
-            sqlite3_close_v2(m_db);
-        m_db = nullptr;
-    }
-    sqlite3* handle() const { return m_db; }
-    QString openError() const { return m_openError; }
-
-private:
-    sqlite3* m_db = nullptr;
-    QString m_openError;
-};
-
 QString messageOf(sqlite3* db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-// Runs one statement; the first column of each row as text into rows. Returns SQLite's result
-// code (SQLITE_DONE on success), with the message in error.
-int query(sqlite3* db, const QString& sql, QStringList* rows, QString* error, const QString& bound = QString())
-{
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    if (rc == SQLITE_OK && !bound.isNull())
-        rc = sqlite3_bind_text(statement, 1, bound.toUtf8().constData(), -1, SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (rows) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-                *rows << QString::fromUtf8(text ? text : "");
-            }
-        }
-    }
-    if (rc != SQLITE_DONE && error)
-        *error = messageOf(db);
-    sqlite3_finalize(statement);
-    return rc;
-}
-
-int exec(sqlite3* db, const QString& sql, QString* error = nullptr)
-{
-    return query(db, sql, nullptr, error);
 }
 
 // What reading a database file ran into, for the user.
@@ -228,7 +172,7 @@ bool backupInto(sqlite3* source, WorkFileLock& held, const QString& temp, const 
     if (rc != SQLITE_DONE) {
         const QString detail = QString::fromUtf8(sqlite3_errstr(rc));
         *error =
-            (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || damaged(rc))
                 ? readError(QString::fromUtf8(sqlite3_db_filename(source, "main")), rc, detail)
                 : QStringLiteral("Die Kopie \"%1\" kann nicht geschrieben werden.").arg(target) + DriverDetail + detail;
         copy.close();
@@ -268,13 +212,6 @@ bool writeCopy(const QString& source, WorkFileLock& held, const QString& temp, c
         return false;
     }
     return backupInto(db.handle(), held, temp, target, error);
-}
-
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
 // Every table, index, view and trigger by kind and name.
@@ -591,7 +528,7 @@ bool SqliteCompaction::compact(const QString& copyPath, const QString& keepPath)
         if (query(m_db, QStringLiteral("VACUUM INTO ?"), nullptr, &detail, copyPath) != SQLITE_DONE) {
             removeFile(copyPath);
             const int code = sqlite3_extended_errcode(m_db);
-            if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+            if (damaged(code))
                 return fail(Failure::CopyFailed, readError(m_file, code, detail));
             return fail(Failure::CopyFailed,
                         QStringLiteral("Die komprimierte Kopie \"%1\" kann nicht geschrieben werden.").arg(copyPath) +

@@ -1,6 +1,7 @@
 #include "SqliteSalvage.h"
 
-#include <QFile>
+#include "SqliteFile.h"
+
 #include <QSet>
 
 #include <limits>
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QString DriverDetail = QStringLiteral("\n\nMeldung der Datenbank: ");
+using namespace SqliteFile;
 
 constexpr qint64 FirstKey = std::numeric_limits<qint64>::min();
 constexpr qint64 LastKey = std::numeric_limits<qint64>::max();
@@ -52,28 +53,10 @@ private:
     bool m_prepared = false;
 };
 
-bool exec(sqlite3* db, const QString& sql, QString* detail = nullptr)
+// Whether one statement ran to its end; the database's message in detail where it did not.
+bool done(sqlite3* db, const QString& sql, QString* detail = nullptr)
 {
-    Statement statement(db, sql);
-    int rc = statement.prepared() ? SQLITE_ROW : SQLITE_ERROR;
-    while (rc == SQLITE_ROW)
-        rc = statement.step();
-    if (rc != SQLITE_DONE && detail)
-        *detail = statement.error();
-    return rc == SQLITE_DONE;
-}
-
-// What a damaged page answers; anything else is a failure of its own.
-bool damaged(int rc)
-{
-    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
-}
-
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    return exec(db, sql, detail) == SQLITE_DONE;
 }
 
 struct Column
@@ -308,28 +291,6 @@ struct SchemaObject
     QString sql;
 };
 
-class Target
-{
-public:
-    ~Target()
-    {
-        if (m_db)
-            sqlite3_close_v2(m_db);
-    }
-    bool open(const QString& path)
-    {
-        return sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
-    }
-    sqlite3* handle() const { return m_db; }
-    QString error() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM));
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
 } // namespace
 
 SqliteSalvage::SqliteSalvage(sqlite3* source, const QStringList& structure) : m_source(source), m_structure(structure)
@@ -357,15 +318,16 @@ bool SqliteSalvage::write(const QString& target, QString* error)
     }
 
     const QString cannotWrite = QStringLiteral("Die neue Datenbank \"%1\" kann nicht geschrieben werden.").arg(target);
-    Target copy;
+    Database copy;
     QString detail;
     // The file is new and thrown away on any failure: the journal stays in memory, and the caller
     // syncs the file once it is complete.
-    if (!copy.open(target) || !exec(copy.handle(), QStringLiteral("PRAGMA journal_mode=MEMORY"), &detail) ||
-        !exec(copy.handle(), QStringLiteral("PRAGMA synchronous=OFF"), &detail) ||
-        !exec(copy.handle(), QStringLiteral("PRAGMA foreign_keys=OFF"), &detail) ||
-        !exec(copy.handle(), QStringLiteral("BEGIN"), &detail)) {
-        *error = cannotWrite + DriverDetail + (detail.isEmpty() ? copy.error() : detail);
+    if (copy.open(target, SQLITE_OPEN_READWRITE) != SQLITE_OK ||
+        !done(copy.handle(), QStringLiteral("PRAGMA journal_mode=MEMORY"), &detail) ||
+        !done(copy.handle(), QStringLiteral("PRAGMA synchronous=OFF"), &detail) ||
+        !done(copy.handle(), QStringLiteral("PRAGMA foreign_keys=OFF"), &detail) ||
+        !done(copy.handle(), QStringLiteral("BEGIN"), &detail)) {
+        *error = cannotWrite + DriverDetail + (detail.isEmpty() ? copy.openError() : detail);
         return false;
     }
     sqlite3* db = copy.handle();
@@ -383,7 +345,7 @@ bool SqliteSalvage::write(const QString& target, QString* error)
     for (const SchemaObject& object : std::as_const(objects)) {
         if (object.type != QLatin1String("table") || object.name.startsWith(QLatin1String("sqlite_")))
             continue;
-        if (!present.contains(object.name.toLower()) && !exec(db, object.sql, &detail)) {
+        if (!present.contains(object.name.toLower()) && !done(db, object.sql, &detail)) {
             *error = QStringLiteral("Die Tabelle \"%1\" kann in der neuen Datenbank nicht angelegt werden.")
                          .arg(object.name) +
                      DriverDetail + detail;
@@ -404,7 +366,7 @@ bool SqliteSalvage::write(const QString& target, QString* error)
         for (const Column& column : columns) {
             // A column the current structure no longer has keeps its values all the same.
             if (!targetNames.contains(column.name.toLower()) &&
-                !exec(db,
+                !done(db,
                       QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                           .arg(quoted(object.name), quoted(column.name), column.type),
                       &detail)) {
@@ -448,14 +410,14 @@ bool SqliteSalvage::write(const QString& target, QString* error)
         for (const SchemaObject& object : std::as_const(objects)) {
             if (object.type != QLatin1String(type) || object.sql.isEmpty() || present.contains(object.name.toLower()))
                 continue;
-            if (!exec(db, object.sql, &detail)) {
+            if (!done(db, object.sql, &detail)) {
                 *error = QStringLiteral("\"%1\" kann in der neuen Datenbank nicht angelegt werden.").arg(object.name) +
                          DriverDetail + detail;
                 return false;
             }
         }
     }
-    if (!exec(db, QStringLiteral("COMMIT"), &detail)) {
+    if (!done(db, QStringLiteral("COMMIT"), &detail)) {
         *error = cannotWrite + DriverDetail + detail;
         return false;
     }
