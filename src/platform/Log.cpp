@@ -1,5 +1,10 @@
 #include "Log.h"
 
+#include "Clock.h"
+#include "Cp1252.h"
+
+#include <QFile>
+
 namespace {
 Log::Sink& installed()
 {
@@ -20,5 +25,20 @@ void Log::write(const QString& entry) noexcept
             s(entry);
     } catch (...) {
         // the log is no reason to fail what is being logged
+    }
+}
+
+void Log::appendLine(const QString& path, const QString& text) noexcept
+{
+    try {
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        file.write(Cp1252::encode(Clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(' ') +
+                                  text + QStringLiteral("\r\n")));
+    } catch (...) {
+        // a lost line is no reason to fail what is being logged
     }
 }

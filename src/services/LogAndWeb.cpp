@@ -7,14 +7,13 @@
 
 #include "data/Globals.h"
 #include "platform/Clock.h"
-#include "platform/Cp1252.h"
 #include "platform/DesktopOpen.h"
+#include "platform/Log.h"
 #include "platform/Prompt.h"
 #include "platform/WebFetch.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 
 #include <pwd.h>
@@ -40,16 +39,7 @@ void LogAndWeb::writelogentry(const QString& entrytext)
         if (LogDir.isEmpty())
             return;
         LogFileName = LogDir + Clock::today().toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".txt");
-        QFile file(LogFileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        const QDateTime now = Clock::now();
-        const QString line = now.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
-                             now.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + entrytext +
-                             QStringLiteral("\r\n");
-        // One write, so that entries of several instances do not interleave; in the code page the
-        // log is read in, so that "€", dashes and quotes survive.
-        file.write(Cp1252::encode(line));
+        Log::appendLine(LogFileName, entrytext);
     } catch (...) {
     }
 }
