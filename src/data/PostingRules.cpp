@@ -491,8 +491,9 @@ void PostingRules::loadRunningBalances()
             steps.steps.push_back({momentOf(moment), row.value(3).toDouble()});
     }
     if (carried) {
-        // The sums before the span as carried forward; the movements themselves only for the
-        // customers and kinds that those leave out.
+        // The sums before the span as carried forward. They name every customer and kind still
+        // there that has movements before it; one that has none starts at 0. The movements
+        // themselves are summed only for a customer or kind gone since, which they leave out.
         QHash<std::pair<double, double>, double> sumsBefore;
         const Field* customer = m_carried.findField(QStringLiteral("Kundennummer"));
         const Field* kind = m_carried.findField(QStringLiteral("Palettenart_Referenz"));
@@ -500,12 +501,31 @@ void PostingRules::loadRunningBalances()
         for (int pos = 0; customer && kind && saldo && pos < m_carried.recordCount(); ++pos)
             sumsBefore.insert({m_carried.valueAt(pos, customer).toDouble(), m_carried.valueAt(pos, kind).toDouble()},
                               m_carried.valueAt(pos, saldo).toDouble());
+        QList<std::pair<double, double>> notCarried;
+        for (auto it = m_balances.cbegin(); it != m_balances.cend(); ++it) {
+            if (!sumsBefore.contains(it.key()))
+                notCarried << it.key();
+        }
         QSet<double> leftOutCustomers;
         QSet<double> leftOutKinds;
-        for (auto it = m_balances.cbegin(); it != m_balances.cend(); ++it) {
-            if (!sumsBefore.contains(it.key())) {
-                leftOutCustomers.insert(it.key().first);
-                leftOutKinds.insert(it.key().second);
+        if (!notCarried.isEmpty()) {
+            const auto keysOf = [&](const QString& sql, QSet<double>& found) {
+                if (!select(sql, {}, rows))
+                    return false;
+                for (const QVariantList& row : std::as_const(rows))
+                    found.insert(row.value(0).toDouble());
+                return true;
+            };
+            QSet<double> customers;
+            QSet<double> kinds;
+            if (!keysOf(QStringLiteral("SELECT Kundennummer FROM Kunden"), customers) ||
+                !keysOf(QStringLiteral("SELECT Palettenart_Referenz FROM Palettenarten"), kinds))
+                return;
+            for (const auto& [c, k] : std::as_const(notCarried)) {
+                if (!customers.contains(c) || !kinds.contains(k)) {
+                    leftOutCustomers.insert(c);
+                    leftOutKinds.insert(k);
+                }
             }
         }
         if (!leftOutCustomers.isEmpty()) {
