@@ -112,10 +112,11 @@ void TemplateDownload::Berichtsvorlagendownload(const QString& eintragname, cons
     m_unanswered = result.unanswered;
     if (m_progress) {
         if (result.ok) {
-            // The copy is complete: the window says so, and there is nothing left to cancel.
+            // The copy is complete: the window says so, and there is nothing left to cancel. The
+            // caption comes first, so that the last step, which the modal window draws, shows it.
+            m_progress->setCancelButtonText(QStringLiteral("Close"));
             const qint64 size = QFileInfo(target).size();
             showProgress(eintragname, url, size, size, elapsed.elapsed());
-            m_progress->setCancelButtonText(QStringLiteral("Close"));
         }
         m_progress->hide();
         m_progress->reset();
