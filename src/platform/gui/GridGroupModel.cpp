@@ -187,10 +187,13 @@ void GridGroupModel::rebuild()
     m_groupOfPos.assign(size_t(count), -1);
     const SortValue* previous = nullptr;
     for (const int pos : order) {
-        const QString label = valueLabel(pos);
         const SortValue& value = values[size_t(pos)];
-        if (m_groups.empty() || (m_groups.back().label != label && compare(*previous, value) != 0))
-            m_groups.push_back(Group{label, ds->valueAt(pos, field), {}, {}});
+        // The text is made only where the value changes: one per group, not one per row.
+        if (m_groups.empty() || compare(*previous, value) != 0) {
+            QString label = valueLabel(pos);
+            if (m_groups.empty() || m_groups.back().label != label)
+                m_groups.push_back(Group{std::move(label), ds->valueAt(pos, field), {}, {}});
+        }
         previous = &value;
         m_groups.back().positions.push_back(pos);
         m_groupOfPos[size_t(pos)] = int(m_groups.size()) - 1;
