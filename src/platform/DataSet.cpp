@@ -209,7 +209,8 @@ protected:
 class QueryRows : public RowSource
 {
 public:
-    // A statement with values is kept prepared by the connection.
+    // A statement with values is kept prepared by the connection; one without has a query of its
+    // own, which no other statement run while the rows are read can take over.
     QueryRows(Connection& connection, const QString& text, const QVariantList& params)
     {
         bool ok = false;
