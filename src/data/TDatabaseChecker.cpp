@@ -531,18 +531,14 @@ bool TDatabaseChecker::indexesCurrent()
     const bool server = m_dm.ADOConnection1->engine() == Engine::Postgres;
     QSet<QString> present;
     try {
-        ADOQuery1->close();
-        ADOQuery1->setSql({server
-                               ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
-                               : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")});
-        ADOQuery1->open();
-        for (ADOQuery1->first(); !ADOQuery1->eof(); ADOQuery1->next())
-            present.insert(ADOQuery1->fields().first()->asString().toLower());
-        ADOQuery1->close();
+        const QString sql = server
+                                ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+        for (const QVariantList& row : m_dm.ADOConnection1->select({{sql}, {}}))
+            present.insert(row.value(0).toString().toLower());
     } catch (const DbError& e) {
         // Only an answer tells that an index is missing; a database that gives none fails the
         // next step with its own message.
-        ADOQuery1->close();
         if (e.databaseUnavailable())
             throw;
         return true;
