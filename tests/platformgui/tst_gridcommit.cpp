@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -62,6 +63,24 @@ int movementCount(GridBook& fx)
     return q.exec(QStringLiteral("SELECT count(*) FROM Bewegungen")) && q.next() ? q.value(0).toInt() : -1;
 }
 
+// The status tips that reach a window, as its status line would show them.
+class StatusTips : public QObject
+{
+public:
+    StatusTips(QWidget* window, QStringList* tips) : m_tips(tips) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::StatusTip)
+            *m_tips << static_cast<QStatusTipEvent*>(event)->tip();
+        return false;
+    }
+
+private:
+    QStringList* m_tips;
+};
+
 bool hasFocus(QWidget* editor)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -77,8 +96,8 @@ class TestGridCommit : public QObject
 private slots:
     void initTestCase() { TestSupport::useGermanLocale(); }
 
-    // Post and cancel take the open editor's text with the row or drop it; the buttons that would
-    // leave the row or add another are off while the typing holds it in edit, and keep it as typed.
+    // Post, cancel and insert take the open editor's text with the row or drop it; the buttons that
+    // would leave the row are off while the typing holds it in edit, and keep it as typed.
     void navigatorTakesTheOpenEditorFirst_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -94,7 +113,7 @@ private slots:
             QTest::newRow((rowName("next", engine)).constData()) << engine << B::Next << before << true;
             QTest::newRow((rowName("first", engine)).constData()) << engine << B::First << before << true;
             QTest::newRow((rowName("last", engine)).constData()) << engine << B::Last << before << true;
-            QTest::newRow((rowName("insert", engine)).constData()) << engine << B::Insert << before << true;
+            QTest::newRow((rowName("insert", engine)).constData()) << engine << B::Insert << typed << false;
             QTest::newRow((rowName("prior", engine)).constData()) << engine << B::Prior << before << true;
             QTest::newRow((rowName("delete", engine)).constData()) << engine << B::Delete << before << true;
         }
@@ -119,7 +138,9 @@ private slots:
         QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.join(QLatin1Char('|'))));
         QCOMPARE(fx.grid->isEditorOpen(), held);
         QCOMPARE(fx.stored(QStringLiteral("Bemerkung"), 2).toString(), remark);
-        QCOMPARE(fx.moves.state(), held ? DataSet::State::Edit : DataSet::State::Browse);
+        QCOMPARE(fx.moves.state(), held                              ? DataSet::State::Edit
+                                   : button == DataNavigator::Insert ? DataSet::State::Insert
+                                                                     : DataSet::State::Browse);
         if (held)
             QVERIFY(editor->text().endsWith(QStringLiteral("neu")));
     }
@@ -462,8 +483,205 @@ private slots:
         QVERIFY(prompt.messages.isEmpty());
     }
 
+    // Tab, Shift+Tab and Enter move over the cells that can be typed into, row after row; the
+    // value typed goes with the key, and a row left at its end is posted.
+    void keysMoveOverTheCellsThatCanBeTyped_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed"); // empty: no editor open
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<QString>("toField");
+        QTest::addColumn<bool>("editorThere");
+        const QString m = QStringLiteral("Menge");
+        const QString b = QStringLiteral("Bemerkung");
+        const QString d = QStringLiteral("Datum");
+        const char* none = "";
+        for (Engine engine : TestDatabase::engines()) {
+            const auto add = [&](const char* name, int row, const QString& field, const char* typed, int key, int toRow,
+                                 const QString& toField, bool editorThere) {
+                QTest::newRow(rowName(name, engine).constData())
+                    << engine << row << field << QString::fromUtf8(typed) << key << toRow << toField << editorThere;
+            };
+            add("Tab in an editor, over the number", 0, m, "5", Qt::Key_Tab, 0, b, true);
+            add("Shift+Tab in an editor", 0, b, "x", Qt::Key_Backtab, 0, m, true);
+            add("Enter in an editor", 0, m, "5", Qt::Key_Return, 0, b, false);
+            add("Enter without an editor", 0, m, none, Qt::Key_Return, 0, b, false);
+            add("Tab at the row's end", 0, d, "02.01.2025", Qt::Key_Tab, 1, m, true);
+            add("Enter at the row's end", 0, d, "02.01.2025", Qt::Key_Enter, 1, m, false);
+            add("Shift+Tab at the row's start", 1, m, "5", Qt::Key_Backtab, 0, d, true);
+            add("Enter at the grid's end", 2, d, "02.01.2025", Qt::Key_Return, 2, d, false);
+        }
+    }
+    void keysMoveOverTheCellsThatCanBeTyped()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(int, row);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, toRow);
+        QFETCH(QString, toField);
+        QFETCH(bool, editorThere);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        fx.grid->setColumns({{QStringLiteral("ID"), 6, {}, true, {}},
+                             {QStringLiteral("Menge"), 8, {}, false, {}},
+                             {QStringLiteral("Kundennummer"), 8, {}, true, {}},
+                             {QStringLiteral("Bemerkung"), 12, {}, false, {}},
+                             {QStringLiteral("Kundenname"), 12, {}, true, {}},
+                             {QStringLiteral("Datum"), 12, {}, false, {}}});
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.grid->setFocus();
+        fx.grid->setCurrentIndex(fx.cell(row, field));
+        if (!typed.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QVERIFY(fx.grid->isEditorOpen());
+            lineOf(QApplication::focusWidget())->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+
+        QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(toRow, toField));
+        QCOMPARE(fx.grid->isEditorOpen(), editorThere);
+        if (editorThere)
+            QCOMPARE(QApplication::focusWidget(), fx.grid->indexWidget(fx.cell(toRow, toField)));
+        if (typed.isEmpty())
+            return;
+        // Typed into the cell; stored once the row is left or the grid ends.
+        QCOMPARE(fx.cell(row, field).data().toString(), typed);
+        if (toRow != row || row == 2) {
+            QCOMPARE(fx.moves.state(), DataSet::State::Browse);
+            QCOMPARE(fx.stored(field, row + 1).toString().left(typed.size()),
+                     field == QLatin1String("Datum") ? QStringLiteral("2025-01-02") : typed);
+        }
+    }
+
+    // Keys typed faster than the program reads them, queued as the window system queues them, go
+    // to whatever has the focus when each is read: the first one opens the cell's editor and the
+    // rest follow it there. A click on the current row's cell waits to tell a double click; keys
+    // typed meanwhile are not dropped.
+    void typeAheadArrivesWhole_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<int>("clickedRow"); // -1: no click, Insert first
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("value");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("current row clicked", engine).constData()) << engine << 1 << "2,5"
+                                                                              << "Menge" << 2.5;
+            QTest::newRow(rowName("other row clicked", engine).constData()) << engine << 2 << "34"
+                                                                            << "Menge" << 34.0;
+            QTest::newRow(rowName("after Insert", engine).constData()) << engine << -1 << "^42"
+                                                                       << "Kundennummer" << 42.0;
+        }
+    }
+    void typeAheadArrivesWhole()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(int, clickedRow);
+        QFETCH(QString, keys);
+        QFETCH(QString, field);
+        QFETCH(double, value);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        fx.grid->setRowKeys(true);
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.grid->setFocus();
+        fx.grid->setCurrentIndex(fx.cell(1, QStringLiteral("Bemerkung")));
+        if (clickedRow >= 0)
+            QTest::mouseClick(fx.grid->viewport(), Qt::LeftButton, {},
+                              fx.grid->visualRect(fx.cell(clickedRow, field)).center());
+
+        // "^" stands for Insert.
+        for (const QChar c : keys) {
+            const int key = c == QLatin1Char('^') ? int(Qt::Key_Insert)
+                            : c.isDigit()         ? Qt::Key_0 + c.digitValue()
+                                                  : int(Qt::Key_Comma);
+            const QString text = c == QLatin1Char('^') ? QString() : QString(c);
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(fx.window.windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, text));
+        }
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(fx.moves.fieldByName(field)->asFloat(), value);
+        if (clickedRow >= 0)
+            QCOMPARE(fx.moves.recNo(), clickedRow + 1);
+        else
+            QCOMPARE(fx.moves.state(), DataSet::State::Insert);
+    }
+
+    // Insert, or the navigator's "+", while a cell is being typed: the cell and its row are taken
+    // first, and the keys typed next go into the new row. A refused value keeps its editor.
+    void insertFinishesTheRowBeingTyped_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::newRow(rowName("Insert", engine).constData()) << engine << true << "85" << QString();
+            QTest::newRow(rowName("+", engine).constData()) << engine << false << "85" << QString();
+            QTest::newRow(rowName("Insert, refused", engine).constData())
+                << engine << true << "8x"
+                << QStringLiteral("'8x' ist kein gültiger Gleitkommawert für das Feld \"Menge\".");
+            QTest::newRow(rowName("+, refused", engine).constData())
+                << engine << false << "8x"
+                << QStringLiteral("'8x' ist kein gültiger Gleitkommawert für das Feld \"Menge\".");
+        }
+    }
+    void insertFinishesTheRowBeingTyped()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        fx.grid->setRowKeys(true);
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.grid->setFocus();
+        fx.grid->setCurrentIndex(fx.cell(1, QStringLiteral("Menge")));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QVERIFY(fx.grid->isEditorOpen());
+        if (key)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+        else
+            fx.nav->click(DataNavigator::Insert);
+
+        if (!message.isEmpty()) {
+            QCOMPARE(prompt.messages, QStringList{message});
+            QVERIFY(fx.grid->isEditorOpen());
+            QCOMPARE(editorText(QApplication::focusWidget()), typed);
+            QCOMPARE(fx.moves.state(), DataSet::State::Edit);
+            QCOMPARE(movementCount(fx), 3);
+            return;
+        }
+        QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(fx.stored(QStringLiteral("Menge"), 2).toDouble(), 85.0);
+        QCOMPARE(fx.moves.state(), DataSet::State::Insert);
+        QVERIFY(!fx.grid->isEditorOpen());
+        QCOMPARE(fx.grid->currentIndex(), fx.cell(fx.moves.currentPos(), QStringLiteral("Kundennummer")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+        QCOMPARE(editorText(QApplication::focusWidget()), QStringLiteral("3"));
+        QCOMPARE(fx.stored(QStringLiteral("Menge"), 2).toDouble(), 85.0);
+    }
+
     // Letters typed into a cell that cannot be edited do not search the column for another row:
-    // the new row stays current.
+    // the new row stays current, and the user hears and reads why nothing happened.
     void typingInAReadOnlyCellStaysInTheRow_data() { TestDatabase::addEngineRows(); }
     void typingInAReadOnlyCellStaysInTheRow()
     {
@@ -478,11 +696,15 @@ private slots:
         fx.grid->setCurrentIndex(fx.cell(row, QStringLiteral("ID")));
         fx.grid->setFocus();
 
+        // Nor do they vanish unseen: the window's status line says why nothing was typed.
+        QStringList tips;
+        StatusTips statusTips(&fx.window, &tips);
         QTest::keyClicks(fx.grid, QStringLiteral("2"));
         QCOMPARE(fx.moves.state(), DataSet::State::Insert);
         QCOMPARE(fx.moves.currentPos(), row);
         QCOMPARE(fx.grid->currentIndex(), fx.cell(row, QStringLiteral("ID")));
         QVERIFY(prompt.messages.isEmpty());
+        QCOMPARE(tips, QStringList{QStringLiteral("In der Spalte „ID“ kann nichts eingegeben werden.")});
     }
 
     // Inserting puts the focus into the first cell of the new row that can be typed into.

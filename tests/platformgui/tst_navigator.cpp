@@ -114,11 +114,12 @@ private slots:
                                     << "First Prior Next Last Insert Delete Edit Refresh";
         QTest::newRow("last row") << "last"
                                   << "First Prior Insert Delete Edit Refresh";
-        // A row being edited is posted or cancelled before anything else happens to the data set.
+        // A row being edited is posted or cancelled before anything else happens to the data set;
+        // Insert posts it itself.
         QTest::newRow("editing") << "edit"
-                                 << "Post Cancel";
+                                 << "Insert Post Cancel";
         QTest::newRow("appending") << "append"
-                                   << "Post Cancel";
+                                   << "Insert Post Cancel";
         QTest::newRow("empty") << "empty"
                                << "Insert Refresh";
         QTest::newRow("single row") << "single"
@@ -249,7 +250,7 @@ private slots:
         QCOMPARE(prompt.messages,
                  silent ? QStringList() : QStringList{QStringLiteral("Bitte eine Leergutart angeben.")});
         QCOMPARE(fx.ds.state(), DataSet::State::Edit); // the row stays in edit
-        QCOMPARE(fx.enabled(), QStringLiteral("Post Cancel"));
+        QCOMPARE(fx.enabled(), QStringLiteral("Insert Post Cancel"));
     }
 
     void followsAnotherSource()

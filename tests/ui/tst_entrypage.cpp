@@ -512,7 +512,6 @@ private slots:
         QVERIFY(typingInto(QStringLiteral("lookupPalettenart")));
         type(QStringLiteral("8"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(fx.grid->currentIndex(), fx.cell(row, QStringLiteral("Datum")));
         QCOMPARE(list->fieldByName(QStringLiteral("Kundennummer"))->asFloat(), 1.0);
 
@@ -526,13 +525,24 @@ private slots:
                  QStringLiteral("31.02.2026"));
         QCOMPARE(list->fieldByName(QStringLiteral("Datum"))->value().toDateTime().date(), QDate(2026, 3, 4));
 
+        // Programm > Beenden from the keyboard: the refused date keeps the program open, it is not
+        // booked as today's.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_B);
+        QVERIFY(fx.program.form->isVisible());
+        QVERIFY2(m_prompt.messages.size() == 3, qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(m_prompt.messages.last(), m_prompt.messages.at(1));
+        QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 3);
+        QTRY_VERIFY(typingInto(QStringLiteral("DatumEditor")));
+
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(list->state(), DataSet::State::Insert);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(list->state(), DataSet::State::Browse);
         QCOMPARE(list->recordCount(), 3);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 3);
-        QCOMPARE(m_prompt.messages.size(), 2);
+        QCOMPARE(m_prompt.messages.size(), 3);
     }
 
     void enterMovesToTheNextColumn()

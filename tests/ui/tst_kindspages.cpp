@@ -9,6 +9,7 @@
 #include "ui/pages/CustomersPage.h"
 #include "ui/pages/KindsPage.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -474,6 +475,56 @@ private slots:
                      .first()
                      .toInt(),
                  rows);
+    }
+
+    // Two kinds typed key by key, Insert pressed while the value of the first is still in its
+    // cell: the book holds each as typed.
+    void kindsTypedKeyByKey_data() { TestDatabase::addEngineRows(); }
+    void kindsTypedKeyByKey()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        PageBook book(db, m_dir->path());
+        book.openMasterData();
+        KindsPage page(book.parts, nullptr);
+        page.attachData();
+        page.resize(1000, 400);
+        page.show();
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.wwDBGrid2->setFocus();
+        const auto type = [](const QString& text) {
+            // QTest spells only ASCII; an umlaut comes as the text of a key without a code.
+            for (const QChar c : text) {
+                if (c.unicode() < 128)
+                    QTest::keyClicks(QApplication::focusWidget(), QString(c));
+                else
+                    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
+            }
+        };
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+        press(Qt::Key_Insert);
+        type(QStringLiteral("2"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("Gitterbox"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("85"));
+        press(Qt::Key_Insert);
+        type(QStringLiteral("3"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("Getränkekiste"));
+        press(Qt::Key_Tab);
+        type(QStringLiteral("3,25"));
+        press(Qt::Key_Return);
+
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(rowsOf(*DM2->ADOConnection1,
+                        QStringLiteral("SELECT Palettenart_Referenz, Palettenart, LeergutWert FROM Palettenarten "
+                                       "ORDER BY Palettenart_Referenz")),
+                 (QList<QVariantList>{{2.0, QStringLiteral("Gitterbox"), 85.0},
+                                      {3.0, QStringLiteral("Getränkekiste"), 3.25}}));
     }
 
     void customersPage_data() { TestDatabase::addEngineRows(); }

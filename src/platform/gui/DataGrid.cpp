@@ -11,6 +11,7 @@
 #include "platform/Prompt.h"
 #include "platform/Transaction.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -369,7 +371,11 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 bool DataGrid::postPending()
 {
-    DataSet* ds = dataSet();
+    return postPendingOf(dataSet());
+}
+
+bool DataGrid::postPendingOf(DataSet* ds)
+{
     if (!ds || !ds->isEditing())
         return true;
     return showErrors([ds] {
@@ -482,6 +488,12 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // Tab, Enter or a click elsewhere do not take the user on past it.
     if (hint != QAbstractItemDelegate::RevertModelCache && editor && editor == refusedEditor()) {
         editor->setFocus();
+        return;
+    }
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        // Tab: the table's own move would open the next editor even where the row it leaves is
+        // refused, in a row that is not the data set's current one.
+        editorDone(editor, hint == QAbstractItemDelegate::EditNextItem ? 1 : -1, true);
         return;
     }
     const bool begunHere = std::exchange(m_editBegunByEditor, false);
@@ -901,6 +913,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     if (enter && state() != QAbstractItemView::EditingState) {
         const QModelIndex current = currentIndex();
         const int visual = horizontalHeader()->visualIndex(current.column());
+        if (nextEditableCell(current, 1).isValid()) {
+            event->accept();
+            moveOn(current, 1, false);
+            return;
+        }
         if (current.isValid() && visual + 1 < horizontalHeader()->count()) {
             setCurrentIndex(model()->index(current.row(), horizontalHeader()->logicalIndex(visual + 1)));
             event->accept();
@@ -926,8 +943,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     if (m_rowKeys && ds && ds->isActive() && state() != QAbstractItemView::EditingState) {
         if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
             event->accept();
-            if (showErrors([ds] { ds->insert(); }))
-                focusFirstEditableCell();
+            insertRow();
             return;
         }
         if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
@@ -937,7 +953,132 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    if (state() != QAbstractItemView::EditingState && refuseTyping(event)) {
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger == AnyKeyPressed && !m_forwardingKey) {
+        // The table drops keys while that wait runs; a trigger that is not one of this grid's
+        // ends the wait and opens nothing.
+        if (!(editTriggers() & CurrentChanged))
+            QTableView::edit(index, CurrentChanged, nullptr);
+        // A key that reaches the grid while the editor is open belongs in the editor (once: one
+        // that the editor leaves comes back here).
+        if (QWidget* editor = indexWidget(index); editor && event && event->type() == QEvent::KeyPress) {
+            QWidget* target = editor->focusProxy() ? editor->focusProxy() : editor;
+            target->setFocus();
+            QScopedValueRollback guard(m_forwardingKey, true);
+            QCoreApplication::sendEvent(target, event);
+            return true;
+        }
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveNext || cursorAction == MovePrevious) {
+        if (const QModelIndex next = nextEditableCell(currentIndex(), cursorAction == MoveNext ? 1 : -1);
+            next.isValid())
+            return next;
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
+QModelIndex DataGrid::nextEditableCell(const QModelIndex& from, int step) const
+{
+    if (!m_groups || !from.isValid())
+        return {};
+    const auto editable = [this](int row, int visual) {
+        const int logical = m_header->logicalIndex(visual);
+        const QModelIndex cell = m_groups->index(row, logical);
+        return !isColumnHidden(logical) && (cell.flags() & Qt::ItemIsEditable) ? cell : QModelIndex();
+    };
+    const int columns = m_header->count();
+    bool rowHasOne = false;
+    for (int visual = 1; visual < columns && !rowHasOne; ++visual)
+        rowHasOne = editable(from.row(), visual).isValid();
+    if (!rowHasOne)
+        return {};
+    int row = from.row();
+    int visual = m_header->visualIndex(from.column());
+    for (;;) {
+        visual += step;
+        if (visual < 1 || visual >= columns) {
+            row += step;
+            // A group's header row has no cell to type into; the rows of a closed group are not
+            // in the grid.
+            if (row < 0 || row >= m_groups->rowCount())
+                return from;
+            visual = step > 0 ? 1 : columns - 1;
+        }
+        if (const QModelIndex cell = editable(row, visual); cell.isValid())
+            return cell;
+    }
+}
+
+void DataGrid::moveOn(const QModelIndex& from, int step, bool openEditor)
+{
+    const QModelIndex next = nextEditableCell(from, step);
+    if (!next.isValid())
+        return;
+    if (next == from) {
+        // The end of the grid: the row is done with, as leaving it would have it.
+        postPending();
+        return;
+    }
+    setCurrentIndex(next);
+    // A row that was refused keeps the cursor: no editor opens in another row.
+    if (openEditor && currentIndex() == next && !isEditorOpen())
+        edit(next);
+}
+
+void DataGrid::editorDone(QWidget* editor, int step, bool openNext)
+{
+    const QModelIndex from = currentIndex();
+    if (openNext) {
+        // Tab: the delegate wrote the value already; a refused one keeps its editor.
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (isEditorOpen())
+            return;
+    } else if (!commitEdit()) {
+        return;
+    }
+    moveOn(from, step, openNext);
+}
+
+bool DataGrid::insertRow()
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || !commitEdits(ds) || !postPending())
+        return false;
+    if (!showErrors([ds] { ds->insert(); }))
+        return false;
+    focusFirstEditableCell();
+    return true;
+}
+
+bool DataGrid::refuseTyping(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.column() == 0 || (current.flags() & Qt::ItemIsEditable) ||
+        positionOfRow(current.row()) < 0 || !nextEditableCell(current, 1).isValid())
+        return false;
+    QApplication::beep();
+    // Said where the window says such things: its status line.
+    QStatusTipEvent tip(tr("In der Spalte „%1“ kann nichts eingegeben werden.")
+                            .arg(model()->headerData(current.column(), Qt::Horizontal).toString()));
+    QCoreApplication::sendEvent(this, &tip);
+    return true;
 }
 
 void DataGrid::keyboardSearch(const QString& search)

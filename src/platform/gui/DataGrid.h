@@ -71,6 +71,7 @@ public:
 
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
+    using QTableView::edit;
 
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return m_source; }
@@ -165,6 +166,11 @@ public:
 
     // Insert adds a row, Ctrl+Delete deletes the current one (see deleteCurrentRow).
     void setRowKeys(bool on) { m_rowKeys = on; }
+    bool rowKeys() const { return m_rowKeys; }
+    // A new row, as Insert makes it: an open cell editor is taken and the row posted first, as
+    // leaving the row would; then the new row is inserted with the focus in its first editable
+    // cell. False when the value or the row was refused (the editor or row stays as it was).
+    bool insertRow();
     // Makes the first cell of the current row that can be typed into current and gives the grid
     // the focus, for a row just inserted.
     void focusFirstEditableCell();
@@ -178,6 +184,8 @@ public:
 
     // Posts a pending edit of the data set; errors go to the prompt. False when refused.
     bool postPending();
+    // The same for any data set: a row that nobody changed is left as it was.
+    static bool postPendingOf(DataSet* dataSet);
 
     // Writes the text of an open cell editor into the data set, as leaving the cell does, and
     // closes the editor; the row stays unposted. True when no editor is open. False when the
@@ -217,6 +225,12 @@ protected:
     // inserted or changed. Alt+Down opens the drop-down of a lookup cell; Alt+Up and Alt+Down
     // never move to another row.
     void keyPressEvent(QKeyEvent* event) override;
+    // A key typed while the grid waits to tell a click on the current cell from a double click
+    // opens the editor at once, with the key, instead of being dropped.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Tab and Shift+Tab move over the cells that can be typed into, on to the next or previous
+    // row; the other moves are the table's own.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyboardSearch(const QString& search) override;
@@ -261,6 +275,16 @@ private:
     // The open editor when the value it last wrote was refused; nullptr otherwise.
     QWidget* refusedEditor() const;
     void openDropDown(const QModelIndex& index);
+    // The next cell after `from` (step 1) or before it (-1) that can be typed into, row by row;
+    // `from` itself at the end of the grid, and invalid when its row has no such cell.
+    QModelIndex nextEditableCell(const QModelIndex& from, int step) const;
+    // Enter or Tab in an open editor: its value is taken and the cursor moves on to the next cell
+    // that can be typed into, whose editor opens for Tab. At the end of the grid the row is posted.
+    void editorDone(QWidget* editor, int step, bool openNext);
+    // Moves to the next cell that can be typed into, its editor opened where asked.
+    void moveOn(const QModelIndex& from, int step, bool openEditor);
+    // A key that would type into a cell that cannot be typed into is told, not dropped unseen.
+    bool refuseTyping(const QKeyEvent* event);
 
     QPointer<DataSource> m_source;
     DataSetModel* m_model = nullptr;
@@ -297,6 +321,7 @@ private:
     void showHint(const QPoint& globalPos, const QString& hint);
     bool m_resetting = false;
     bool m_editBegunByEditor = false; // the edit state came from typing; Escape takes it back
+    bool m_forwardingKey = false;     // a key that reached the grid is on its way to the editor
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DataGrid::TitleMenuEntries)

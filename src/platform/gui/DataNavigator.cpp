@@ -116,6 +116,11 @@ void DataNavigator::run(Button button)
         updateButtons();
         return;
     }
+    // A new row while one is being typed: that one is finished first, as leaving it would.
+    if (button == Insert && !DataGrid::postPendingOf(ds)) {
+        updateButtons();
+        return;
+    }
     const bool done = showErrors([ds, button] {
         switch (button) {
         case First:
@@ -165,13 +170,13 @@ void DataNavigator::updateButtons()
     const bool editing = active && ds->isEditing();
     const int pos = active ? ds->currentPos() : -1;
     const int count = active ? ds->recordCount() : 0;
-    // A row being edited is posted or cancelled first: until then the buttons that would leave it,
-    // add another or delete one are off.
+    // A row being edited is posted or cancelled first: until then the buttons that would leave it
+    // or delete one are off. Insert posts it itself.
     const bool browsing = active && !editing;
     const bool up = browsing && !ds->bof() && pos > 0;
     const bool down = browsing && !ds->eof() && pos >= 0 && pos < count - 1;
     const bool rows = browsing && count > 0;
-    const bool enabled[ButtonCount] = {up, up, down, down, browsing, rows, rows, editing, editing, browsing};
+    const bool enabled[ButtonCount] = {up, up, down, down, active, rows, rows, editing, editing, browsing};
     for (int i = 0; i < ButtonCount; ++i)
         m_actions[i]->setEnabled(enabled[i]);
 }

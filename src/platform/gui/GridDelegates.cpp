@@ -30,6 +30,23 @@ bool isTypingKey(const QKeyEvent* event)
     }
 }
 
+// A key that only goes with others: it changes nothing typed, nor is it typing.
+bool isModifierKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isCursorKey(const QKeyEvent* event)
 {
     switch (event->key()) {
@@ -109,16 +126,26 @@ QDateTime GridDateEdit::dateTimeFromText(const QString& text) const
     return QDateEdit::dateTimeFromText(text);
 }
 
+bool GridDateEdit::isTyped() const
+{
+    return m_typed || lineEdit()->text() != textFromDateTime(dateTime());
+}
+
+QString GridDateEdit::typedText() const
+{
+    return m_typed ? m_typedText : lineEdit()->text();
+}
+
 bool GridDateEdit::readDate(QDate& date)
 {
-    if (!m_typed) {
+    if (!isTyped()) {
         date = this->date();
         return true;
     }
-    date = dateFromText(m_typedText);
+    date = dateFromText(typedText());
     if (date.isValid())
         return true;
-    Prompt::current().message(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(m_typedText.trimmed()));
+    Prompt::current().message(QStringLiteral("„%1“ ist kein gültiges Datum.").arg(typedText().trimmed()));
     setFocus();
     // Selected from its start to its end: after the spin box's own selection, which leaves the
     // cursor in front, the date editor puts its date back at the first key.
@@ -129,6 +156,11 @@ bool GridDateEdit::readDate(QDate& date)
 void GridDateEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Alt on the way to the menu, or Shift before a key, keeps a typed text: the text stands.
+    if (isModifierKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (!isTypingKey(event) && !(m_typed && (isCursorKey(event) || enter))) {
         m_typed = false;
         QDateEdit::keyPressEvent(event);
@@ -309,9 +341,28 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
         event->ignore();
         return true;
     }
+    if (event->type() == QEvent::KeyPress && object == m_editor && !m_writing) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // One Enter takes the value and moves on to the next cell, as Tab does.
+            m_grid->editorDone(m_editor, 1, false);
+            return true;
+        }
+        if (plain && key->key() == Qt::Key_Insert && m_grid->rowKeys()) {
+            // The row being typed is finished first; the keys after Insert belong to the new row.
+            m_grid->insertRow();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut && object == m_editor) {
         // The message of a refusal took the focus: the value is being written just now.
         if (m_writing)
+            return false;
+        // A menu opened over the editor gives it the focus back when it closes; what the menu
+        // does takes the value itself, so that a refusal is said once, by the action.
+        if (const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
             return false;
         // A click or key in the grid itself: the grid takes the value when its current cell moves,
         // once, and keeps the editor where the value is refused. The editor has the focus back

@@ -22,8 +22,9 @@ public:
 
     // Whether the user typed the text since the editor was filled; the text then stands for the
     // date, whether or not it names one.
-    bool isTyped() const { return m_typed; }
-    QString typedText() const { return m_typedText; }
+    // A text in the line that is not the editor's date counts as typed too, however it came.
+    bool isTyped() const;
+    QString typedText() const;
     // The date the editor stands for: the text typed where one was typed, else its date. A typed
     // text that names no day is said and stays, selected and with the focus, to be put right by
     // typing; false then.
