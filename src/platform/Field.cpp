@@ -228,8 +228,7 @@ QVariant Field::convert(const QVariant& value) const
         // and one of them turns every sum it enters into nonsense.
         const bool ok = toNumber(value, &d) && std::isfinite(d);
         if (!ok)
-            throw DbError(
-                tr("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".").arg(value.toString(), displayLabel()));
+            throw DbError(tr("'%1' ist keine gültige Zahl für das Feld \"%2\".").arg(value.toString(), displayLabel()));
         if (isText && !(std::abs(d) <= MaxTypedNumber))
             throw DbError(numberRangeMessage(displayLabel()));
         return d;
@@ -242,8 +241,7 @@ QVariant Field::convert(const QVariant& value) const
         const double lo = m_type == FieldType::SmallInt ? -32768.0 : double(std::numeric_limits<int>::min());
         const double hi = m_type == FieldType::SmallInt ? 32767.0 : double(std::numeric_limits<int>::max());
         if (!ok || d != std::floor(d) || d < lo || d > hi)
-            throw DbError(
-                tr("'%1' ist kein gültiger Integerwert für das Feld \"%2\".").arg(value.toString(), displayLabel()));
+            throw DbError(tr("'%1' ist keine ganze Zahl für das Feld \"%2\".").arg(value.toString(), displayLabel()));
         return int(d);
     }
     case FieldType::Boolean: {

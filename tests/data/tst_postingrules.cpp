@@ -26,7 +26,7 @@ QString rangeMessage(const char* label)
 
 QString notANumberMessage(const char* input, const char* label)
 {
-    return QStringLiteral("'%1' ist kein gültiger Gleitkommawert für das Feld \"%2\".")
+    return QStringLiteral("'%1' ist keine gültige Zahl für das Feld \"%2\".")
         .arg(QString::fromUtf8(input), QString::fromUtf8(label));
 }
 
@@ -300,6 +300,8 @@ void tst_PostingRules::impossibleInputIsRefused_data()
         row("nan typed", "entry", "geliefert", QStringLiteral("nan"), notANumberMessage("nan", "Ausgang"));
         row("inf typed", "entry", "zurück", QStringLiteral("inf"), notANumberMessage("inf", "Eingang"));
         row("minus infinity", "movements", "geliefert", -infinity, notANumberMessage("-inf", "Ausgang"));
+        row("year not whole", "entry", "Jahr", QStringLiteral("2025,5"),
+            QStringLiteral("'2025,5' ist keine ganze Zahl für das Feld \"Jahr\"."));
         row("1e308", "entry", "geliefert", 1e308, rangeMessage("Ausgang"));
         row("twenty digits typed", "entry", "zurück", QStringLiteral("99999999999999999999"), rangeMessage("Eingang"));
         row("below minus a billion", "movements", "zurück", -1000000001.0, rangeMessage("Eingang"));
@@ -394,6 +396,8 @@ void tst_PostingRules::typedValuesAndKeysStayWithinABillion_data()
         row("value per unit, thousands", "Palettenarten", "LeergutWert", "1.250,50", 1250.5, QString());
         row("kind number beyond a billion", "Palettenarten", "Palettenart_Referenz", "2.000.000.000", 0,
             rangeMessage("Palettenart_Referenz"));
+        row("kind number a word", "Palettenarten", "Palettenart_Referenz", "zwei", 0,
+            notANumberMessage("zwei", "Palettenart_Referenz"));
         row("customer number below minus a billion", "Kunden", "Kundennummer", "-1.000.000.001", 0,
             rangeMessage("Kundennummer"));
         row("own stock amount beyond a billion", "LeergutEigenbestand", "Betrag", "5.000.000.000,00", 0,

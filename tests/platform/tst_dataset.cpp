@@ -664,8 +664,7 @@ private slots:
         const int number = int(FieldType::Float);
         const int whole = int(FieldType::Integer);
         const auto notANumber = [](const char* typed) {
-            return QStringLiteral("'%1' ist kein gültiger Gleitkommawert für das Feld \"Wert\".")
-                .arg(QString::fromLatin1(typed));
+            return QStringLiteral("'%1' ist keine gültige Zahl für das Feld \"Wert\".").arg(QString::fromLatin1(typed));
         };
         const QString beyond =
             QStringLiteral("Der Wert für \"Wert\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen");
@@ -693,7 +692,7 @@ private slots:
         QTest::newRow("twenty digits") << number << "99999999999999999999" << 0.0 << beyond;
         QTest::newRow("integer, thousands") << whole << "2.025" << 2025.0 << QString();
         QTest::newRow("integer, dot as decimal point")
-            << whole << "2.0" << 0.0 << QStringLiteral("'2.0' ist kein gültiger Integerwert für das Feld \"Wert\".");
+            << whole << "2.0" << 0.0 << QStringLiteral("'2.0' ist keine ganze Zahl für das Feld \"Wert\".");
     }
     void typedNumbers()
     {

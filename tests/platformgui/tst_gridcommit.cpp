@@ -267,7 +267,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("corrected");
         const QString noDate = QStringLiteral("'31.02.2026' ist kein gültiges Datum für das Feld \"Datum\".");
-        const QString noNumber = QStringLiteral("'1.12.26' ist kein gültiger Gleitkommawert für das Feld \"Menge\".");
+        const QString noNumber = QStringLiteral("'1.12.26' ist keine gültige Zahl für das Feld \"Menge\".");
         const QString date = QStringLiteral("31.02.2026");
         const QString number = QStringLiteral("1.12.26");
         const QString name = QStringLiteral("Niemand");
@@ -287,8 +287,7 @@ private slots:
             // "2.500" is 2500: "2.5" is read as no number rather than as 2,5.
             QTest::newRow((rowName("dot as decimal point, Enter", engine)).constData())
                 << engine << "Menge" << QStringLiteral("2.5") << "Enter"
-                << QStringLiteral("'2.5' ist kein gültiger Gleitkommawert für das Feld \"Menge\".")
-                << QStringLiteral("2,5");
+                << QStringLiteral("'2.5' ist keine gültige Zahl für das Feld \"Menge\".") << QStringLiteral("2,5");
             QTest::newRow((rowName("beyond a billion, other row", engine)).constData())
                 << engine << "Menge" << QStringLiteral("1.000.000.001") << "other row"
                 << QStringLiteral("Der Wert für \"Menge\" muss zwischen -1.000.000.000 und 1.000.000.000 liegen")

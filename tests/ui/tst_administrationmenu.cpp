@@ -67,6 +67,8 @@ private slots:
     void passwordTooLongIsRefused();
     void wrongPortIsRefused_data();
     void wrongPortIsRefused();
+    void wrongPortAtClose_data();
+    void wrongPortAtClose();
     void networkDialogNamesWhatIsUsed();
     void folderPicker_data();
     void folderPicker();
@@ -287,10 +289,11 @@ void TestAdministrationMenu::passwordTooLongIsRefused()
         d.btnVerbindungtesten->click();
         QCOMPARE(m_prompt.messages, QStringList{refused});
         QCOMPARE(attempts, 0);
-        // The close keeps the dialog open with the text, rather than drop it unseen.
+        // The close asks whether to drop it; No keeps the dialog open with the text.
         d.AdvToolBarButton12->click();
         QVERIFY(d.isVisible());
-        QCOMPARE(m_prompt.messages, (QStringList{refused, refused}));
+        QCOMPARE(m_prompt.messages, QStringList{refused});
+        QCOMPARE(m_prompt.questionsDefaultNo.size(), 1);
         QCOMPARE(d.wwDBEdit9->text(), password);
         type(d.wwDBEdit9, QStringLiteral("kurz"));
         d.AdvToolBarButton12->click();
@@ -298,7 +301,7 @@ void TestAdministrationMenu::passwordTooLongIsRefused()
     });
     QCOMPARE(stored(p, "FTPPasswort"), QStringLiteral("kurz"));
     QCOMPARE(stored(p, "IPAdresse"), QStringLiteral("127.0.0.1:1"));
-    QCOMPARE(m_prompt.messages.size(), 2);
+    QCOMPARE(m_prompt.messages.size(), 1);
 }
 
 void TestAdministrationMenu::wrongPortIsRefused_data()
@@ -342,7 +345,8 @@ void TestAdministrationMenu::wrongPortIsRefused()
         d.DBAdvToolBarButton8->click();
         d.AdvToolBarButton12->click();
         QVERIFY(d.isVisible());
-        QCOMPARE(m_prompt.errors, (QStringList{refused, refused, refused}));
+        QCOMPARE(m_prompt.errors, (QStringList{refused, refused}));
+        QCOMPARE(m_prompt.questionsDefaultNo.size(), 1);
         QCOMPARE(d.wwDBEdit5->text(), address);
         QCOMPARE(stored(p, "IPAdresse"), before);
         type(d.wwDBEdit5, QStringLiteral("db.example:5433"));
@@ -350,9 +354,82 @@ void TestAdministrationMenu::wrongPortIsRefused()
         d.AdvToolBarButton12->click();
         QVERIFY(!d.isVisible());
     });
-    QCOMPARE(m_prompt.errors.size(), 3);
+    QCOMPARE(m_prompt.errors.size(), 2);
     QCOMPARE(attempts, 0);
     QCOMPARE(stored(p, "IPAdresse"), QStringLiteral("db.example:5433"));
+}
+
+void TestAdministrationMenu::wrongPortAtClose_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("discard");
+    for (const char* way : {"close button", "Escape", "close box"}) {
+        QTest::addRow("%s, kept", way) << way << false;
+        QTest::addRow("%s, discarded", way) << way << true;
+    }
+}
+
+// A port that cannot be stored does not hold the dialog: every way of closing asks whether to let
+// the changes go. No keeps the dialog with the text as typed; Yes closes it on the settings stored
+// before, also dropping the changes that could have been stored.
+void TestAdministrationMenu::wrongPortAtClose()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, discard);
+    Program p(m_dir->path());
+    p.form->Timer1Timer();
+    const auto storedRow = [&p] {
+        return rowsOf(p.dm->localconnect->database(),
+                      QStringLiteral("SELECT Internetverbindung, IPAdresse, SQLDatenbankname FROM localsysdat"));
+    };
+    const QList<QVariantList> before = storedRow();
+    const QString question = QStringLiteral(
+        "Die Einstellungen enthalten bei \"SERVER (DNS oder IP)\" einen ungültigen Wert und können nicht gespeichert "
+        "werden.\nDer Port \"70000\" in der Serveradresse \"localhost:70000\" ist ungültig: erlaubt sind die Zahlen 1 "
+        "bis 65535 (PostgreSQL nutzt meist den Port 5432).\n\nÄnderungen verwerfen?");
+    // True when the dialog let itself be closed; the close box's event tells the window system.
+    const auto closeBy = [&way](TNetzwerkeinstellungen& d) {
+        if (way == QLatin1String("close button")) {
+            d.AdvToolBarButton12->click();
+        } else if (way == QLatin1String("Escape")) {
+            QTest::keyClick(d.focusWidget(), Qt::Key_Escape);
+        } else {
+            QCloseEvent event;
+            QCoreApplication::sendEvent(&d, &event);
+            return event.isAccepted();
+        }
+        return !d.isVisible();
+    };
+    runNetworkDialog(p, [&](TNetzwerkeinstellungen& d) {
+        d.checkSQLDB->click();
+        type(d.wwDBEdit10, QStringLiteral("anderes"));
+        type(d.wwDBEdit5, QStringLiteral("localhost:70000"));
+        d.btnVerbindungtesten->click();
+        QCOMPARE(m_prompt.errors.size(), 1);
+        m_prompt.answers = {discard};
+        QCOMPARE(closeBy(d), discard);
+        QCOMPARE(d.isVisible(), !discard);
+        // Asked with No as the default; the refusal is not said once more.
+        QCOMPARE(m_prompt.questionsDefaultNo, QStringList{question});
+        QCOMPARE(m_prompt.errors.size(), 1);
+        if (discard)
+            return;
+        QCOMPARE(d.wwDBEdit5->text(), QStringLiteral("localhost:70000"));
+        QCOMPARE(d.wwDBEdit10->text(), QStringLiteral("anderes"));
+        QVERIFY(d.checkSQLDB->isChecked());
+        QCOMPARE(d.focusWidget(), d.wwDBEdit5);
+        QCOMPARE(storedRow(), before);
+        m_prompt.answers = {true};
+        QVERIFY(closeBy(d));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(m_prompt.questionsDefaultNo, (QStringList{question, question}));
+    });
+    QCOMPARE(storedRow(), before);
+    QCOMPARE(stored(p, "IPAdresse"), before.value(0).value(1).toString());
+    QVERIFY(!IsSqlServer);
+    QCOMPARE(m_prompt.errors.size(), 1);
+    // Back on the embedded book.
+    QVERIFY(p.dm->ADOConnection1->isOpen());
 }
 
 // The dialog speaks of the engines and paths the program uses.

@@ -176,7 +176,7 @@ private slots:
         // A quantity typed as text is refused with its reason; a number is taken.
         QVERIFY(!type(dialog, rowOfKind(5), QStringLiteral("zurück"), QStringLiteral("zwei")));
         QCOMPARE(m_prompt.messages.size(), 1);
-        QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("'zwei' ist kein gültiger Gleitkommawert")),
+        QVERIFY2(m_prompt.messages.first().contains(QStringLiteral("'zwei' ist keine gültige Zahl")),
                  qPrintable(m_prompt.messages.first()));
         dialog.wwDBGrid30->cancelEdit();
         list->cancel();

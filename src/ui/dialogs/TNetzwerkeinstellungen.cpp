@@ -152,10 +152,10 @@ void TNetzwerkeinstellungen::showProvider(const QString& value)
         wwDBComboBox1->setEditText(value);
 }
 
-bool TNetzwerkeinstellungen::commitEdits()
+std::optional<TNetzwerkeinstellungen::Refusal> TNetzwerkeinstellungen::takeEdits()
 {
     if (m_changed.isEmpty())
-        return true;
+        return std::nullopt;
     beginEdit();
     QList<BoundEdit> bound = boundEdits();
     bound.append({nullptr, "FTPBenutzer", "Provider/Driver"});
@@ -166,22 +166,40 @@ bool TNetzwerkeinstellungen::commitEdits()
         // A wrong port would only show up as a server that cannot be reached.
         const QString problem = control == wwDBEdit5 ? DatabaseConnector::addressProblem(wwDBEdit5->text()) : QString();
         if (!problem.isEmpty()) {
-            Prompt::current().error(QStringLiteral("Die Eingabe bei \"%1\" wurde nicht übernommen.\n%2")
-                                        .arg(QString::fromUtf8(b.label), problem));
             control->setFocus();
-            return false;
+            return Refusal{QString::fromUtf8(b.label), problem, true};
         }
         try {
             field(row(), b.field)->setValue(b.edit ? b.edit->text() : provider());
         } catch (const DbError& e) {
-            Prompt::current().message(QStringLiteral("Die Eingabe bei \"%1\" wurde nicht übernommen.\n%2")
-                                          .arg(QString::fromUtf8(b.label), e.text()));
             control->setFocus();
-            return false;
+            return Refusal{QString::fromUtf8(b.label), e.text(), false};
         }
         m_changed.remove(control);
     }
-    return true;
+    return std::nullopt;
+}
+
+bool TNetzwerkeinstellungen::commitEdits()
+{
+    const std::optional<Refusal> refused = takeEdits();
+    if (!refused)
+        return true;
+    const QString text =
+        QStringLiteral("Die Eingabe bei \"%1\" wurde nicht übernommen.\n%2").arg(refused->label, refused->reason);
+    if (refused->asError)
+        Prompt::current().error(text);
+    else
+        Prompt::current().message(text);
+    return false;
+}
+
+void TNetzwerkeinstellungen::discardEdits()
+{
+    m_changed.clear();
+    if (row().isEditing())
+        row().cancel();
+    showRow();
 }
 
 QString TNetzwerkeinstellungen::databasePath() const
@@ -273,10 +291,17 @@ void TNetzwerkeinstellungen::AdvToolBarButton12Click()
 void TNetzwerkeinstellungen::FormCloseQuery(bool& CanClose)
 {
     CanClose = true;
-    // A value the row cannot take is not thrown away unseen: the dialog stays with it.
-    if (!commitEdits()) {
-        CanClose = false;
-        return;
+    // A value the row cannot take is neither stored nor thrown away unseen: the user corrects it,
+    // or lets the changes go and keeps the settings as they are stored.
+    if (const std::optional<Refusal> refused = takeEdits()) {
+        if (!Prompt::current().confirmDefaultNo(
+                QStringLiteral("Die Einstellungen enthalten bei \"%1\" einen ungültigen Wert und können nicht "
+                               "gespeichert werden.\n%2\n\nÄnderungen verwerfen?")
+                    .arg(refused->label, refused->reason))) {
+            CanClose = false;
+            return;
+        }
+        discardEdits();
     }
     const bool posted = showErrors([this] {
         beginEdit();

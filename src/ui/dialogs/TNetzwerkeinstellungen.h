@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 class DataSet;
 
@@ -24,7 +25,8 @@ public:
 
     void FormCreate();
     // Runs on every way of closing: posts the row with AccessString rebuilt and copies it into the
-    // globals. Refuses only while an edit holds a value the row cannot take, which it has said.
+    // globals. While an edit holds a value the row cannot take, asks whether to discard the changes:
+    // Yes closes on the settings as stored, No refuses the close and keeps the text.
     void FormCloseQuery(bool& CanClose);
     // The embedded database file (a new name or an empty file starts a new book there; another
     // program's file is refused), the file-storage folder, the connection test.
@@ -53,9 +55,20 @@ private:
     // The row into edit state, as a change in a control puts it.
     void beginEdit();
     void markChanged(QWidget* control);
-    // Takes the changed controls' texts into the row. False when the row refuses one: said, and
-    // the control keeps the focus and its text.
+    // A changed control's text that the row does not take: the control's label and why.
+    struct Refusal
+    {
+        QString label;
+        QString reason;
+        bool asError; // a value that is no setting at all, rather than one the row cannot hold
+    };
+    // Takes the changed controls' texts into the row. On the first one refused, the control keeps
+    // the focus and its text, and the refusal is returned unsaid.
+    std::optional<Refusal> takeEdits();
+    // takeEdits, the refusal said; false then.
     bool commitEdits();
+    // The changes not yet posted dropped: the row and the controls as stored.
+    void discardEdits();
     QString provider() const;
     void showProvider(const QString& value);
     // The full path of the settings row's database file; a bare name is in the program folder.
