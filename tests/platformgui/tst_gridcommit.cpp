@@ -634,10 +634,10 @@ private slots:
             QTest::newRow(rowName("+", engine).constData()) << engine << false << "85" << QString();
             QTest::newRow(rowName("Insert, refused", engine).constData())
                 << engine << true << "8x"
-                << QStringLiteral("'8x' ist kein gültiger Gleitkommawert für das Feld \"Menge\".");
+                << QStringLiteral("'8x' ist keine gültige Zahl für das Feld \"Menge\".");
             QTest::newRow(rowName("+, refused", engine).constData())
                 << engine << false << "8x"
-                << QStringLiteral("'8x' ist kein gültiger Gleitkommawert für das Feld \"Menge\".");
+                << QStringLiteral("'8x' ist keine gültige Zahl für das Feld \"Menge\".");
         }
     }
     void insertFinishesTheRowBeingTyped()
