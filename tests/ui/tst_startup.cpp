@@ -108,6 +108,29 @@ private slots:
                  QStringList{running});
     }
 
+    // A program folder reached through the network is refused with its one message, and the run
+    // leaves it as it was: no settings, no folders, no log lines, nothing said on closing.
+    void networkFolderRefusedWritesNothing()
+    {
+        const QString local = m_dir->path();
+        LocalSettings::createFile(QDir(local).filePath(QStringLiteral("grunddat.mdb")));
+        QVERIFY(QDir(local).mkdir(QStringLiteral("log")));
+        const auto before = UpdateServer::snapshot(local);
+        {
+            // For Linux "//tmp/…" is the same folder; for the program it is a network path.
+            Program p(QLatin1Char('/') + local, false);
+            p.form->show();
+            QVERIFY(p.form->endRequested());
+            QVERIFY(!p.form->Timer1->isActive());
+            QVERIFY(p.form->close());
+        }
+        QCOMPARE(m_prompt.messages,
+                 QStringList{QStringLiteral("Tavro wurde nicht ordnungsgemäß auf dem lokalen Client installiert")});
+        QVERIFY(m_prompt.questions.isEmpty());
+        QCOMPARE(UpdateServer::snapshot(local).keys(), before.keys());
+        QCOMPARE(UpdateServer::snapshot(local), before);
+    }
+
     void missingSettingsFileEndsWithoutConnecting()
     {
         Program p(m_dir->path(), false);
