@@ -33,6 +33,7 @@
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "services/UpdateCheck.h"
+#include "services/UpdateInstaller.h"
 #include "services/UpdateLog.h"
 #include "services/WebLinks.h"
 
@@ -430,11 +431,13 @@ void TForm1::runStartup()
     datenbankverbinden();
     if (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
-    // What backups and repairs of processes that have ended left behind goes; a running one's stays.
+    // What backups, repairs and updates of processes that have ended left behind goes; a running
+    // one's stays.
     const QString databasePath = DM2->tablelocalsysdat->fieldByName(QStringLiteral("Datenbankpfad"))->asString();
     DatabaseAdministration::removeLeftovers(IsSqlServer || databasePath.trimmed().isEmpty()
                                                 ? QString()
                                                 : DatabaseAdministration::fullPath(databasePath.trimmed()));
+    UpdateInstaller::removeLeftovers(ExePath);
 
     if (GF && GF->checkinternetconnection()) {
         PanelInternet->setText(QStringLiteral("<FONT color=\"#0B610B\">") + OeffentlicheIP + QStringLiteral("</FONT>"));
