@@ -23,6 +23,13 @@ inline QString ExePath;
 // The folder of the daily log files, with a trailing "/"; empty until start-up has set it.
 inline QString LogDir;
 
+// A folder reached through the network ("//" or "\\\\" at its start). The program refuses to start
+// from one, and writes nothing there before it refuses.
+inline bool isNetworkPath(const QString& path)
+{
+    return path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"));
+}
+
 // The main database's settings as the connection step read them from the settings row.
 inline QString SqlServerAdresse;
 inline QString SqlDatenbankname;

@@ -4,6 +4,7 @@
 #include "Cp1252.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 Log::Sink& installed()
@@ -36,8 +37,11 @@ void Log::appendLine(const QString& path, const QString& text) noexcept
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
+        // One entry, one line: a text over several lines would leave lines without date and time.
+        static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+        const QString line = text.split(lineBreaks, Qt::SkipEmptyParts).join(QStringLiteral(" | "));
         file.write(Cp1252::encode(Clock::now().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(' ') +
-                                  text + QStringLiteral("\r\n")));
+                                  line + QStringLiteral("\r\n")));
     } catch (...) {
         // a lost line is no reason to fail what is being logged
     }

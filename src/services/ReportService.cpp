@@ -103,8 +103,8 @@ void createReportsDir()
 {
     ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
     // Only below an existing program folder: never a program folder of its own, never wherever the
-    // process happens to run.
-    if (!ExePath.isEmpty())
+    // process happens to run, never in a network folder that the start refuses.
+    if (!ExePath.isEmpty() && !isNetworkPath(ExePath))
         QDir(ExePath).mkdir(QStringLiteral("EigeneBerichte"));
 }
 

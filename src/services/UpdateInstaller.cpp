@@ -1,5 +1,7 @@
 #include "UpdateInstaller.h"
 
+#include "platform/FileLocks.h"
+#include "platform/Log.h"
 #include "platform/WebFetch.h"
 
 #include <QCoreApplication>
@@ -10,9 +12,13 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <zlib.h>
 
 namespace {
+
+const QString StagingPattern = QStringLiteral(".update-XXXXXX");
 
 QString hex(quint32 crc)
 {
@@ -70,6 +76,52 @@ quint32 UpdateInstaller::fileCrc32(const QString& path, bool* ok)
     return static_cast<quint32>(crc);
 }
 
+QStringList UpdateInstaller::removeLeftovers(const QString& programFolder)
+{
+    QStringList removed;
+    const QDir folder(programFolder);
+    const QStringList names = folder.entryList({QString(StagingPattern).replace(QLatin1Char('X'), QLatin1Char('?'))},
+                                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString staging = folder.filePath(name);
+        const QString lock = QDir(staging).filePath(stagingLockName());
+        // Held, the folder is a running update's. Unheld, its update has ended. Without the file,
+        // its update ended before taking it, or is about to take it: whoever makes the file first
+        // has the folder.
+        WorkFileLock held;
+        if (!held.takeOver(lock) && !held.create(lock))
+            continue;
+        if (QDir(staging).removeRecursively()) {
+            removed << staging;
+            Log::write(QStringLiteral("Übrig gebliebener Ordner eines Updates entfernt: ") + staging);
+        }
+    }
+    return removed;
+}
+
+bool UpdateInstaller::makeStaging()
+{
+    const QString failed = QStringLiteral("Der Ordner für die geladenen Dateien konnte nicht angelegt werden: %1 (%2)");
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        m_staging = std::make_unique<QTemporaryDir>(m_programFolder + StagingPattern);
+        if (!m_staging->isValid())
+            return fail(failed.arg(m_programFolder, m_staging->errorString()));
+        if (m_stagingLock.create(m_staging->filePath(stagingLockName())))
+            return true;
+        const int error = errno;
+        // Taken for a leftover by another start in the moment before the lock: that one removes it.
+        if (error != EEXIST)
+            return fail(failed.arg(m_programFolder, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return fail(failed.arg(m_programFolder, QString::fromLocal8Bit(std::strerror(EEXIST))));
+}
+
+void UpdateInstaller::dropStaging()
+{
+    m_staging.reset();
+    m_stagingLock.release();
+}
+
 QString UpdateInstaller::program() const
 {
     const QString name = QFileInfo(m_executablePath).fileName();
@@ -103,17 +155,17 @@ bool UpdateInstaller::download()
     m_log.write(QStringLiteral("Update auf Version %1: %2 Datei(en) werden geladen")
                     .arg(m_offer.version)
                     .arg(m_offer.files.size()));
-    // Inside the program folder: on its file system, so that the files are renamed into place
-    // rather than copied, and writable wherever the program folder is.
-    m_staging = std::make_unique<QTemporaryDir>(m_programFolder + QStringLiteral(".update-XXXXXX"));
+    // What updates cut off with their process left would stay for good.
+    removeLeftovers(m_programFolder);
     // What a failed download brought goes at once: the program may run on for long.
     const auto cleanUp = qScopeGuard([this] {
         if (!m_downloaded)
-            m_staging.reset();
+            dropStaging();
     });
-    if (!m_staging->isValid())
-        return fail(QStringLiteral("Der Ordner für die geladenen Dateien konnte nicht angelegt werden: %1 (%2)")
-                        .arg(m_programFolder, m_staging->errorString()));
+    // Inside the program folder: on its file system, so that the files are renamed into place
+    // rather than copied, and writable wherever the program folder is.
+    if (!makeStaging())
+        return false;
 
     for (int i = 0; i < m_offer.files.size(); ++i) {
         const UpdateCheck::File& file = m_offer.files[i];
@@ -210,7 +262,7 @@ void UpdateInstaller::rollBack()
             m_log.write(QStringLiteral("Die alte Datei %1.old konnte nicht wiederhergestellt werden").arg(step.target));
     }
     m_replaced.clear();
-    m_staging.reset();
+    dropStaging();
     if (m_intact)
         m_log.write(QStringLiteral("Die bisherigen Dateien wurden wiederhergestellt"));
 }
@@ -249,7 +301,7 @@ bool UpdateInstaller::restart()
             QFile::remove(step.backup);
     }
     m_replaced.clear();
-    m_staging.reset();
+    dropStaging();
     m_log.write(QStringLiteral("%1 gestartet").arg(program()));
     return true;
 }

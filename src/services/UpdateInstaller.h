@@ -3,6 +3,8 @@
 #include "UpdateCheck.h"
 #include "UpdateLog.h"
 
+#include "platform/FileLocks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,12 @@ public:
     static QString restartArgument() { return QStringLiteral("--after-update"); }
     static bool startedAfterUpdate(const QStringList& arguments);
     static quint32 fileCrc32(const QString& path, bool* ok);
+    // The file in the downloads' folder that the update downloading into it holds, so that another
+    // process can tell its folder from one that an update cut off with its process left behind.
+    static QString stagingLockName() { return QStringLiteral(".update.lock"); }
+    // Removes the downloads' folders in the program folder that no running update holds. Returns
+    // the folders removed.
+    static QStringList removeLeftovers(const QString& programFolder);
 
     // Without data for this long, a file is given up.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
@@ -76,6 +84,9 @@ private:
         bool placed = false;
     };
     bool fail(const QString& error);
+    // Makes the downloads' folder and holds it; false with the error set.
+    bool makeStaging();
+    void dropStaging();
     bool replace(const UpdateCheck::File& file);
     void rollBack();
 
@@ -89,6 +100,7 @@ private:
     Starter m_starter;
     QStringList m_arguments;
     std::unique_ptr<QTemporaryDir> m_staging;
+    WorkFileLock m_stagingLock;
     bool m_downloaded = false;
     QList<Replaced> m_replaced;
     bool m_intact = true;

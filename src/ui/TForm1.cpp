@@ -33,6 +33,7 @@
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "services/UpdateCheck.h"
+#include "services/UpdateInstaller.h"
 #include "services/UpdateLog.h"
 #include "services/WebLinks.h"
 
@@ -69,11 +70,6 @@ const QString DiscardKeptRowsQuestion =
                    "Soll das verworfen und das Programm beendet werden? (Nein: zurück zum Programm; der nächste "
                    "Seitenwechsel verbindet neu und bringt es zurück)");
 
-bool isNetworkPath(const QString& path)
-{
-    return path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"));
-}
-
 // Day, month and year with the separator of the workstation's short date.
 QString statusDate(const QDate& date)
 {
@@ -108,7 +104,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    if (FormSize1 && m_placementRestored)
+    if (FormSize1 && m_placementRestored && !m_networkFolder)
         FormSize1->save(*this); // once more as the window goes; a failure was reported on close
     if (IniFile == m_programIni.get())
         IniFile = nullptr;
@@ -163,19 +159,19 @@ void TForm1::FormCreate()
 {
     const QString folder = programFolder(QCoreApplication::arguments());
     ExePath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const bool local = !isNetworkPath(ExePath);
+    m_networkFolder = isNetworkPath(ExePath);
     m_programIni = std::make_unique<ProgramIni>(ExePath + ProgramIni::fileName());
     IniFile = m_programIni.get();
     m_parts.ini = m_programIni.get();
-    LogDir = ExePath + QStringLiteral("log/");
-    // A network path is refused on show; nothing is created there before that.
-    if (local)
+    // A network path is refused on show; nothing is created or logged there before that.
+    LogDir = m_networkFolder ? QString() : ExePath + QStringLiteral("log/");
+    if (!m_networkFolder)
         QDir().mkpath(LogDir); // without it the log entries are lost, nothing else
     FormSize1 = std::make_unique<WindowPlacementIni>(ExePath + WindowPlacementIni::fileName());
     m_gridLayouts = std::make_unique<GridLayoutIni>(ExePath + GridLayoutIni::fileName());
     QDir::setCurrent(ExePath);
     ReportsDir = ExePath + QStringLiteral("EigeneBerichte/");
-    if (local)
+    if (!m_networkFolder)
         QDir().mkpath(ReportsDir);
     PageControl1->setCurrentWidget(AdvStart);
     CurrentStyle = IniFile->currentStyle();
@@ -256,7 +252,7 @@ void TForm1::FormShow()
     AdvEinstellungen->showScaleFactor(ScaleFactor);
     PageControl1->tabBar()->hide();
     PageControl1->setCurrentWidget(AdvStart);
-    if (isNetworkPath(ExePath)) {
+    if (m_networkFolder) {
         Prompt::current().message(QStringLiteral("Tavro wurde nicht ordnungsgemäß auf dem lokalen Client installiert"));
         requestEnd();
         return;
@@ -268,6 +264,9 @@ void TForm1::FormCloseQuery(bool& CanClose)
 {
     // The window closes in every case; what could not be saved is said, never swallowed.
     CanClose = true;
+    // A refused start leaves the folder as it found it and says nothing more.
+    if (m_networkFolder)
+        return;
     if (!DM2) {
         saveSettings();
         return;
@@ -432,11 +431,13 @@ void TForm1::runStartup()
     datenbankverbinden();
     if (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
-    // What backups and repairs of processes that have ended left behind goes; a running one's stays.
+    // What backups, repairs and updates of processes that have ended left behind goes; a running
+    // one's stays.
     const QString databasePath = DM2->tablelocalsysdat->fieldByName(QStringLiteral("Datenbankpfad"))->asString();
     DatabaseAdministration::removeLeftovers(IsSqlServer || databasePath.trimmed().isEmpty()
                                                 ? QString()
                                                 : DatabaseAdministration::fullPath(databasePath.trimmed()));
+    UpdateInstaller::removeLeftovers(ExePath);
 
     if (GF && GF->checkinternetconnection()) {
         PanelInternet->setText(QStringLiteral("<FONT color=\"#0B610B\">") + OeffentlicheIP + QStringLiteral("</FONT>"));

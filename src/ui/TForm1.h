@@ -159,6 +159,8 @@ private:
     int m_fittedScale = 0;
     QSize m_fittedSize;
     bool m_endRequested = false;
+    // Started from a network folder: the start is refused, and nothing is written there.
+    bool m_networkFolder = false;
     bool m_shuttingDown = false;
     NetworkDialogHook m_networkDialogHook;
     BackupFileHook m_backupFileHook;

@@ -10,6 +10,7 @@
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
 #include "services/TWebData.h"
+#include "services/UpdateLog.h"
 #include "services/WebLinks.h"
 
 #include <QElapsedTimer>
@@ -114,6 +115,39 @@ private slots:
         Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(8, 0, 0)));
         TGF::writelogentry(entry);
         QCOMPARE(readLog(QDate(2024, 3, 7)), QByteArray("07.03.2024 08:00:00 ") + bytes + "\r\n");
+    }
+
+    void entryWithLineBreaksIsOneLine_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("LF") << QStringLiteral("erste\nzweite") << QByteArray("erste | zweite");
+        QTest::newRow("CR LF") << QStringLiteral("erste\r\nzweite\r\ndritte") << QByteArray("erste | zweite | dritte");
+        QTest::newRow("CR") << QStringLiteral("erste\rzweite") << QByteArray("erste | zweite");
+        QTest::newRow("trailing break") << QStringLiteral("erste\r\n") << QByteArray("erste");
+        QTest::newRow("driver detail after a blank line")
+            << QStringLiteral("Die Datenbankdatei \"/daten/Leergut.db\" ist beschädigt.\n\nMeldung der Datenbank: "
+                              "database disk image is malformed")
+            << QByteArray("Die Datenbankdatei \"/daten/Leergut.db\" ist besch\xe4"
+                          "digt. | Meldung der Datenbank: "
+                          "database disk image is malformed");
+    }
+
+    // One entry, one line: the daily log and the update's log alike.
+    void entryWithLineBreaksIsOneLine()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QByteArray, line);
+        Clock::fix(QDateTime(QDate(2024, 3, 7), QTime(8, 0, 0)));
+        const QByteArray expected = QByteArray("07.03.2024 08:00:00 ") + line + "\r\n";
+        TGF::writelogentry(entry);
+        QCOMPARE(readLog(QDate(2024, 3, 7)), expected);
+
+        const QString updateLog = LogDir + UpdateLog::fileName();
+        UpdateLog(updateLog).write(entry);
+        QFile f(updateLog);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
     }
 
     void logFailuresAreSilent()

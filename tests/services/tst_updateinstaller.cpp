@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "UpdateServer.h"
 
+#include "platform/FileLocks.h"
 #include "services/UpdateCheck.h"
 #include "services/UpdateInstaller.h"
 
@@ -183,6 +184,52 @@ private slots:
         QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(UpdateServer::snapshot(m_folder->path()).keys(), before.keys());
         QCOMPARE(UpdateServer::snapshot(m_folder->path()), before);
+    }
+
+    // What updates cut off with their process left goes before the next one downloads; the folder
+    // of an update still running stays, the next one's own too.
+    void leftoversOfEndedUpdatesGo()
+    {
+        const QDir folder(m_folder->path());
+        const auto updateFolders = [&folder] {
+            return folder.entryList({QStringLiteral(".update-*")}, QDir::Dirs | QDir::Hidden);
+        };
+        const QString lock = QLatin1Char('/') + UpdateInstaller::stagingLockName();
+        // Cut off before its lock was taken, and after, with its process gone.
+        QVERIFY(folder.mkpath(QStringLiteral(".update-Ab12Cd")));
+        QVERIFY(folder.mkpath(QStringLiteral(".update-Ef34Gh")));
+        QVERIFY(writeFile(folder.filePath(QStringLiteral(".update-Ef34Gh/Diverov.fr3")), "<rep"));
+        {
+            WorkFileLock ended;
+            QVERIFY(ended.create(folder.filePath(QStringLiteral(".update-Ef34Gh") + lock)));
+        }
+        // Another one running.
+        QVERIFY(folder.mkpath(QStringLiteral(".update-Ij56Kl")));
+        WorkFileLock running;
+        QVERIFY(running.create(folder.filePath(QStringLiteral(".update-Ij56Kl") + lock)));
+
+        LocalHttpServer server;
+        UpdateServer::serve(server, "1.4.0", {{"Diverov.fr3", NewLayout}, {"changelog.txt", NewChangelog}});
+        UpdateCheck check(server.base(), QStringLiteral("1.3.7"));
+        QVERIFY(check.NewVersionAvailable());
+        UpdateInstaller installer(m_folder->path(), program(), check.offer());
+        installer.setStarter([](const QString&, const QStringList&, const QString&) { return true; });
+        QStringList during;
+        installer.setProgress([&](int, qint64, qint64) {
+            // A start meanwhile leaves this download alone.
+            UpdateInstaller::removeLeftovers(m_folder->path());
+            during = updateFolders();
+        });
+        QVERIFY2(installer.download(), qPrintable(installer.error()));
+        QCOMPARE(during.size(), 2);
+        QVERIFY(during.contains(QStringLiteral(".update-Ij56Kl")));
+        QVERIFY2(installer.install() && installer.restart(), qPrintable(installer.error()));
+        QCOMPARE(readFile(m_folder->filePath(QStringLiteral("Diverov.fr3"))), NewLayout);
+        QCOMPARE(updateFolders(), QStringList{QStringLiteral(".update-Ij56Kl")});
+
+        running.release();
+        UpdateInstaller::removeLeftovers(m_folder->path());
+        QVERIFY(updateFolders().isEmpty());
     }
 
     void startedAfterUpdate_data()

@@ -15,6 +15,7 @@
 #include "services/ProgramIni.h"
 #include "services/ServicesGlobals.h"
 #include "services/TGF.h"
+#include "services/UpdateInstaller.h"
 #include "ui/TForm1.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/GroupedBalancesPage.h"
@@ -101,11 +102,43 @@ private slots:
         const QString running = QStringLiteral("tavrorep49.mdb.kopie-%1").arg(QCoreApplication::applicationPid());
         WorkFileLock held;
         QVERIFY(held.create(m_dir->filePath(running)));
+        // The downloads of an update cut off, and of one still running.
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral(".update-Ab12Cd")));
+        QVERIFY(writeFile(m_dir->filePath(QStringLiteral(".update-Ab12Cd/Diverov.fr3")), "<report/>"));
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral(".update-Ef34Gh")));
+        WorkFileLock updating;
+        QVERIFY(
+            updating.create(m_dir->filePath(QStringLiteral(".update-Ef34Gh/") + UpdateInstaller::stagingLockName())));
 
         p.form->Timer1Timer();
         QCOMPARE(p.form->PageControl1->currentWidget(), static_cast<QWidget*>(p.form->AdvErfassung));
         QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.kopie-*"), QStringLiteral("*.reparatur*")}),
                  QStringList{running});
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral(".update-*")}, QDir::Dirs | QDir::Hidden),
+                 QStringList{QStringLiteral(".update-Ef34Gh")});
+    }
+
+    // A program folder reached through the network is refused with its one message, and the run
+    // leaves it as it was: no settings, no folders, no log lines, nothing said on closing.
+    void networkFolderRefusedWritesNothing()
+    {
+        const QString local = m_dir->path();
+        LocalSettings::createFile(QDir(local).filePath(QStringLiteral("grunddat.mdb")));
+        QVERIFY(QDir(local).mkdir(QStringLiteral("log")));
+        const auto before = UpdateServer::snapshot(local);
+        {
+            // For Linux "//tmp/…" is the same folder; for the program it is a network path.
+            Program p(QLatin1Char('/') + local, false);
+            p.form->show();
+            QVERIFY(p.form->endRequested());
+            QVERIFY(!p.form->Timer1->isActive());
+            QVERIFY(p.form->close());
+        }
+        QCOMPARE(m_prompt.messages,
+                 QStringList{QStringLiteral("Tavro wurde nicht ordnungsgemäß auf dem lokalen Client installiert")});
+        QVERIFY(m_prompt.questions.isEmpty());
+        QCOMPARE(UpdateServer::snapshot(local).keys(), before.keys());
+        QCOMPARE(UpdateServer::snapshot(local), before);
     }
 
     void missingSettingsFileEndsWithoutConnecting()
