@@ -131,6 +131,42 @@ void type(const QString& keys, const QWidget* page)
     }
 }
 
+// The share of the pixels along the edge of a cell (2 pixels deep) that stand out from the ground
+// as a control's outline must (a contrast of 3).
+double markedEdge(const QImage& shot, const QRect& cell, const QColor& ground)
+{
+    int marked = 0, all = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const int depth = std::min({x - cell.left(), cell.right() - x, y - cell.top(), cell.bottom() - y});
+            if (depth >= 2)
+                continue;
+            ++all;
+            marked += TestSupport::contrast(shot.pixelColor(x, y), ground) >= 3.0;
+        }
+    }
+    return all == 0 ? 0.0 : double(marked) / all;
+}
+
+// The colour most pixels of the cell have.
+QColor groundOf(const QImage& shot, const QRect& cell)
+{
+    QHash<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    }
+    QRgb most = 0;
+    int best = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > best) {
+            best = it.value();
+            most = it.key();
+        }
+    }
+    return QColor::fromRgb(most);
+}
+
 } // namespace
 
 class TestPageFocus : public QObject, private ProgramTestBase
@@ -306,6 +342,52 @@ private slots:
         });
         fx.show(QStringLiteral("Button11"));
         QCOMPARE(shown, 1);
+    }
+
+    // The cell the cursor is in shows within its highlighted row, in every style: after Home and
+    // five times Right the user sees that it is on "Datum", not on the kind's name beside it.
+    void currentCellStandsOutInItsRow_data()
+    {
+        QTest::addColumn<QString>("style");
+        for (const QString& style : StyleManager::styleNames())
+            QTest::newRow(qPrintable(style)) << style;
+    }
+    void currentCellStandsOutInItsRow()
+    {
+        QFETCH(QString, style);
+        const auto reset = qScopeGuard([] { StyleManager::trySetStyle(QStringLiteral("Windows")); });
+        ShownProgram fx(m_dir->path());
+        QVERIFY(fx.start());
+        fx.seedMasterData();
+        fx.seedMovements();
+        DM2->tablebewegungenNeu->refresh();
+        QVERIFY(StyleManager::trySetStyle(style));
+        DataGrid* grid = fx.program.form->AdvErfassung->wwDBGrid3;
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        const QModelIndex current = grid->currentIndex();
+        QCOMPARE(grid->fieldAtColumn(grid->horizontalHeader()->visualIndex(current.column()))->fieldName(),
+                 QStringLiteral("Datum"));
+        // The cell before it, a kind's name.
+        const QModelIndex other = grid->model()->index(
+            current.row(),
+            grid->horizontalHeader()->logicalIndex(grid->horizontalHeader()->visualIndex(current.column()) - 1));
+        QVERIFY(grid->selectionModel()->isSelected(other));
+
+        const QImage shot = grid->viewport()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const auto inShot = [ratio](const QRect& r) {
+            return QRect((QPointF(r.topLeft()) * ratio).toPoint(), (QSizeF(r.size()) * ratio).toSize());
+        };
+        const QRect currentCell = inShot(grid->visualRect(current));
+        const QRect otherCell = inShot(grid->visualRect(other));
+        QVERIFY(shot.rect().contains(currentCell) && shot.rect().contains(otherCell));
+        const QColor row = groundOf(shot, otherCell);
+        QVERIFY2(TestSupport::contrast(row, grid->palette().color(QPalette::Base)) > 1.2, "the row is not highlighted");
+        QVERIFY2(markedEdge(shot, otherCell, row) < 0.2, "another cell of the row is marked");
+        QVERIFY2(markedEdge(shot, currentCell, row) > 0.8, "the current cell is not marked");
     }
 };
 
