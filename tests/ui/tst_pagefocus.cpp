@@ -5,11 +5,7 @@
 #include "platform/gui/DataNavigator.h"
 #include "ui/StyleManager.h"
 #include "ui/dialogs/TSchnellerfassung.h"
-#include "ui/pages/CustomersPage.h"
 #include "ui/pages/EntryPage.h"
-#include "ui/pages/GroupedBalancesPage.h"
-#include "ui/pages/KindTotalsPage.h"
-#include "ui/pages/KindsPage.h"
 #include "ui/pages/MainPage.h"
 
 #include <QAction>
@@ -212,13 +208,13 @@ private slots:
         QTest::newRow("entry page from the menu") << "Erfassung"
                                                   << "AdvErfassung"
                                                   << "wwDBGrid3" << booking << movements << booked;
-
-        const QString kinds = QStringLiteral(
-            "SELECT Palettenart_Referenz, Palettenart FROM Palettenarten WHERE Palettenart_Referenz < 7 ORDER BY 1");
         QTest::newRow("entry page, its insert button")
             << "Button12"
             << "AdvErfassung"
             << "wwDBGrid3" << QStringLiteral("+Meier\t7\t\t\t5\t=") << movements << booked;
+
+        const QString kinds = QStringLiteral(
+            "SELECT Palettenart_Referenz, Palettenart FROM Palettenarten WHERE Palettenart_Referenz < 7 ORDER BY 1");
         QTest::newRow("kinds from the quick menu")
             << "Button10"
             << "AdvLeergutarten"
