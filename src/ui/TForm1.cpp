@@ -452,7 +452,7 @@ void TForm1::runStartup()
         PanelDatenbank->setText(QStringLiteral("Prg: ") + ExePath + QStringLiteral(" --- SQLite-Datenbank: ") +
                                 DM2->tablelocalsysdat->fieldByName(QStringLiteral("Datenbankpfad"))->asString());
     setWindowTitle(caption());
-    PageControl1->setCurrentWidget(AdvErfassung);
+    setCurrentPage(AdvErfassung);
 }
 
 QString TForm1::caption() const
@@ -515,7 +515,7 @@ bool TForm1::showPage(const QString& pageName)
 {
     for (MainPage* page : pages()) {
         if (page->objectName() == pageName) {
-            PageControl1->setCurrentWidget(page);
+            setCurrentPage(page);
             return true;
         }
     }
@@ -548,10 +548,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void TForm1::setCurrentPage(MainPage* page)
+{
+    PageControl1->setCurrentWidget(page);
+    if (DataGrid* grid = page->mainGrid())
+        grid->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::showPage(MainPage* page, bool prepare)
 {
     const bool connected = reconnectIfLost();
-    PageControl1->setCurrentWidget(page);
+    setCurrentPage(page);
     if (!prepare || !connected)
         return;
     // Every preparation empties the data export, until a table is chosen there again.

@@ -112,6 +112,9 @@ private:
     void updateClockPanels();
     // Work area and pixels per inch into the globals and the log.
     void measureWorkarea();
+    // Makes the page the one shown, with the keys going to its grid, also while the grid has no
+    // row: a page is worked with the keyboard from the moment it shows.
+    void setCurrentPage(MainPage* page);
     // Shows a page; with `prepare` as the actions that prepare their page do. A main connection
     // that broke is made anew first; while that fails, the page is shown unprepared.
     void showPage(MainPage* page, bool prepare);

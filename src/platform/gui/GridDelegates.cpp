@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 
@@ -399,4 +400,23 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         option->font.setUnderline(true);
         option->palette.setColor(QPalette::Text, option->palette.color(QPalette::Link));
     }
+}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index != m_grid->currentIndex() || index.data(GridGroupModel::GroupHeaderRole).toBool())
+        return;
+    // The colour of the text on the row's ground contrasts with it in every style.
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const QColor frame = option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                             : QPalette::Highlight);
+    const QRect r = option.rect;
+    const int width = qMin(2, qMin(r.width(), r.height()) / 2);
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), width), frame);
+    painter->fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), frame);
+    painter->fillRect(QRect(r.left(), r.top(), width, r.height()), frame);
+    painter->fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), frame);
 }

@@ -56,6 +56,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+    // The current cell gets a frame: in a highlighted row nothing else shows which cell it is.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The editor open in the grid, if any, and whether the last value it wrote was refused.
     QWidget* openEditor() const { return m_editor; }

@@ -107,6 +107,8 @@ void TSchnellerfassung::FormShow()
     tablekunden->open();
     tablekunden->first();
     pickname->reload();
+    // A pass begins with the customer.
+    pickname->setFocus(Qt::OtherFocusReason);
 }
 
 void TSchnellerfassung::picknameBeforeDropDown()

@@ -13,6 +13,7 @@ public:
     // Shown by its action: a pending customer is saved, the customers are read anew (those of
     // other workstations too) and listed by name.
     void prepare() override;
+    DataGrid* mainGrid() const override { return wwDBGrid1; }
     QList<std::pair<DataGrid*, QString>> layoutGrids() const override;
 
     void AdvToolBarButton29Click();

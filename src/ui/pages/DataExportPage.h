@@ -23,6 +23,7 @@ public:
 
     // Clears the table choice; the grid is empty until a table is chosen again.
     void prepare() override;
+    DataGrid* mainGrid() const override { return wwDBGrid8; }
     // Closes the page's query, as every preparation of a page does.
     void closeTable();
 

@@ -14,6 +14,7 @@ public:
 
     // Reopens the entry list with the statement it holds.
     void prepare() override;
+    DataGrid* mainGrid() const override { return wwDBGrid3; }
     QList<std::pair<DataGrid*, QString>> layoutGrids() const override;
 
     // The duplicate of the current entry row, unposted.

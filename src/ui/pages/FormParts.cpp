@@ -127,6 +127,8 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, co
     button->setText(text(caption));
     button->setToolTip(text(hint));
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Reached by mouse and shortcut, as the data-set buttons beside it: the keys stay in the grid.
+    button->setFocusPolicy(Qt::NoFocus);
     const QIcon icon = iconForHint(button->toolTip());
     if (!icon.isNull()) {
         button->setIcon(icon);

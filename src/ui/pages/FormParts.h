@@ -36,7 +36,7 @@ QLabel* pageTitle(QWidget* page, const char* name, const char* title);
 
 // A text button appended to a toolbar; the hint is its tooltip. The page commands known by their
 // hint (report, export, filter, help) get an icon too, and show only it while the page is too
-// narrow for every caption.
+// narrow for every caption. It takes no keyboard focus.
 QToolButton* toolButton(QToolBar* bar, const char* name, const char* caption, const char* hint);
 
 // A date picker with a calendar drop-down, day.month.year.

@@ -18,6 +18,7 @@ public:
 
     // Shown by its action: the booking balances that drifted are recomputed, then the refresh.
     void prepare() override;
+    DataGrid* mainGrid() const override { return wwDBGrid4; }
     // The refresh. A period that cannot be read, a customer or kind that is gone or a failing
     // database leaves the grid empty.
     void Button1Click();

@@ -14,6 +14,7 @@ public:
     // Shown by its action: the totals read anew, by kind number. The booking balances are not
     // recomputed for them.
     void prepare() override;
+    DataGrid* mainGrid() const override { return wwDBGrid6; }
     void AdvToolBarButton24Click();
 
 protected:

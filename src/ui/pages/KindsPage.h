@@ -13,6 +13,7 @@ public:
     // Shown by its action: a pending kind is saved, the stock figures are recomputed and the kinds
     // listed by number.
     void prepare() override;
+    DataGrid* mainGrid() const override { return wwDBGrid2; }
     QList<std::pair<DataGrid*, QString>> layoutGrids() const override;
 
     // The stock recomputation; the grid shows the new figures at once.

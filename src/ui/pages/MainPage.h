@@ -30,6 +30,9 @@ public:
     // (Re)opens the page's data when an action shows it. Nothing by default.
     virtual void prepare() {}
 
+    // The grid that takes the keys when the page is shown; none on a page without data or grid.
+    virtual DataGrid* mainGrid() const { return nullptr; }
+
     // The grids whose layouts the page keeps, with their sections in the grid layout file.
     virtual QList<std::pair<DataGrid*, QString>> layoutGrids() const { return {}; }
     void loadGridLayouts(const GridLayoutIni& ini);

@@ -23,6 +23,7 @@ public:
     // Shown by its action: the booking balances that drifted are recomputed, an empty filter
     // shows "[ALLE]", then the refresh.
     void prepare() override;
+    DataGrid* mainGrid() const override { return wwDBGrid5; }
     // The refresh: the sums carried forward to the period's start, then the period's movements.
     // A period that cannot be read, a customer or kind that is gone or a failing database leaves
     // the grid empty.

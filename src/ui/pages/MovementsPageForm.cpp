@@ -92,6 +92,7 @@ void MovementsPageForm::setupDataUi(QWidget* page, TDM2& dm)
     DBAdvToolBarButton14->setText(text("+"));
     DBAdvToolBarButton14->setIcon(TextColorIcon::follow(QIcon::fromTheme(text("list-add"))));
     DBAdvToolBarButton14->setToolTip(text("Datensatz einfügen"));
+    DBAdvToolBarButton14->setFocusPolicy(Qt::NoFocus);
     AdvToolBar3->insertWidget(AdvToolBar3->action(DataNavigator::First), DBAdvToolBarButton14);
     AdvToolBar3->addSeparator();
     Berichtsauswahl = new QComboBox(AdvToolBar3);

@@ -20,6 +20,7 @@ public:
 
     // Shown by its action: the statistics of the current choice.
     void prepare() override { wwRadioGroup1Click(); }
+    DataGrid* mainGrid() const override { return wwDBGrid7; }
     // Builds the statistics of the chosen grouping and period anew, with columns from the result
     // and the layout stored for the combination.
     void wwRadioGroup1Click();
