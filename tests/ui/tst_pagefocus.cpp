@@ -196,8 +196,8 @@ private slots:
         // No movement yet; the customers and kinds to book with.
         const QString movements =
             QStringLiteral("SELECT Kundennummer, Palettenart_Referenz, geliefert FROM LeergutBewegungen ORDER BY ID");
-        // Customer, kind, past the kind's name and the date to "Ausgang".
-        const QString booking = QStringLiteral("\nMeier\t7\t\t\t5\t\x1b\n\x1b");
+        // Customer, kind, over the date to "Ausgang" (Tab passes the kind's name, which is not typed).
+        const QString booking = QStringLiteral("\nMeier\t7\t\t5\t\x1b\n\x1b");
         const QList<QVariantList> booked{{QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("5")}};
         QTest::newRow("entry page at the start") << ""
                                                  << "AdvErfassung"
@@ -211,7 +211,7 @@ private slots:
         QTest::newRow("entry page, its insert button")
             << "Button12"
             << "AdvErfassung"
-            << "wwDBGrid3" << QStringLiteral("+Meier\t7\t\t\t5\t=") << movements << booked;
+            << "wwDBGrid3" << QStringLiteral("+Meier\t7\t\t5\t=") << movements << booked;
 
         const QString kinds = QStringLiteral(
             "SELECT Palettenart_Referenz, Palettenart FROM Palettenarten WHERE Palettenart_Referenz < 7 ORDER BY 1");
