@@ -270,7 +270,9 @@ void TForm1Form::setupUi(QMainWindow* window, ProgramParts& parts)
     PanelDatum = panel("PanelDatum", Qt::PlainText, 0);
     PanelUhrzeit = panel("PanelUhrzeit", Qt::PlainText, 0);
     PanelInternet = panel("PanelInternet", Qt::RichText, 0);
-    PanelDatenbank = panel("PanelDatenbank", Qt::PlainText, 1);
+    PanelDatenbank = panel("PanelDatenbank", Qt::PlainText, 0);
+    // Room on the left for the hints the window's widgets give in the status line.
+    AdvOfficeStatusBar1->addWidget(new QWidget(AdvOfficeStatusBar1), 1);
 
     StatusClock = new QTimer(window);
     StatusClock->setObjectName(QStringLiteral("StatusClock"));

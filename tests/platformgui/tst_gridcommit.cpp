@@ -633,11 +633,9 @@ private slots:
             QTest::newRow(rowName("Insert", engine).constData()) << engine << true << "85" << QString();
             QTest::newRow(rowName("+", engine).constData()) << engine << false << "85" << QString();
             QTest::newRow(rowName("Insert, refused", engine).constData())
-                << engine << true << "8x"
-                << QStringLiteral("'8x' ist keine gültige Zahl für das Feld \"Menge\".");
+                << engine << true << "8x" << QStringLiteral("'8x' ist keine gültige Zahl für das Feld \"Menge\".");
             QTest::newRow(rowName("+, refused", engine).constData())
-                << engine << false << "8x"
-                << QStringLiteral("'8x' ist keine gültige Zahl für das Feld \"Menge\".");
+                << engine << false << "8x" << QStringLiteral("'8x' ist keine gültige Zahl für das Feld \"Menge\".");
         }
     }
     void insertFinishesTheRowBeingTyped()
@@ -704,6 +702,9 @@ private slots:
         QCOMPARE(fx.grid->currentIndex(), fx.cell(row, QStringLiteral("ID")));
         QVERIFY(prompt.messages.isEmpty());
         QCOMPARE(tips, QStringList{QStringLiteral("In der Spalte „ID“ kann nichts eingegeben werden.")});
+        // Said until the cursor moves on.
+        QTest::keyClick(fx.grid, Qt::Key_Right);
+        QCOMPARE(tips, (QStringList{QStringLiteral("In der Spalte „ID“ kann nichts eingegeben werden."), QString()}));
     }
 
     // Inserting puts the focus into the first cell of the new row that can be typed into.

@@ -320,6 +320,11 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 {
     // The base commits an open editor of the cell left.
     QTableView::currentChanged(current, previous);
+    if (std::exchange(m_tipShown, false)) {
+        // The hint of the cell left is no longer true of the cell the cursor is on.
+        QStatusTipEvent none{QString()};
+        QCoreApplication::sendEvent(this, &none);
+    }
     if (QWidget* editor = refusedEditor();
         editor && !m_syncing && previous.isValid() && current != previous && indexWidget(previous) == editor) {
         // The refused value keeps its cell current; the click's selection comes after this call.
@@ -1078,6 +1083,7 @@ bool DataGrid::refuseTyping(const QKeyEvent* event)
     QStatusTipEvent tip(tr("In der Spalte „%1“ kann nichts eingegeben werden.")
                             .arg(model()->headerData(current.column(), Qt::Horizontal).toString()));
     QCoreApplication::sendEvent(this, &tip);
+    m_tipShown = true;
     return true;
 }
 

@@ -322,6 +322,7 @@ private:
     bool m_resetting = false;
     bool m_editBegunByEditor = false; // the edit state came from typing; Escape takes it back
     bool m_forwardingKey = false;     // a key that reached the grid is on its way to the editor
+    bool m_tipShown = false;          // the status line holds the hint of a key typed in vain
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DataGrid::TitleMenuEntries)
