@@ -1,17 +1,27 @@
-// The connection step on a large embedded book, twice: first on movements as an older program
+// The connection step on a large book. Embedded: twice, first on movements as an older program
 // left them (dates with a time of day; year, month, week and balance empty), then on the book
 // that run put in order, where it must write no row. For each run: the rows written, the
 // seconds, and each UPDATE of the movements with its rows and seconds (SQLite holds the write
 // lock for that long).
-// Usage: bench_connection [movements]   Last line: "in order: written W seconds S".
+// Server (--engine postgres, on the server of the test environment: VOVOZIDIZADA_PGHOST,
+// VOVOZIDIZADA_PGPORT, VOVOZIDIZADA_PGUSER, VOVOZIDIZADA_PGPASSWORD): a book in a database of its
+// own, dropped again, in which three of every ten movements have no year, month or week, as
+// another program or a book brought over leaves them; the step runs with the program's own
+// connection settings, twice, and must leave no movement without them. For each run: the seconds
+// and the movements left without year, month or week.
+// Usage: bench_connection [movements] [--engine postgres]
+//   Last line: "in order: written W seconds S", on the server "in order: seconds S left L".
 
 #include "BenchFixture.h"
 #include "data/DatabaseConnector.h"
 #include "data/LocalSettings.h"
 
+#include "platform/Errors.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <cstdio>
@@ -113,13 +123,90 @@ void connectAndReport(const char* name, DatabaseConnector& connector, TDM2& dm)
     std::printf("%s: written %lld seconds %.3f (updates of the movements %.3f)\n", name, written, seconds, locked);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Movements of a server book written by one statement of the server; every third of ten without
+// year, month and week.
+void fillServerMovements(Connection& c, int count)
 {
-    prepareBenchProcess();
-    QCoreApplication app(argc, argv);
-    const int count = benchCount(argc, argv, 1000000);
+    const SqlDialect dialect = c.dialect();
+    c.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname) SELECT v, 'Kunde ' || v FROM "
+                             "generate_series(1, 500) AS n(v)"));
+    c.execute(QStringLiteral("INSERT INTO Palettenarten (Palettenart_Referenz, Palettenart) SELECT v, 'Art ' || v "
+                             "FROM generate_series(1, 12) AS n(v)"));
+    const QString day = QStringLiteral("d");
+    const QString emptyOrOf = QStringLiteral("CASE WHEN v % 10 < 3 THEN NULL ELSE %1 END");
+    c.execute(QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                             "zurück, Buchungssaldo, Jahr, Monat, KW, ErstelltAm, ErstelltBenutzer, Tausch) "
+                             "SELECT v % 500 + 1, v % 12 + 1, d, v % 17, v % 11, v % 17 - v % 11, %1, %2, %3, d, "
+                             "'benutzer', %4 FROM (SELECT v, timestamp '2015-01-01' + (v % 3650) * interval '1 day' "
+                             "AS d FROM generate_series(1, %5) AS n(v)) AS r")
+                  .arg(emptyOrOf.arg(dialect.yearOf(day)), emptyOrOf.arg(dialect.monthOf(day)),
+                       emptyOrOf.arg(dialect.isoWeekOf(day)), dialect.boolLiteral(false))
+                  .arg(count));
+    // As the server's own upkeep leaves a book that has grown.
+    c.execute(QStringLiteral("VACUUM ANALYZE"));
+}
+
+qint64 withoutPeriod(Connection& c)
+{
+    return c
+        .scalar({{QStringLiteral("SELECT count(*) FROM LeergutBewegungen WHERE Jahr IS NULL OR Monat IS NULL OR "
+                                 "KW IS NULL")},
+                 {}})
+        .toLongLong();
+}
+
+int runServer(int count)
+{
+    const QString database = QStringLiteral("bench_connection_%1").arg(QCoreApplication::applicationPid());
+    serverDatabase(database, true);
+    const auto drop = qScopeGuard([&database] { serverDatabase(database, false); });
+    QTemporaryDir folder;
+    ExePath = folder.path() + QLatin1Char('/');
+    IsSqlServer = true; // the structure script's statements for the server
+    TDM2 dm;
+    DM2 = &dm;
+    const auto forget = qScopeGuard([] { DM2 = nullptr; });
+    Connection& c = *dm.ADOConnection1;
+    c.setSettings(serverSettings(database, 600000));
+    c.open();
+    TDatabaseChecker(dm).datenbankcheck();
+    fillServerMovements(c, count);
+    std::printf("movements %d without year, month or week %lld\n", count, withoutPeriod(c));
+    c.close();
+
+    // The workstation's settings row points at the book, as the network settings leave it.
+    LocalSettings::createFile(ExePath + QString::fromLatin1(LocalSettings::FileName));
+    LocalSettings::open(dm, ExePath);
+    LocalSettings::upgradeColumns(dm);
+    const ConnectionSettings server = serverSettings(database, 0);
+    DataSet& row = *dm.tablelocalsysdat;
+    row.open();
+    row.edit();
+    row.fieldByName(QStringLiteral("Internetverbindung"))->setValue(true);
+    row.fieldByName(QStringLiteral("IPAdresse"))->setValue(QStringLiteral("%1:%2").arg(server.host).arg(server.port));
+    row.fieldByName(QStringLiteral("SQLDatenbankname"))->setValue(server.database);
+    row.fieldByName(QStringLiteral("Benutzername"))->setValue(server.user);
+    row.fieldByName(QStringLiteral("FTPPasswort"))->setValue(server.password);
+    row.post();
+    TDatabaseChecker checker(dm);
+    QuietView view;
+    DatabaseConnector connector(dm, checker, view);
+    qint64 left = 0;
+    for (const char* name : {"first start", "in order"}) {
+        QElapsedTimer t;
+        t.start();
+        connector.datenbankverbinden();
+        const double seconds = t.nsecsElapsed() / 1e9;
+        left = withoutPeriod(c);
+        std::printf("%s: seconds %.3f left %lld\n", name, seconds, left);
+        std::fflush(stdout);
+    }
+    c.close();
+    return left == 0 ? 0 : 1;
+}
+
+void runEmbedded(int count)
+{
     BenchBook book;
     fillMovements(book.file, count);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(traceEveryConnection));
@@ -136,5 +223,30 @@ int main(int argc, char** argv)
     std::printf("movements %d\n", count);
     connectAndReport("first start", connector, book.dm);
     connectAndReport("in order", connector, book.dm);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepareBenchProcess();
+    QCoreApplication app(argc, argv);
+    int count = 1000000;
+    bool server = false;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--engine") && i + 1 < args.size())
+            server = args[++i] == QLatin1String("postgres");
+        else
+            count = args[i].toInt();
+    }
+    try {
+        if (server)
+            return runServer(count);
+        runEmbedded(count);
+        return 0;
+    } catch (const UserError& e) {
+        std::fprintf(stderr, "bench_connection: %s\n", qPrintable(e.text()));
+    }
+    return 1;
 }

@@ -16,7 +16,7 @@
 //   --engine postgres  the books on the server of the test environment (VOVOZIDIZADA_PGHOST,
 //                      VOVOZIDIZADA_PGPORT, VOVOZIDIZADA_PGUSER, VOVOZIDIZADA_PGPASSWORD), each in
 //                      a database of its own that is dropped again; the pages work with the
-//                      program's statement time-out
+//                      program's own connection settings
 //   --year YYYY        the year the movements steps show (default 2024)
 //   --step NAME        only this step, or only this one combination of the statistics
 //                      ("statistics grid7_0_3"), which then runs three times
@@ -425,34 +425,6 @@ double runSteps(Book& book, const QString& only)
     return worst;
 }
 
-ConnectionSettings serverSettings(const QString& database, int timeoutMs)
-{
-    ConnectionSettings s;
-    s.engine = Engine::Postgres;
-    s.host = qEnvironmentVariable("VOVOZIDIZADA_PGHOST");
-    bool ok = false;
-    const int port = qEnvironmentVariable("VOVOZIDIZADA_PGPORT").toInt(&ok);
-    s.port = ok ? port : 5432;
-    s.user = qEnvironmentVariable("VOVOZIDIZADA_PGUSER", QStringLiteral("postgres"));
-    s.password = qEnvironmentVariable("VOVOZIDIZADA_PGPASSWORD");
-    s.database = database;
-    if (timeoutMs > 0)
-        s.timeoutMs = timeoutMs;
-    return s;
-}
-
-// The database of the run on the server; the name is ours, so it may stand in the statement.
-void serverDatabase(const QString& name, bool create)
-{
-    Connection admin(nullptr, QStringLiteral("benchadmin"));
-    admin.setSettings(serverSettings(QStringLiteral("postgres"), 600000));
-    admin.open();
-    admin.execute(QStringLiteral("SET client_min_messages = warning"));
-    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    if (create)
-        admin.execute(QStringLiteral("CREATE DATABASE %1").arg(name));
-}
-
 struct Options
 {
     int count = 1000000;
@@ -510,7 +482,7 @@ double measureBook(TDM2& dm, const Options& o, Shape shape, const QString& tag)
     TDatabaseChecker(dm).datenbankcheck();
     const double built = given ? 0 : timed([&] { buildBook(c, shape, o.count); });
     if (o.server) {
-        // The pages work within the program's own statement time-out.
+        // The pages work with the program's own connection settings.
         c.close();
         c.setSettings(serverSettings(database, 0));
         c.open();

@@ -22,12 +22,13 @@ namespace {
 QAtomicInt g_connectionCounter;
 
 // How a server connection notices a server that is gone: keepalives on an idle line, the user
-// time-out while sent data waits for its acknowledgement, and the server's own time-outs for a
-// statement and for the wait for another user's lock.
+// time-out while sent data waits for its acknowledgement, and the server's own time-out for the
+// wait for another user's lock. A statement the server works on runs to its end, whatever the
+// server's own setting: the watchdog tells a server at work from one that is gone.
 QString serverOptions(int timeoutMs)
 {
     return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
-                          "tcp_user_timeout=%2;options='-c statement_timeout=%2 -c lock_timeout=%3'")
+                          "tcp_user_timeout=%2;options='-c statement_timeout=0 -c lock_timeout=%3'")
         .arg(qMax(2, timeoutMs / 3000))
         .arg(timeoutMs)
         .arg(qMax(1, timeoutMs / 3));
@@ -150,7 +151,7 @@ void Connection::openDatabase()
                       error.detail());
     }
     if (server) {
-        // Past the statement time-out: a live server has answered by then.
+        // The time-out, and the time to ask the server whether it still works on the statement.
         m_watchdog = ServerWatchdog::watch(serverHandle(db),
                                            std::chrono::milliseconds(m_settings.timeoutMs) + std::chrono::seconds(2));
         return;

@@ -33,9 +33,12 @@ struct ConnectionSettings
     // Embedded engine: how long a statement or the start of a transaction waits for another
     // connection's lock before it fails (milliseconds; an exclusive connection waits 200).
     int busyTimeout = 5000;
-    // Server: the longest wait for an answer. The server cancels a statement that runs longer; a
-    // server that cannot be reached or stops answering fails the call two seconds later, so that
-    // no call keeps the window waiting for more than ten seconds.
+    // Server: how long a call waits for a server that gives no sign of life before it asks the
+    // server, on a connection of its own, whether it still works on the statement. One that does
+    // fails nothing, however long the statement runs; one that cannot be reached or stops
+    // answering fails the call two seconds later, so that no call keeps the window waiting for
+    // more than ten seconds on a server that is gone. A third of it is the wait for another
+    // user's lock.
     int timeoutMs = 6000;
 };
 

@@ -67,8 +67,6 @@ DbFault postgresFault(const QSqlError& error)
 {
     const QString state = error.nativeErrorCode();
     const QString text = driverText(error);
-    if (state == QLatin1String("57014"))
-        return text.contains(QLatin1String("statement timeout")) ? DbFault::Timeout : DbFault::Other;
     if (state == QLatin1String("55P03"))
         return DbFault::Busy;
     if (state == QLatin1String("23503"))
@@ -238,14 +236,6 @@ QString serverText(DbFault fault, const ConnectionSettings& where, const QString
     case DbFault::MissingTable:
         return QStringLiteral("In der Datenbank \"%1\" auf dem Server \"%2\" fehlt die Tabelle \"%3\".")
             .arg(where.database, server, table);
-    case DbFault::Timeout: {
-        const int seconds = qMax(1, (where.timeoutMs + 999) / 1000);
-        const QString wait =
-            seconds == 1 ? QStringLiteral("einer Sekunde") : QStringLiteral("%1 Sekunden").arg(seconds);
-        return QStringLiteral("Die Datenbank \"%1\" auf dem Server \"%2\" hat nicht innerhalb von %3 geantwortet; "
-                              "die Anweisung wurde abgebrochen. Bitte es später erneut versuchen.")
-            .arg(where.database, server, wait);
-    }
     case DbFault::NoAnswer:
         return QStringLiteral("Der Datenbankserver \"%1\" antwortet nicht (Datenbank \"%2\"): er ist nicht "
                               "erreichbar, angehalten oder die Netzwerkverbindung ist unterbrochen.")

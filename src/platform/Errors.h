@@ -29,7 +29,6 @@ enum class DbFault
     MissingTable,    // a table the statement names does not exist
     DuplicateColumn, // a column to be added exists already
     ForeignKey,      // a reference to another record is broken
-    Timeout,         // the server cancelled a statement that ran too long
     NoAnswer,        // the server cannot be reached or stopped answering
     MissingValue,    // a field that must have a value is empty
     DuplicateKey,    // the value of a field that must be unique is taken by another record

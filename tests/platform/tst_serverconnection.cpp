@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 #include "platform/Connection.h"
 #include "platform/Errors.h"
+#include "platform/Transaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,15 +91,18 @@ QString noAnswerText(const ConnectionSettings& s)
 
 } // namespace
 
-// A server connection ends a call within seconds when the server takes too long, stops answering
-// or cannot be reached, with a German message that names the server.
+// A server connection ends a call within seconds when the server stops answering or cannot be
+// reached, with a German message that names the server; a statement the server works on runs to
+// its end however long it takes, and a wait for another user's lock ends soon.
 class TestServerConnection : public QObject
 {
     Q_OBJECT
 
 private slots:
     void timeoutsReachTheConnection();
-    void longStatementCancelled();
+    void longStatementCompletes_data();
+    void longStatementCompletes();
+    void lockWaitEndsSoon();
     void frozenServer_data();
     void frozenServer();
 
@@ -123,8 +127,9 @@ void TestServerConnection::timeoutsReachTheConnection()
     connection.open();
 
     QSqlQuery q(connection.database());
+    // No statement is cancelled for its time, whatever the server is set to.
     QVERIFY(q.exec(QStringLiteral("SHOW statement_timeout")) && q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("1s"));
+    QCOMPARE(q.value(0).toString(), QStringLiteral("0"));
     QVERIFY(q.exec(QStringLiteral("SHOW lock_timeout")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("333ms"));
 
@@ -147,34 +152,74 @@ void TestServerConnection::timeoutsReachTheConnection()
     QCOMPARE(q.value(0).toInt(), 50);
 }
 
-void TestServerConnection::longStatementCancelled()
+void TestServerConnection::longStatementCompletes_data()
 {
+    QTest::addColumn<bool>("socketFolder"); // false: over TCP
+    QTest::newRow("TCP") << false;
+    QTest::newRow("socket folder") << true;
+}
+
+void TestServerConnection::longStatementCompletes()
+{
+    QFETCH(bool, socketFolder);
     TEST_DATABASE(db, Engine::Postgres);
-    ConnectionSettings settings = db.settings();
-    settings.timeoutMs = 1000;
+    ServerProxy proxy(db.settings(), true);
+    ConnectionSettings settings = viaProxy(db, proxy);
+    if (socketFolder) {
+        settings.host = db.settings().host;
+        settings.port = db.settings().port;
+    }
     Connection connection;
     connection.setSettings(settings);
     connection.open();
+    connection.execute(QStringLiteral("CREATE TABLE long_work (id integer)"));
 
+    // Three times the time-out: the server is asked more than once whether it still works.
     QElapsedTimer clock;
     clock.start();
     try {
-        connection.execute(QStringLiteral("SELECT pg_sleep(5)"));
-        QFAIL("the statement ran to its end");
+        QCOMPARE(connection.execute(QStringLiteral("INSERT INTO long_work (id) SELECT 1 FROM pg_sleep(3)")), 1);
     } catch (const DbError& e) {
-        QCOMPARE(e.fault(), DbFault::Timeout);
-        QVERIFY2(e.text().startsWith(
-                     QStringLiteral("Die Datenbank \"%1\" auf dem Server \"%2:%3\" hat nicht innerhalb von einer "
-                                    "Sekunde geantwortet; die Anweisung wurde abgebrochen. Bitte es später erneut "
-                                    "versuchen.\n\nMeldung der Datenbank: ")
-                         .arg(settings.database, settings.host)
-                         .arg(settings.port)),
-                 qPrintable(e.text()));
-        QVERIFY2(e.text().contains(QStringLiteral("57014")), qPrintable(e.text()));
+        QFAIL(qPrintable(e.text()));
     }
-    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-    // Only the statement was cancelled: the connection goes on.
-    QCOMPARE(connection.execute(QStringLiteral("CREATE TABLE after_cancel (id integer)")), 0);
+    QVERIFY2(clock.elapsed() >= 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!connection.isLost());
+    QCOMPARE(connection.scalar({{QStringLiteral("SELECT count(*) FROM long_work")}, {}}).toInt(), 1);
+}
+
+void TestServerConnection::lockWaitEndsSoon()
+{
+    TEST_DATABASE(db, Engine::Postgres);
+    ServerProxy proxy(db.settings(), true);
+    const ConnectionSettings settings = viaProxy(db, proxy);
+    Connection holder;
+    holder.setSettings(db.settings());
+    holder.open();
+    holder.execute(QStringLiteral("CREATE TABLE held (id integer)"));
+    holder.execute(QStringLiteral("INSERT INTO held (id) VALUES (1)"));
+    Transaction transaction(holder);
+    holder.execute(QStringLiteral("UPDATE held SET id = 2"));
+
+    Connection connection;
+    connection.setSettings(settings);
+    connection.open();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        connection.execute(QStringLiteral("UPDATE held SET id = 3"));
+        QFAIL("the row was written past the other user's lock");
+    } catch (const DbError& e) {
+        QCOMPARE(e.fault(), DbFault::Busy);
+        QVERIFY2(e.text().startsWith(QStringLiteral("Die Datenbank \"%1\" auf dem Server \"%2:%3\" ist gerade "
+                                                    "gesperrt: ein anderer Benutzer arbeitet mit denselben Daten. "
+                                                    "Bitte es später erneut versuchen.\n\nMeldung der Datenbank: ")
+                                         .arg(settings.database, settings.host)
+                                         .arg(settings.port)),
+                 qPrintable(e.text()));
+    }
+    // A third of the time-out, not as long as the other user holds the row.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!connection.isLost());
 }
 
 void TestServerConnection::frozenServer_data()
@@ -183,14 +228,21 @@ void TestServerConnection::frozenServer_data()
     QTest::addColumn<bool>("socketFolder"); // false: over TCP
     QTest::addColumn<int>("timeoutMs");     // 0: the time-out the program works with
     QTest::addColumn<bool>("whileWorking"); // stopped after it took the statement in
-    QTest::newRow("server process stopped during a statement") << true << false << 1000 << false;
-    QTest::newRow("server never answers the connection") << false << false << 1000 << false;
-    QTest::newRow("stopped during a statement, TCP, program's time-out") << true << false << 0 << false;
-    QTest::newRow("stopped during a statement, socket folder, program's time-out") << true << true << 0 << false;
-    QTest::newRow("never answers the connection, TCP, program's time-out") << false << false << 0 << false;
-    QTest::newRow("never answers the connection, socket folder, program's time-out") << false << true << 0 << false;
-    QTest::newRow("stopped while it works, TCP, program's time-out") << true << false << 0 << true;
-    QTest::newRow("stopped while it works, socket folder, program's time-out") << true << true << 0 << true;
+    // The way to the server freezes rather than one server process: a second connection that asks
+    // whether the server still works gets no answer either.
+    QTest::addColumn<bool>("wholeServer");
+    QTest::newRow("server process stopped during a statement") << true << false << 1000 << false << false;
+    QTest::newRow("server never answers the connection") << false << false << 1000 << false << false;
+    QTest::newRow("stopped during a statement, TCP, program's time-out") << true << false << 0 << false << false;
+    QTest::newRow("stopped during a statement, socket folder, program's time-out")
+        << true << true << 0 << false << false;
+    QTest::newRow("never answers the connection, TCP, program's time-out") << false << false << 0 << false << false;
+    QTest::newRow("never answers the connection, socket folder, program's time-out")
+        << false << true << 0 << false << false;
+    QTest::newRow("stopped while it works, TCP, program's time-out") << true << false << 0 << true << false;
+    QTest::newRow("stopped while it works, socket folder, program's time-out") << true << true << 0 << true << false;
+    QTest::newRow("whole server frozen while it works, TCP") << true << false << 1000 << true << true;
+    QTest::newRow("whole server frozen while it works, TCP, program's time-out") << true << false << 0 << true << true;
 }
 
 void TestServerConnection::frozenServer()
@@ -199,6 +251,7 @@ void TestServerConnection::frozenServer()
     QFETCH(bool, socketFolder);
     QFETCH(int, timeoutMs);
     QFETCH(bool, whileWorking);
+    QFETCH(bool, wholeServer);
     TEST_DATABASE(db, Engine::Postgres);
     ServerProxy proxy(db.settings(), connected);
     ConnectionSettings settings = viaProxy(db, proxy);
@@ -230,8 +283,12 @@ void TestServerConnection::frozenServer()
         if (whileWorking) {
             // Once it works on the statement; thawed in any case before the statement could end
             // by itself, so that a watchdog that misses it fails the test rather than hangs it.
-            stopper = std::thread([backend] {
+            stopper = std::thread([backend, wholeServer, &proxy] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (wholeServer) {
+                    proxy.freeze();
+                    return;
+                }
                 ::kill(pid_t(backend), SIGSTOP);
                 std::this_thread::sleep_for(std::chrono::seconds(11));
                 ::kill(pid_t(backend), SIGCONT);

@@ -25,6 +25,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -862,7 +864,15 @@ void TestBalancePages::statisticsNumbersAndLayouts()
     QList<GridColumnLayout> stored = layouts.load(QStringLiteral("grid7_0_0"));
     QCOMPARE(stored.size(), 8);
     QCOMPARE(stored.at(4).fieldName, QStringLiteral("Kundenname"));
+    // The pointer shows the work while the statement runs, and only then.
+    int pointer = -1;
+    DM2->queryStatistik->afterOpen = [&pointer](DataSet&) {
+        pointer = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+    };
     page->wwRadioGroup1Items->button(1)->click(); // by month
+    DM2->queryStatistik->afterOpen = nullptr;
+    QCOMPARE(pointer, int(Qt::WaitCursor));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(page->layoutSection(), QStringLiteral("grid7_0_1"));
     QCOMPARE(grid->fieldAtColumn(2)->fieldName(), QStringLiteral("Kundenname"));
     QVERIFY(layouts.load(QStringLiteral("grid7_0_1")).isEmpty());

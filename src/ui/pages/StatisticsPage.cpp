@@ -11,7 +11,9 @@
 #include "services/TGF.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QToolButton>
 
@@ -41,6 +43,9 @@ void StatisticsPage::wwRadioGroup1Click()
 {
     const int grouping = qMax(0, wwRadioGroup2Items->checkedId());
     const int period = qMax(0, wwRadioGroup1Items->checkedId());
+    // On a large book a statistics takes seconds: the pointer shows that the program works on it.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     // Building the columns sizes them; that is no change of the user's to save.
     const QScopedValueRollback building(m_building, true);
     DataSet* statistics = dm().queryStatistik;
