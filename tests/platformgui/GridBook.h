@@ -10,6 +10,7 @@
 #include "platform/gui/DataGrid.h"
 #include "platform/gui/DataNavigator.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTest>
@@ -71,7 +72,7 @@ public:
         window.resize(900, 300);
     }
 
-    // The customer picker: name, number and place, the number stored.
+    // The customer picker: name, number and place, the number stored; typing drops it down.
     GridLookup customerLookup()
     {
         GridLookup lookup;
@@ -81,6 +82,7 @@ public:
         lookup.keyField = QStringLiteral("Kundennummer");
         lookup.targetField = QStringLiteral("Kundennummer");
         lookup.onlyValuesFromList = true;
+        lookup.dropDownWhileTyping = true;
         lookup.notInList = [](const QString&) {
             Prompt::current().message(NotInList);
             return false;
@@ -109,6 +111,13 @@ public:
         auto* editor = qobject_cast<Editor*>(grid->indexWidget(cell(row, field)));
         return editor && editor->objectName() == (name.isEmpty() ? field + QStringLiteral("Editor") : name) ? editor
                                                                                                             : nullptr;
+    }
+
+    // Whether the keys typed now go to the editor.
+    static bool hasFocus(const QWidget* editor)
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        return focus && editor->isAncestorOf(focus);
     }
 
     // A column of one movement as the database holds it.

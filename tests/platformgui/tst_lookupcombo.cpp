@@ -3,6 +3,7 @@
 
 #include "platform/gui/LookupCombo.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -57,6 +58,17 @@ private slots:
         QVERIFY(table->isVisible());
         QVERIFY(table->viewport()->width() >= 90 * charWidth);
         combo.hidePopup();
+
+        // So does the list that typing drops down, on the rows of the text.
+        auto* typingList = qobject_cast<QTableView*>(combo.completer()->popup());
+        QVERIFY(typingList);
+        QTest::keyClicks(&combo, QStringLiteral("r"));
+        QVERIFY(typingList->isVisible());
+        QCOMPARE(typingList->model()->rowCount(), 2);
+        QCOMPARE(typingList->model()->index(1, 2).data().toString(), QStringLiteral("Ulm"));
+        QCOMPARE(typingList->columnWidth(0), 30 * charWidth);
+        QCOMPARE(typingList->columnWidth(2), 50 * charWidth);
+        QVERIFY(typingList->viewport()->width() >= 90 * charWidth);
     }
 
     void comboOnItsOwnTellsRowsOfOneNameApart_data() { TestDatabase::addEngineRows(); }
@@ -173,6 +185,95 @@ private slots:
         QCOMPARE(fx.grid->isEditorOpen(), refused);
         QCOMPARE(fx.moves.state(), refused ? DataSet::State::Edit : DataSet::State::Browse);
         QCOMPARE(fx.stored(QStringLiteral("Kundennummer"), row + 1).toDouble(), customer);
+    }
+
+    // Typing drops the list down on the rows that begin with the text, whatever its case; Enter or
+    // Tab take the row highlighted there, Escape only closes the list. The keys go wherever the
+    // focus is, as the user's do.
+    void typingDropsTheListDown_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("keys");    // after the text
+        QTest::addColumn<QStringList>("listed"); // name, number and place of the rows listed
+        QTest::addColumn<QString>("text");       // left in the editor; empty: the editor closed
+        QTest::addColumn<double>("customer");    // of the movement, stored afterwards
+        QTest::addColumn<QStringList>("messages");
+        const QStringList roths{QStringLiteral("Roth 1 Bonn"), QStringLiteral("Roth 3 Ulm")};
+        const QStringList meier{QStringLiteral("Meier 2 Köln")};
+        for (Engine engine : TestDatabase::engines()) {
+            const QByteArray suffix = QByteArray(" (") + TestDatabase::engineName(engine) + ")";
+            auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow((QByteArray(name) + suffix).constData()) << engine;
+            };
+            row("first Roth by Down, Enter")
+                << "r" << QList<int>{Qt::Key_Down, Qt::Key_Return} << roths << QString() << 1.0 << QStringList();
+            row("second Roth by Down, Down, Tab") << "rO" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Tab}
+                                                  << roths << QString() << 3.0 << QStringList();
+            row("Up from the end") << "Ro" << QList<int>{Qt::Key_Up, Qt::Key_Return} << roths << QString() << 3.0
+                                   << QStringList();
+            row("one row") << "mE" << QList<int>{Qt::Key_Down, Qt::Key_Return} << meier << QString() << 2.0
+                           << QStringList();
+            row("the one row of a text by Tab")
+                << "mE" << QList<int>{Qt::Key_Tab} << meier << QString() << 2.0 << QStringList();
+            row("the beginning of two names by Tab")
+                << "ro" << QList<int>{Qt::Key_Tab} << roths << "ro" << 2.0 << QStringList{GridBook::NotInList};
+            row("Escape keeps the text") << "ro" << QList<int>{Qt::Key_Escape} << roths << "ro" << 2.0 << QStringList();
+            row("Escape after a row highlighted")
+                << "ro" << QList<int>{Qt::Key_Down, Qt::Key_Escape} << roths << "ro" << 2.0 << QStringList();
+            row("Enter on a name of two, nothing highlighted")
+                << "Roth" << QList<int>{Qt::Key_Return} << roths << "Roth" << 2.0 << QStringList{TwoRoths};
+        }
+    }
+    void typingDropsTheListDown()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, keys);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, text);
+        QFETCH(double, customer);
+        QFETCH(QStringList, messages);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        auto* picker = fx.editCell<LookupCombo>(2, QStringLiteral("Kundenname"), QStringLiteral("lookupKunde"));
+        QVERIFY(picker);
+        QTRY_VERIFY(GridBook::hasFocus(picker));
+        picker->lineEdit()->selectAll();
+
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCoreApplication::processEvents(); // the window system hears of the list while it is open
+        QAbstractItemView* list = picker->completer()->popup();
+        QVERIFY(list && list->isVisible());
+        QStringList rows;
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < list->model()->columnCount(); ++c)
+                cells << list->model()->index(r, c).data().toString();
+            rows << cells.join(QLatin1Char(' '));
+        }
+        QCOMPARE(rows, listed);
+        QCOMPARE(picker->currentText(), typed);
+
+        for (int key : std::as_const(keys))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!list->isVisible());
+        QCoreApplication::processEvents(); // Enter takes the cell once the key is through
+        QCOMPARE(prompt.messages, messages);
+        QCOMPARE(fx.grid->isEditorOpen(), !text.isEmpty());
+        if (!text.isEmpty()) {
+            QVERIFY(GridBook::hasFocus(picker));
+            QCOMPARE(picker->currentText(), text);
+            // The second Escape is the grid's: the cell as it was.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!fx.grid->isEditorOpen());
+        }
+        fx.nav->click(DataNavigator::Post);
+        QCOMPARE(fx.moves.state(), DataSet::State::Browse);
+        QCOMPARE(fx.stored(QStringLiteral("Kundennummer"), 3).toDouble(), customer);
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCompleter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -543,6 +544,74 @@ private slots:
         QCOMPARE(list->recordCount(), 3);
         QCOMPARE(fx.count(QStringLiteral("SELECT count(*) FROM LeergutBewegungen")), 3);
         QCOMPARE(m_prompt.messages.size(), 3);
+    }
+
+    // Typing in the customer cell drops the list down on the customers whose names begin with the
+    // text, with number and e-mail to tell two of one name apart; the row taken keeps its own number.
+    void customerListDropsDownWhileTyping_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QList<int>>("keys"); // after "me"
+        QTest::addColumn<double>("customer"); // of the movement, stored after posting
+        QTest::addColumn<QString>("cell");    // the field of the current cell afterwards
+        QTest::newRow("first Meier, Enter") << 1 << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1.0 << "Kundenname";
+        QTest::newRow("second Meier, Enter")
+            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 3.0 << "Kundenname";
+        QTest::newRow("second Meier, Tab on to the kind")
+            << 2 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << 3.0 << "Palettenart_Referenz";
+        QTest::newRow("Escape, then the cell's Escape") << 1 << QList<int>{Qt::Key_Escape} << 2.0 << "Kundenname";
+    }
+    void customerListDropsDownWhileTyping()
+    {
+        QFETCH(int, row);
+        QFETCH(QList<int>, keys);
+        QFETCH(double, customer);
+        QFETCH(QString, cell);
+        EntryFixture fx(m_dir->path(), 3);
+        Connection& db = *DM2->ADOConnection1;
+        db.execute(QStringLiteral("UPDATE Kunden SET Email = 'meier@bonn.de' WHERE Kundennummer = 1"));
+        db.execute(QStringLiteral("INSERT INTO Kunden (Kundennummer, Kundenname, Email) VALUES (3, 'Meier', "
+                                  "'meier@ulm.de')"));
+        DM2->tablekunden->refresh();
+        QVERIFY(fx.showActive());
+        DataSet* list = DM2->tablebewegungenNeu;
+        list->setRecNo(row + 1);
+        const int id = list->fieldByName(QStringLiteral("ID"))->asInteger();
+
+        auto* picker = fx.edit<QComboBox>(row, QStringLiteral("Kundenname"), QStringLiteral("lookupKunde"));
+        QVERIFY(picker);
+        QTRY_VERIFY(QApplication::focusWidget() == picker || picker->isAncestorOf(QApplication::focusWidget()));
+        picker->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("me"));
+        QCoreApplication::processEvents(); // the window system hears of the list while it is open
+        QAbstractItemView* dropDown = picker->completer()->popup();
+        QVERIFY(dropDown && dropDown->isVisible());
+        QCOMPARE(dropDown->model()->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QCOMPARE(dropDown->model()->index(r, 0).data().toString(), QStringLiteral("Meier"));
+            QCOMPARE(dropDown->model()->index(r, 1).data().toDouble(), double(1 + 2 * r));
+            QCOMPARE(dropDown->model()->index(r, 2).data().toString(),
+                     r == 0 ? QStringLiteral("meier@bonn.de") : QStringLiteral("meier@ulm.de"));
+        }
+
+        for (int key : std::as_const(keys))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!dropDown->isVisible());
+        QCoreApplication::processEvents(); // Enter takes the cell once the key is through
+        if (keys == QList<int>{Qt::Key_Escape}) {
+            QVERIFY(fx.grid->isEditorOpen());
+            QCOMPARE(picker->currentText(), QStringLiteral("me"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!fx.grid->isEditorOpen());
+        }
+        QCOMPARE(fx.grid->fieldAtColumn(fx.grid->currentIndex().column())->fieldName(), cell);
+        QCOMPARE(fx.grid->currentIndex().row(), row);
+        QVERIFY(DataGrid::commitEdits(list));
+        fx.button("DBAdvToolBarButton8")->click(); // post
+        QCOMPARE(list->state(), DataSet::State::Browse);
+        QVERIFY(m_prompt.messages.isEmpty());
+        QCOMPARE(fx.count(QStringLiteral("SELECT Kundennummer FROM LeergutBewegungen WHERE ID = %1").arg(id)),
+                 int(customer));
     }
 
     void enterMovesToTheNextColumn()

@@ -3,7 +3,11 @@
 #include "platform/DataSet.h"
 #include "platform/Prompt.h"
 
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QCompleter>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -26,6 +30,24 @@ LookupCombo::LookupCombo(const GridLookup& lookup, QWidget* parent) : QComboBox(
         m_chosenRow = row;
         emit keyChosen(keyAt(row));
     });
+    if (m_lookup.dropDownWhileTyping) {
+        // The combo box's own completer, which knows its rows, drops its list down in columns.
+        m_typingList = completer();
+        m_typingList->setCompletionMode(QCompleter::PopupCompletion);
+        m_typingList->setFilterMode(Qt::MatchStartsWith);
+        m_typingList->setCaseSensitivity(Qt::CaseInsensitive);
+        m_typingList->setMaxVisibleItems(maxVisibleItems());
+        auto* table = new QTableView;
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setShowGrid(false);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_typingList->setPopup(table);
+        // Watched from its showing on, for the keys it gets.
+        table->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { m_typed = text; });
+    }
     fill();
     showText(QString()); // nothing chosen yet, not the first row
 }
@@ -68,6 +90,8 @@ void LookupCombo::fill()
         }
     }
     setModel(items);
+    if (m_typingList)
+        sizeColumns(qobject_cast<QTableView*>(m_typingList->popup()));
     bool widths = false;
     for (int chars : std::as_const(m_lookup.listWidths))
         widths = widths || chars > 0;
@@ -83,6 +107,12 @@ void LookupCombo::fill()
         table->setShowGrid(false);
         setView(table);
     }
+    sizeColumns(table);
+}
+
+void LookupCombo::sizeColumns(QTableView* table) const
+{
+    const QAbstractItemModel* items = model();
     const QFontMetrics metrics = table->fontMetrics();
     // The drop-down is as wide as its columns, whatever the width of the cell below it.
     int total = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
@@ -94,12 +124,72 @@ void LookupCombo::fill()
         } else {
             table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
             for (int row = 0; row < items->rowCount(); ++row)
-                width =
-                    qMax(width, metrics.horizontalAdvance(items->item(row, c)->text()) + metrics.averageCharWidth());
+                width = qMax(width, metrics.horizontalAdvance(items->index(row, c).data().toString()) +
+                                        metrics.averageCharWidth());
         }
         total += width;
     }
     table->setMinimumWidth(total);
+}
+
+bool LookupCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    QAbstractItemView* list = m_typingList ? m_typingList->popup() : nullptr;
+    if (!list || (watched != list && watched != this))
+        return QComboBox::eventFilter(watched, event);
+    if (watched == list && event->type() == QEvent::Show) {
+        // Put before the filters that watch the list and the box, the completer's and the grid's
+        // among them, which would take Enter, Tab and Escape for themselves.
+        list->installEventFilter(this);
+        installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress && list->isVisible()) {
+        // While the list is open the keys are its own, even when sent to the box straight.
+        if (watched == this) {
+            QCoreApplication::sendEvent(list, event);
+            return true;
+        }
+        if (typingListKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+bool LookupCombo::typingListKey(QKeyEvent* event)
+{
+    QAbstractItemView* list = m_typingList->popup();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // Only the list closes; the text stays as typed, and the editor open.
+        list->hide();
+        if (lineEdit()->text() != m_typed)
+            lineEdit()->setText(m_typed);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        const auto* rows = qobject_cast<QAbstractProxyModel*>(m_typingList->completionModel());
+        QModelIndex taken = list->currentIndex();
+        // A text that only one row begins with names that row, as when the box completed it.
+        if (!taken.isValid() && rows && rows->rowCount() == 1)
+            taken = rows->index(0, 0);
+        list->hide();
+        if (taken.isValid() && rows) {
+            // The row itself, not the first of its name.
+            const int row = rows->mapToSource(taken).row();
+            setCurrentIndex(row);
+            emit activated(row);
+        }
+        // Then the key does what it does without the list: Tab goes on, Enter takes the cell.
+        QWidget* focus = QApplication::focusWidget();
+        QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                        ushort(event->count()));
+        QCoreApplication::sendEvent(focus && isAncestorOf(focus) ? focus : this, &again);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 QVariant LookupCombo::keyAt(int row) const

@@ -7,6 +7,9 @@
 #include <functional>
 
 class DataSet;
+class QCompleter;
+class QKeyEvent;
+class QTableView;
 
 // A lookup drop-down: it picks a row of a list data set and gives that row's key. The grids use
 // it as the editor of their lookup columns; a window may use it on its own.
@@ -18,6 +21,9 @@ struct GridLookup
     QString keyField;       // field of the list whose value is written
     QString targetField;    // field of the grid's data set written; empty: the column's field
     bool onlyValuesFromList = false;
+    // Typing drops the list down on the rows that begin with the text; Enter or Tab take the row
+    // highlighted there. Otherwise typing only completes the text in the box.
+    bool dropDownWhileTyping = false;
     // Asked for typed text that is not in the list; returns whether to take it anyway. Without
     // it, text not in the list is refused silently when only values from the list count.
     std::function<bool(const QString& text)> notInList;
@@ -77,10 +83,18 @@ signals:
     // The list is about to drop down: the moment to sort the list data set and reload().
     void aboutToShowList();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fill();
+    void sizeColumns(QTableView* table) const;
+    // Enter, Tab and Escape while the typing list is open; true when the key was dealt with.
+    bool typingListKey(QKeyEvent* event);
 
     GridLookup m_lookup;
+    QCompleter* m_typingList = nullptr;
+    QString m_typed; // the text as typed, which the rows highlighted in the typing list replace
     int m_chosenRow = -1;
     bool m_finishingEdit = false;
 };

@@ -107,6 +107,7 @@ void EntryPageForm::setupUi(QWidget* page, TDM2& dm)
     kunde.keyField = text("Kundennummer");
     kunde.targetField = text("Kundennummer");
     kunde.onlyValuesFromList = true;
+    kunde.dropDownWhileTyping = true;
     kunde.editorName = text("lookupKunde");
 
     GridLookup& art = lookupPalettenart;
@@ -115,6 +116,7 @@ void EntryPageForm::setupUi(QWidget* page, TDM2& dm)
     art.listWidths = {10, 30};
     art.keyField = text("Palettenart_Referenz");
     art.onlyValuesFromList = true;
+    art.dropDownWhileTyping = true;
     art.editorName = text("lookupPalettenart");
 
     GridLookup& spediteur = lookupSpediteur;
@@ -122,6 +124,7 @@ void EntryPageForm::setupUi(QWidget* page, TDM2& dm)
     spediteur.listFields = {text("Spediteur")};
     spediteur.listWidths = {50};
     spediteur.keyField = text("Spediteur");
+    spediteur.dropDownWhileTyping = true;
     spediteur.editorName = text("lookupSpediteur");
     layout->addWidget(wwDBGrid3, 1);
 
