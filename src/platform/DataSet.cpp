@@ -834,6 +834,13 @@ int DataSet::recordCount() const
     return int(m_order.size());
 }
 
+int DataSet::totalRecordCount() const
+{
+    // The row being inserted is in the order only.
+    const auto inserting = std::count(m_order.begin(), m_order.end(), -1);
+    return int(std::count(d->removed.begin(), d->removed.end(), false) + inserting);
+}
+
 int DataSet::recNo() const
 {
     return m_pos + 1;
@@ -999,13 +1006,14 @@ void DataSet::setSort(const QString& sort)
     emit layoutChanged();
 }
 
-void DataSet::setRowFilter(std::function<bool(DataSet&)> accept)
+void DataSet::setRowFilter(std::function<bool(DataSet&)> accept, const QStringList& fields)
 {
     if (!accept && !m_rowFilter)
         return;
     if (isActive())
         checkBrowse("filter");
     m_rowFilter = std::move(accept);
+    m_filterFields = m_rowFilter ? fields : QStringList();
     if (!isActive())
         return;
     try {
@@ -1013,6 +1021,7 @@ void DataSet::setRowFilter(std::function<bool(DataSet&)> accept)
     } catch (...) {
         // A filter that fails is dropped rather than leaving the data set half filtered.
         m_rowFilter = nullptr;
+        m_filterFields.clear();
         refilter();
         throw;
     }

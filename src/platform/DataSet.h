@@ -87,6 +87,8 @@ public:
     bool bof() const { return m_bof; }
     bool isEmpty() const { return recordCount() == 0; }
     int recordCount() const;
+    // The rows held, those that the filter hides included.
+    int totalRecordCount() const;
     int recNo() const; // 1-based; 0 when there is no current row
     void setRecNo(int recNo);
     Bookmark bookmark() const;
@@ -100,10 +102,12 @@ public:
     QString sort() const { return m_sort; }
     // Client-side filter: only rows that the function accepts stay in the order (record count,
     // navigation, grids, locate, lookups). It reads the row under test through the fields.
-    // Kept over sorting and refresh; the current row stays current where it still passes.
-    void setRowFilter(std::function<bool(DataSet&)> accept);
+    // Kept over sorting and refresh; the current row stays current where it still passes. The
+    // fields that it tests are named for the grids, which mark their columns.
+    void setRowFilter(std::function<bool(DataSet&)> accept, const QStringList& fields = {});
     void clearRowFilter();
     bool isFiltered() const { return bool(m_rowFilter); }
+    QStringList filterFields() const { return m_filterFields; }
 
     // Editing.
     State state() const { return m_state; }
@@ -221,6 +225,7 @@ private:
     QVariantList m_params;
     QString m_sort;
     std::function<bool(DataSet&)> m_rowFilter;
+    QStringList m_filterFields;
     QList<Field*> m_fields;
     bool m_declared = false; // data fields were declared, not taken from the result
     State m_state = State::Inactive;
