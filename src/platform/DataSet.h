@@ -115,12 +115,14 @@ public:
     void append();
     void insert();
     void edit(); // on an empty data set this appends
-    // A row that another connection changed or deleted since it was read is not written: the
-    // edit is dropped, the row read anew (or dropped when gone), and DbError says so.
+    // A row that another connection changed or deleted since it was read is not written, and
+    // DbError says so. A changed row is read anew and stays in edit with what was typed over the
+    // new version, which a second post writes over; the error names the values of both. A row
+    // deleted meanwhile is dropped with the edit, and the error names what was typed.
     void post();
     void cancel();
     void remove(); // deletes the current row; refused like post() when it was changed meanwhile
-    // The text of that refusal.
+    // The text of that refusal; for a post, its first line.
     static QString changedRowText();
     bool isModified() const { return m_modified; }
 
@@ -213,7 +215,11 @@ private:
     void writeInsert();
     bool writeUpdate();
     [[noreturn]] void refuseChangedRow(int row);
+    [[noreturn]] void refuseChangedEdit(const std::vector<QVariant>& typed);
+    static QString namedValue(const Field* field, const QVariant& value);
     void rereadRow(int row);
+    bool readRowAgain(int row); // false when the row is gone from the table
+    void forgetRow(int row);
     void checkBrowse(const char* operation);
     void beginNewRow(int pos);
     void changed();
