@@ -102,6 +102,12 @@ FieldType fieldTypeOf(const QSqlField& f, const char* declType)
     }
 }
 
+// Values that a write need not set again: a NULL differs from an empty text or a zero.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return a == b && a.isNull() == b.isNull();
+}
+
 // A value read from the database, in the field's type.
 QVariant fromDatabase(const QVariant& v, FieldType type)
 {
@@ -834,6 +840,13 @@ int DataSet::recordCount() const
     return int(m_order.size());
 }
 
+int DataSet::totalRecordCount() const
+{
+    // The row being inserted is in the order only.
+    const auto inserting = std::count(m_order.begin(), m_order.end(), -1);
+    return int(std::count(d->removed.begin(), d->removed.end(), false) + inserting);
+}
+
 int DataSet::recNo() const
 {
     return m_pos + 1;
@@ -999,13 +1012,14 @@ void DataSet::setSort(const QString& sort)
     emit layoutChanged();
 }
 
-void DataSet::setRowFilter(std::function<bool(DataSet&)> accept)
+void DataSet::setRowFilter(std::function<bool(DataSet&)> accept, const QStringList& fields)
 {
     if (!accept && !m_rowFilter)
         return;
     if (isActive())
         checkBrowse("filter");
     m_rowFilter = std::move(accept);
+    m_filterFields = m_rowFilter ? fields : QStringList();
     if (!isActive())
         return;
     try {
@@ -1013,6 +1027,7 @@ void DataSet::setRowFilter(std::function<bool(DataSet&)> accept)
     } catch (...) {
         // A filter that fails is dropped rather than leaving the data set half filtered.
         m_rowFilter = nullptr;
+        m_filterFields.clear();
         refilter();
         throw;
     }
@@ -1169,6 +1184,10 @@ void DataSet::post()
 {
     if (!isEditing())
         return;
+    // What was typed, before the rules add what follows from it: kept when the row has changed.
+    std::vector<QVariant> typed;
+    if (m_state == State::Edit)
+        typed = m_buffer;
     if (beforePost)
         beforePost(*this);
     const bool inserting = m_state == State::Insert;
@@ -1176,7 +1195,7 @@ void DataSet::post()
         if (inserting)
             writeInsert();
         else if (!writeUpdate())
-            refuseChangedRow(m_editRow);
+            refuseChangedEdit(typed);
     } catch (const DbError& e) {
         // Only the database's own refusals: a changed row has been read anew already.
         if (onPostError && e.fault() != DbFault::None && isEditing())
@@ -1409,6 +1428,67 @@ void DataSet::refuseChangedRow(int row)
     throw DbError(changedRowText());
 }
 
+// Refuses an update that found the row changed or gone. A changed row is read anew and the edit
+// goes on over it: the fields typed keep what was typed, the others show what the other
+// workstation saved, and a second post writes over that version. The refusal names both, so that
+// nothing typed is lost unseen; a row deleted meanwhile goes, and the refusal names what was typed.
+void DataSet::refuseChangedEdit(const std::vector<QVariant>& typed)
+{
+    const int row = m_editRow;
+    std::vector<QVariant> read(m_fields.size()); // as this data set read the row
+    std::vector<bool> wasTyped(m_fields.size(), false);
+    QStringList mine;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fieldColumn[i] < 0)
+            continue;
+        read[i] = m_store->value(row, m_fieldColumn[i]);
+        wasTyped[i] = !sameValue(typed[i], read[i]);
+        if (wasTyped[i])
+            mine << namedValue(m_fields[i], typed[i]);
+    }
+    bool found = true;
+    try {
+        found = readRowAgain(row);
+    } catch (const DbError& e) {
+        qWarning("%s: %s", qPrintable(objectName()), qPrintable(e.text()));
+    }
+    if (!found || mine.isEmpty()) {
+        cancel();
+        if (!found)
+            forgetRow(row);
+        QString text = changedRowText();
+        if (!found && !mine.isEmpty())
+            text += QLatin1Char('\n') + tr("Der Datensatz ist nicht mehr vorhanden; Ihre Eingabe ist nicht "
+                                           "gespeichert: %1.")
+                                            .arg(mine.join(QLatin1String(", ")));
+        throw DbError(text);
+    }
+    QStringList theirs;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fieldColumn[i] < 0)
+            continue;
+        const QVariant now = m_store->value(row, m_fieldColumn[i]);
+        if (!sameValue(now, read[i]))
+            theirs << namedValue(m_fields[i], now);
+        m_buffer[i] = wasTyped[i] ? typed[i] : now;
+    }
+    m_modified = true;
+    emit rowChanged(m_pos);
+    QString text = changedRowText();
+    if (!theirs.isEmpty())
+        text += QLatin1Char('\n') + tr("Gespeichert ist jetzt: %1.").arg(theirs.join(QLatin1String(", ")));
+    text += QLatin1Char('\n') + tr("Ihre Eingabe steht noch in der Zeile: %1. Speichern Sie erneut, um sie zu "
+                                   "übernehmen, oder brechen Sie die Änderung ab.")
+                                    .arg(mine.join(QLatin1String(", ")));
+    throw DbError(text);
+}
+
+QString DataSet::namedValue(const Field* field, const QVariant& value)
+{
+    const QString text = Field::formatValue(value, field->type(), field->displayFormat());
+    return field->displayLabel() + QStringLiteral(" = ") + (text.isEmpty() ? tr("(leer)") : text);
+}
+
 QString DataSet::changedRowText()
 {
     return tr("Der Datensatz wurde nicht gefunden: er wurde inzwischen von einem anderen Benutzer geändert oder "
@@ -1416,6 +1496,12 @@ QString DataSet::changedRowText()
 }
 
 void DataSet::rereadRow(int row)
+{
+    if (!readRowAgain(row))
+        forgetRow(row);
+}
+
+bool DataSet::readRowAgain(int row)
 {
     const QString table = writableTable();
     const SqlDialect dialect = m_connection->dialect();
@@ -1444,10 +1530,15 @@ void DataSet::rereadRow(int row)
         d->calcDone[row] = false;
         if (pos >= 0)
             emit rowChanged(pos);
-        return;
     }
-    // Deleted meanwhile.
+    return found;
+}
+
+void DataSet::forgetRow(int row)
+{
     d->removed[row] = true;
+    const auto it = std::find(m_order.begin(), m_order.end(), row);
+    const int pos = it == m_order.end() ? -1 : int(it - m_order.begin());
     if (pos < 0)
         return;
     m_order.erase(it);
@@ -1499,8 +1590,7 @@ bool DataSet::writeUpdate()
     QStringList sets;
     QVariantList params;
     for (int i : writableFields(table)) {
-        const QVariant old = m_store->value(m_editRow, m_fieldColumn[i]);
-        if (old == m_buffer[i] && old.isNull() == m_buffer[i].isNull())
+        if (sameValue(m_store->value(m_editRow, m_fieldColumn[i]), m_buffer[i]))
             continue;
         sets << dialect.quoteIdent(m_fields[i]->fieldName()) + QStringLiteral(" = ?");
         params << m_buffer[i];

@@ -87,6 +87,8 @@ public:
     bool bof() const { return m_bof; }
     bool isEmpty() const { return recordCount() == 0; }
     int recordCount() const;
+    // The rows held, those that the filter hides included.
+    int totalRecordCount() const;
     int recNo() const; // 1-based; 0 when there is no current row
     void setRecNo(int recNo);
     Bookmark bookmark() const;
@@ -100,10 +102,12 @@ public:
     QString sort() const { return m_sort; }
     // Client-side filter: only rows that the function accepts stay in the order (record count,
     // navigation, grids, locate, lookups). It reads the row under test through the fields.
-    // Kept over sorting and refresh; the current row stays current where it still passes.
-    void setRowFilter(std::function<bool(DataSet&)> accept);
+    // Kept over sorting and refresh; the current row stays current where it still passes. The
+    // fields that it tests are named for the grids, which mark their columns.
+    void setRowFilter(std::function<bool(DataSet&)> accept, const QStringList& fields = {});
     void clearRowFilter();
     bool isFiltered() const { return bool(m_rowFilter); }
+    QStringList filterFields() const { return m_filterFields; }
 
     // Editing.
     State state() const { return m_state; }
@@ -111,12 +115,14 @@ public:
     void append();
     void insert();
     void edit(); // on an empty data set this appends
-    // A row that another connection changed or deleted since it was read is not written: the
-    // edit is dropped, the row read anew (or dropped when gone), and DbError says so.
+    // A row that another connection changed or deleted since it was read is not written, and
+    // DbError says so. A changed row is read anew and stays in edit with what was typed over the
+    // new version, which a second post writes over; the error names the values of both. A row
+    // deleted meanwhile is dropped with the edit, and the error names what was typed.
     void post();
     void cancel();
     void remove(); // deletes the current row; refused like post() when it was changed meanwhile
-    // The text of that refusal.
+    // The text of that refusal; for a post, its first line.
     static QString changedRowText();
     bool isModified() const { return m_modified; }
 
@@ -209,7 +215,11 @@ private:
     void writeInsert();
     bool writeUpdate();
     [[noreturn]] void refuseChangedRow(int row);
+    [[noreturn]] void refuseChangedEdit(const std::vector<QVariant>& typed);
+    static QString namedValue(const Field* field, const QVariant& value);
     void rereadRow(int row);
+    bool readRowAgain(int row); // false when the row is gone from the table
+    void forgetRow(int row);
     void checkBrowse(const char* operation);
     void beginNewRow(int pos);
     void changed();
@@ -221,6 +231,7 @@ private:
     QVariantList m_params;
     QString m_sort;
     std::function<bool(DataSet&)> m_rowFilter;
+    QStringList m_filterFields;
     QList<Field*> m_fields;
     bool m_declared = false; // data fields were declared, not taken from the result
     State m_state = State::Inactive;

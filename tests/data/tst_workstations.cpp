@@ -109,9 +109,12 @@ void book(const ConnectionSettings& settings, int writerNumber, int sharedId, Wr
                     ++result.counted;
                     break;
                 } catch (const DbError& e) {
-                    if (e.text() != ChangedMessage)
+                    if (!e.text().startsWith(ChangedMessage))
                         throw;
-                    ++result.refused; // read anew by the refusal: try again on the current value
+                    // The refusal read the row anew and kept the increment typed on the old value:
+                    // dropped, to count again on the current one.
+                    entry->cancel();
+                    ++result.refused;
                 }
             }
         }
@@ -133,6 +136,8 @@ private slots:
 
     void twoEditorsOfOneMovement_data() { TestDatabase::addEngineRows(); }
     void twoEditorsOfOneMovement();
+    void refusedSaveKeepsWhatWasTyped_data();
+    void refusedSaveKeepsWhatWasTyped();
     void quickEntryPassEndedElsewhere_data() { TestDatabase::addEngineRows(); }
     void quickEntryPassEndedElsewhere();
     void concurrentBookings_data();
@@ -167,13 +172,12 @@ void tst_Workstations::twoEditorsOfOneMovement()
         entryB->post();
         QFAIL("B's save went through");
     } catch (const DbError& e) {
-        QCOMPARE(e.text(), ChangedMessage);
+        QVERIFY2(e.text().startsWith(ChangedMessage), qPrintable(e.text()));
     }
-    // B sees the row as A left it, without his change.
-    QCOMPARE(entryB->state(), DataSet::State::Browse);
+    // B sees the row as A left it, with his change still in it.
+    QCOMPARE(entryB->state(), DataSet::State::Edit);
     QCOMPARE(value(entryB, "geliefert").toDouble(), 20.0);
-    QCOMPARE(value(entryB, "zurück").toDouble(), 0.0);
-    QCOMPARE(value(entryB, "Buchungssaldo").toDouble(), 20.0);
+    QCOMPARE(value(entryB, "zurück").toDouble(), 5.0);
 
     const QString row = QStringLiteral("SELECT geliefert, zurück, Buchungssaldo FROM LeergutBewegungen WHERE ID = 1");
     auto stored = [&] {
@@ -184,11 +188,116 @@ void tst_Workstations::twoEditorsOfOneMovement()
     };
     QCOMPARE(stored(), (QList<double>{20, 0, 20}));
 
-    // Done again on the current values, B's change is saved with the right balance.
-    entryB->edit();
-    set(entryB, "zurück", 5.0);
+    // Saved again, over A's version, B's change goes in with the balance of both.
     entryB->post();
     QCOMPARE(stored(), (QList<double>{20, 5, 15}));
+    QVERIFY(prompt.messages.isEmpty());
+}
+
+void tst_Workstations::refusedSaveKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("customer"); // a customer's field, else a movement's
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("theirs"); // saved first by the other workstation
+    QTest::addColumn<QVariant>("typed");  // then by this one, whose save is refused
+    QTest::addColumn<bool>("deleted");    // the other workstation deleted the row instead
+    QTest::addColumn<QString>("theirsNamed");
+    QTest::addColumn<QString>("typedNamed");
+    for (Engine engine : TestDatabase::engines()) {
+        const QByteArray e = TestDatabase::engineName(engine);
+        QTest::newRow((e + " movement quantity").constData())
+            << engine << false << "geliefert" << QVariant(7.0) << QVariant(5.0) << false << "Ausgang = 7"
+            << "Ausgang = 5";
+        QTest::newRow((e + " customer e-mail").constData())
+            << engine << true << "Email" << QVariant(QStringLiteral("andere@example.de"))
+            << QVariant(QStringLiteral("meine@example.de")) << false << "Email = andere@example.de"
+            << "Email = meine@example.de";
+        QTest::newRow((e + " movement deleted").constData())
+            << engine << false << "geliefert" << QVariant() << QVariant(5.0) << true << QString() << "Ausgang = 5";
+    }
+}
+
+// Both workstations change the same field of a row; the second save is refused. What was typed
+// stays in the row, over the other workstation's version, and the message names both values; a
+// second save stores it without undoing the other's change to a field not typed here. A row
+// deleted meanwhile is gone, and the message names what was not saved.
+void tst_Workstations::refusedSaveKeepsWhatWasTyped()
+{
+    QFETCH(Engine, engine);
+    QFETCH(bool, customer);
+    QFETCH(QString, field);
+    QFETCH(QVariant, theirs);
+    QFETCH(QVariant, typed);
+    QFETCH(bool, deleted);
+    QFETCH(QString, theirsNamed);
+    QFETCH(QString, typedNamed);
+    TEST_DATABASE(db, engine);
+    RecordingPrompt prompt;
+    ScopedPrompt scope(&prompt);
+    DataModuleFixture a(db);
+    a.addCustomer(1, QStringLiteral("Kunde"), QStringLiteral("alt@example.de"));
+    a.addKind(1, QStringLiteral("Europalette"));
+    a.exec(QStringLiteral("INSERT INTO LeergutBewegungen (ID, Kundennummer, Palettenart_Referenz, Datum, geliefert, "
+                          "zurück, Buchungssaldo) VALUES (1, 1, 1, ?, 1, 0, 1)"),
+           {QDateTime(QDate(2026, 2, 2), QTime(0, 0))});
+    Workstation b(db);
+    const auto open = [customer](TDM2& dm) {
+        if (!customer)
+            return openOn(dm, 1);
+        dm.tablekunden->open();
+        return dm.tablekunden;
+    };
+    DataSet* rowsA = open(a.dm);
+    DataSet* rowsB = open(b.dm);
+    // A field that only the other workstation changes.
+    const QString other = customer ? QStringLiteral("Kundenname") : QStringLiteral("Bemerkung");
+    const QString table =
+        customer ? QStringLiteral("Kunden WHERE Kundennummer = 1") : QStringLiteral("LeergutBewegungen WHERE ID = 1");
+    const auto stored = [&](const QString& column) {
+        DataSet probe(a.dm.ADOConnection1, QStringLiteral("probe"));
+        probe.setSql({QStringLiteral("SELECT %1 FROM %2").arg(column, table)});
+        probe.open();
+        return probe.isEmpty() ? QVariant() : probe.fields()[0]->value();
+    };
+
+    if (deleted) {
+        rowsA->remove();
+    } else {
+        rowsA->edit();
+        rowsA->fieldByName(field)->setValue(theirs);
+        rowsA->fieldByName(other)->setValue(QStringLiteral("von A"));
+        rowsA->post();
+    }
+
+    rowsB->edit();
+    rowsB->fieldByName(field)->setValue(typed);
+    try {
+        rowsB->post();
+        QFAIL("B's save went through");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().startsWith(ChangedMessage), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(typedNamed), qPrintable(e.text()));
+        if (!deleted)
+            QVERIFY2(e.text().contains(theirsNamed), qPrintable(e.text()));
+    }
+    if (deleted) {
+        QCOMPARE(rowsB->state(), DataSet::State::Browse);
+        QVERIFY(rowsB->isEmpty());
+        QVERIFY(stored(QStringLiteral("ID")).isNull());
+        return;
+    }
+    QCOMPARE(rowsB->state(), DataSet::State::Edit);
+    QCOMPARE(rowsB->fieldByName(field)->value(), typed);
+    QCOMPARE(rowsB->fieldByName(other)->asString(), QStringLiteral("von A"));
+    QCOMPARE(stored(field), theirs);
+
+    rowsB->post();
+    QCOMPARE(rowsB->state(), DataSet::State::Browse);
+    QCOMPARE(stored(field), typed);
+    QCOMPARE(stored(other).toString(), QStringLiteral("von A"));
+    if (!customer)
+        QCOMPARE(stored(QStringLiteral("Buchungssaldo")).toDouble(), 5.0);
     QVERIFY(prompt.messages.isEmpty());
 }
 

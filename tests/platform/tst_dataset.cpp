@@ -205,7 +205,9 @@ private slots:
             QVERIFY2(refused, qPrintable(e.text()));
             QVERIFY2(e.text().contains(QStringLiteral("geändert oder gelöscht")), qPrintable(e.text()));
         }
-        QCOMPARE(ds->state(), DataSet::State::Browse);
+        // An update of a row changed meanwhile stays in edit with what was typed.
+        const bool typingKept = refused && !deleting && !menge.isNull();
+        QCOMPARE(ds->state(), typingKept ? DataSet::State::Edit : DataSet::State::Browse);
         if (!refused) {
             QCOMPARE(fx.scalar(QStringLiteral("select Bemerkung from Bewegungen where ID = 1")).toString(),
                      QStringLiteral("hier"));
@@ -215,18 +217,24 @@ private slots:
         // Nothing of this workstation's change was written; the row shows what the other left.
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen where Bemerkung = 'hier'")).toInt(), 0);
         QCOMPARE(ds->recordCount(), menge.isNull() ? 3 : 4);
-        ds->first();
+        if (!typingKept)
+            ds->first();
         QCOMPARE(ds->fieldByName(QStringLiteral("ID"))->asInteger(), menge.isNull() ? 2 : 1);
         if (menge.isNull())
             return;
         QCOMPARE(ds->fieldByName(QStringLiteral("Menge"))->value(), menge);
         QCOMPARE(fx.scalar(QStringLiteral("select count(*) from Bewegungen where ID = 1")).toInt(), 1);
         // Read anew, the row can be written again.
-        ds->edit();
-        ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("hier"));
+        if (typingKept) {
+            QCOMPARE(ds->fieldByName(QStringLiteral("Bemerkung"))->asString(), QStringLiteral("hier"));
+        } else {
+            ds->edit();
+            ds->fieldByName(QStringLiteral("Bemerkung"))->setValue(QStringLiteral("hier"));
+        }
         ds->post();
         QCOMPARE(fx.scalar(QStringLiteral("select Bemerkung from Bewegungen where ID = 1")).toString(),
                  QStringLiteral("hier"));
+        QCOMPARE(fx.scalar(QStringLiteral("select Menge from Bewegungen where ID = 1")).toDouble(), menge.toDouble());
     }
 
     // The values a row was read with find it again, whatever their type: no write is refused for

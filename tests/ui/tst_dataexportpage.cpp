@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QtTest>
@@ -134,6 +135,51 @@ private slots:
         fx.program.form->ActDatenExport->trigger();
         QCOMPARE(fx.page->comboTabelle->currentIndex(), -1);
         QCOMPARE(fx.rows(), 0);
+    }
+
+    // A filter and a sort set on one table are not carried to the next: choosing a table shows
+    // and exports all its rows. While a filter is on, the grid says so: "x von y" under the rows
+    // and a mark on the filtered column's title.
+    void choosingATableShowsEveryRow()
+    {
+        ExportFixture fx(m_dir->path());
+        DataGrid* grid = fx.page->wwDBGrid8;
+        auto* status = grid->findChild<QLabel*>(QStringLiteral("filterStatus"));
+        QVERIFY(status);
+        fx.choose(QStringLiteral("LeergutBewegungen"));
+        QVERIFY(status->isHidden());
+        emit grid->titleButtonClicked(QStringLiteral("Datum"), false);
+        const int customer = grid->columnOfField(QStringLiteral("Kundennummer"));
+        QVERIFY(fx.page->ADOQuery4->locate(QStringLiteral("Kundennummer"), {2}));
+        grid->titleMenu(customer)->findChild<QAction*>(QStringLiteral("titleMenuFilterValue"))->trigger();
+        QCOMPARE(fx.rows(), 1);
+        QVERIFY(!status->isHidden());
+        QCOMPARE(status->text(), QStringLiteral("1 von 3 (gefiltert)"));
+        QCOMPARE(grid->titleImageIndex(customer), int(DataGrid::FilteredImage));
+        QCOMPARE(grid->titleImageIndex(grid->columnOfField(QStringLiteral("Bemerkung"))), int(DataGrid::MenuImage));
+
+        fx.choose(QStringLiteral("Kunden"));
+        QVERIFY2(m_prompt.messages.isEmpty(), qPrintable(m_prompt.messages.join(QLatin1Char('|'))));
+        QCOMPARE(fx.rows(), 2);
+        QCOMPARE(fx.page->ADOQuery4->sort(), QString());
+        QVERIFY(status->isHidden());
+        QCOMPARE(grid->titleImageIndex(grid->columnOfField(QStringLiteral("Kundennummer"))), int(DataGrid::MenuImage));
+        QVERIFY(fx.page->wwFilterDialog4->criteria().isEmpty());
+
+        REQUIRE_LIBREOFFICE();
+        fx.chosenPath = m_dir->filePath(QStringLiteral("Kunden.xls"));
+        m_prompt.answers = {false};
+        fx.page->AdvToolBarButton1->click();
+        QString error;
+        const QList<QStringList> rows = SpreadsheetReadBack::read(fx.chosenPath, &error);
+        QVERIFY2(rows.size() == 3, qPrintable(error));
+        const int name = rows.first().indexOf(QStringLiteral("Kundenname"));
+        QStringList names{rows[1].value(name), rows[2].value(name)};
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Meier"), QStringLiteral("Müller")}));
+
+        fx.choose(QStringLiteral("LeergutBewegungen"));
+        QCOMPARE(fx.rows(), 3);
     }
 
     void cancelWritesNothingAndAsksNothing()

@@ -99,6 +99,12 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
     m_footer->setAutoFillBackground(true);
     m_footer->setBackgroundRole(QPalette::Button);
     m_footer->hide();
+    m_filterStatus = new QLabel(this);
+    m_filterStatus->setObjectName(QStringLiteral("filterStatus"));
+    m_filterStatus->setIndent(3);
+    m_filterStatus->setAutoFillBackground(true);
+    m_filterStatus->setBackgroundRole(QPalette::Button);
+    m_filterStatus->hide();
     liveGrids() << this;
 }
 
@@ -128,7 +134,11 @@ void DataGrid::setDataSource(DataSource* source)
             if (DataSet* ds = dataSet())
                 emit currentRowChanged(ds->currentPos());
         });
-        connect(source, &DataSource::stateChanged, m_model, [this] { followCursor(); });
+        connect(source, &DataSource::stateChanged, m_model, [this] {
+            followCursor();
+            updateFilterStatus();
+        });
+        connect(source, &DataSource::dataChanged, m_model, [this] { updateFilterStatus(); });
     }
     setModel(m_groups);
     delete oldSelection;
@@ -140,6 +150,7 @@ void DataGrid::setDataSource(DataSource* source)
         connect(m_groups, &QAbstractItemModel::modelReset, this, &DataGrid::afterReset);
     }
     afterReset();
+    updateFilterStatus();
 }
 
 DataSet* DataGrid::dataSet() const
@@ -581,8 +592,13 @@ void DataGrid::setCalcTitleImage(std::function<void(Field*, int&)> hook)
 int DataGrid::titleImageIndex(int column) const
 {
     int index = NoImage;
-    if (Field* f = fieldAtColumn(column); f && m_calcTitleImage)
+    Field* f = fieldAtColumn(column);
+    if (f && m_calcTitleImage)
         m_calcTitleImage(f, index);
+    const DataSet* ds = dataSet();
+    if (f && index != SortedImage && index != DescendingImage && ds && ds->isActive() && ds->isFiltered() &&
+        ds->filterFields().contains(f->fieldName(), Qt::CaseInsensitive))
+        index = FilteredImage;
     return index;
 }
 
@@ -775,12 +791,31 @@ int DataGrid::footerHeight() const
     return fontMetrics().height() + 6;
 }
 
+void DataGrid::updateFilterStatus()
+{
+    const DataSet* ds = dataSet();
+    const bool filtered = ds && ds->isActive() && ds->isFiltered();
+    if (filtered)
+        m_filterStatus->setText(tr("%1 von %2 (gefiltert)").arg(ds->recordCount()).arg(ds->totalRecordCount()));
+    m_header->viewport()->update(); // the title marks
+    if (filtered == !m_filterStatus->isHidden())
+        return;
+    m_filterStatus->setVisible(filtered);
+    reserveFooterSpace();
+    layoutFooter();
+}
+
 void DataGrid::layoutFooter()
 {
+    const QRect area = contentsRect();
+    if (!m_filterStatus->isHidden()) {
+        m_filterStatus->raise();
+        m_filterStatus->setGeometry(area.left(), area.bottom() + 1 + (m_footerVisible ? footerHeight() : 0),
+                                    area.width(), footerHeight());
+    }
     if (!m_footerVisible || !m_model)
         return;
     m_footer->raise();
-    const QRect area = contentsRect();
     m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), footerHeight());
     const int offset = viewport()->x() - area.left();
     for (int logical = 1; logical < m_model->columnCount(); ++logical) {
@@ -816,7 +851,8 @@ void DataGrid::reserveFooterSpace()
     // Contents margins rather than viewport margins, which the table's own layout sets; the frame
     // resets them to its width on resizes and style changes, hence the checks.
     const int frame = frameWidth();
-    const QMargins wanted(frame, frame, frame, frame + (m_footerVisible ? footerHeight() : 0));
+    const int strips = int(m_footerVisible) + int(!m_filterStatus->isHidden());
+    const QMargins wanted(frame, frame, frame, frame + strips * footerHeight());
     if (contentsMargins() != wanted)
         setContentsMargins(wanted);
 }

@@ -57,7 +57,8 @@ public:
         NoImage = -1,
         SortedImage = 0,     // the column takes part in the sort
         DescendingImage = 1, // sorted descending
-        MenuImage = 2        // title menu available, not sorted
+        MenuImage = 2,       // title menu available, not sorted
+        FilteredImage = 3    // the filter tests the column's field
     };
     // The entries that the title menu offers.
     enum TitleMenuEntry
@@ -143,6 +144,10 @@ public:
     void setCreateHintWindow(std::function<void(HintLook& look)> hook) { m_createHintWindow = std::move(hook); }
     // The hint window of the grid while it has its own look; nullptr otherwise.
     QLabel* hintWindow() const { return m_hintWindow; }
+
+    // While the data set's filter is on, a line under the rows (object name "filterStatus") says
+    // how many rows it shows of how many, and the titles of the fields it tests show FilteredImage
+    // where they are not sorted.
 
     // Footer strip under the grid, one cell per column.
     void setFooterVisible(bool visible);
@@ -259,6 +264,7 @@ private:
     void placeCornerButton();
     void layoutFooter();
     int footerHeight() const;
+    void updateFilterStatus();
     void reserveFooterSpace();
     void sectionMoved(int logical, int oldVisual, int newVisual);
     void headerClicked(int logical);
@@ -294,6 +300,7 @@ private:
     GridHeader* m_header = nullptr;
     QToolButton* m_cornerButton = nullptr;
     QWidget* m_footer = nullptr;
+    QLabel* m_filterStatus = nullptr;
     QList<GridColumn> m_columns;     // as set; empty: default columns
     QHash<QString, double> m_widths; // characters by lower-case field name, kept across resets
     // Measured in the font they were measured in: a grid sizes its columns at every reset.

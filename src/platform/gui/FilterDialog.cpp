@@ -528,14 +528,19 @@ bool FilterDialog::applyFilter()
     } else {
         // Fields are found by name for each row: a data set without declared fields makes them
         // anew when it reads its rows.
-        ds->setRowFilter([compiled, collator = textCollator()](DataSet& rows) {
-            for (const Compiled& c : compiled) {
-                const Field* f = rows.findField(c.field);
-                if (f && !meets(c, f->value(), collator))
-                    return false;
-            }
-            return true;
-        });
+        QStringList fields;
+        for (const Compiled& c : compiled)
+            fields << c.field;
+        ds->setRowFilter(
+            [compiled, collator = textCollator()](DataSet& rows) {
+                for (const Compiled& c : compiled) {
+                    const Field* f = rows.findField(c.field);
+                    if (f && !meets(c, f->value(), collator))
+                        return false;
+                }
+                return true;
+            },
+            fields);
     }
     m_applied = wanted;
     m_appliedExact = m_exact;

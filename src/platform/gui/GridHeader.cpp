@@ -24,12 +24,14 @@ void GridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     if (logicalIndex == 0)
         return;
     const int image = m_grid->titleImageIndex(visualIndex(logicalIndex));
-    if (image < 0 || image > 2)
+    if (image < 0 || image > DataGrid::FilteredImage)
         return;
     const QRect box(rect.right() - ImageSize - 2, rect.center().y() - ImageSize / 2, ImageSize, ImageSize);
     painter->save();
     painter->setClipRect(rect);
-    paintTitleImage(painter, box, image, titleImageColor(palette()));
+    paintTitleImage(painter, box, image,
+                    image == DataGrid::FilteredImage ? palette().color(QPalette::Highlight)
+                                                     : titleImageColor(palette()));
     painter->restore();
 }
 
@@ -105,7 +107,8 @@ void GridHeader::paintTitleImage(QPainter* painter, const QRect& rect, int image
         path.lineTo(r.bottomRight());
         path.lineTo(r.center().x(), r.top());
         break;
-    case 2: {
+    case 2:
+    case 3: {
         const QRectF f = QRectF(rect).adjusted(3, 3, -3, -3);
         const qreal neck = f.width() / 6;
         path.moveTo(f.topLeft());

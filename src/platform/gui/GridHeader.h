@@ -13,7 +13,8 @@ class GridHeader : public QHeaderView
 public:
     explicit GridHeader(DataGrid* grid);
 
-    // Image 0: sorted (triangle down), 1: descending (triangle up), 2: title menu (funnel).
+    // Image 0: sorted (triangle down), 1: descending (triangle up), 2: title menu (funnel),
+    // 3: filtered (the funnel, drawn in the highlight colour).
     static void paintTitleImage(QPainter* painter, const QRect& rect, int imageIndex, const QColor& color);
     // The images' colour: the titles' text colour, softened towards their ground.
     static QColor titleImageColor(const QPalette& palette);

@@ -74,6 +74,12 @@ void DataExportPage::comboTabelleSelect()
 {
     const QString table = comboTabelle->currentText();
     ADOQuery4->close();
+    // The filter, sort and grouping of the table shown so far name its columns; the next table
+    // shows every row, as it is exported.
+    wwFilterDialog4->clearFilter();
+    ADOQuery4->setSort(QString());
+    if (!wwDBGrid8->groupField().isEmpty())
+        wwDBGrid8->groupBy(QString());
     replaceStatement(ADOQuery4, DataExportSql::statement(table));
     ADOQuery4->open();
     // The server engine names the columns in lower case; the titles are the structure's names.
