@@ -117,7 +117,7 @@ public:
     static bool hasFocus(const QWidget* editor)
     {
         const QWidget* focus = QApplication::focusWidget();
-        return focus && editor->isAncestorOf(focus);
+        return focus && (focus == editor || editor->isAncestorOf(focus));
     }
 
     // A column of one movement as the database holds it.

@@ -81,11 +81,6 @@ private:
     QStringList* m_tips;
 };
 
-bool hasFocus(QWidget* editor)
-{
-    QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == editor || editor->isAncestorOf(focus));
-}
 } // namespace
 
 // Text still in a grid's cell editor is part of the row: whatever saves, leaves or drops the row
@@ -329,7 +324,7 @@ private slots:
         QVERIFY(fx.grid->isEditorOpen());
         QCOMPARE(fx.grid->findChild<QWidget*>(editorName(field)), editor);
         QCOMPARE(editorText(editor), typed);
-        QVERIFY(hasFocus(editor));
+        QVERIFY(GridBook::hasFocus(editor));
         QCOMPARE(fx.grid->currentIndex(), fx.cell(1, field));
         QCOMPARE(fx.moves.recNo(), 2);
         QCOMPARE(fx.stored(stored, 2), before);
@@ -374,7 +369,7 @@ private slots:
         QCOMPARE(user.texts.size(), 1);
         QVERIFY(fx.grid->isEditorOpen());
         QCOMPARE(editorText(editor), typed);
-        QTRY_VERIFY(hasFocus(editor));
+        QTRY_VERIFY(GridBook::hasFocus(editor));
         // What is typed next goes on in the cell.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QCOMPARE(editorText(editor), typed.chopped(1));

@@ -554,9 +554,11 @@ private slots:
         QTest::addColumn<QList<int>>("keys"); // after "me"
         QTest::addColumn<double>("customer"); // of the movement, stored after posting
         QTest::addColumn<QString>("cell");    // the field of the current cell afterwards
-        QTest::newRow("first Meier, Enter") << 1 << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1.0 << "Kundenname";
+        // Enter takes the row and, as in every cell, moves on to the next one.
+        QTest::newRow("first Meier, Enter")
+            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Return} << 1.0 << "Palettenart_Referenz";
         QTest::newRow("second Meier, Enter")
-            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 3.0 << "Kundenname";
+            << 1 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 3.0 << "Palettenart_Referenz";
         QTest::newRow("second Meier, Tab on to the kind")
             << 2 << QList<int>{Qt::Key_Up, Qt::Key_Tab} << 3.0 << "Palettenart_Referenz";
         QTest::newRow("Escape, then the cell's Escape") << 1 << QList<int>{Qt::Key_Escape} << 2.0 << "Kundenname";
