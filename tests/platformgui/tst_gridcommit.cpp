@@ -616,6 +616,27 @@ private slots:
             QCOMPARE(fx.moves.state(), DataSet::State::Insert);
     }
 
+    // The first key typed on a customer replaces the name, as in every other cell: typed onto
+    // "Roth", "Meier" is Meier, not "RothMeier".
+    void firstKeyReplacesThePickersText_data() { TestDatabase::addEngineRows(); }
+    void firstKeyReplacesThePickersText()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        GridBook fx(db);
+        QVERIFY(fx.show());
+        RecordingPrompt prompt;
+        ScopedPrompt scope(&prompt);
+        fx.grid->setFocus();
+        fx.grid->setCurrentIndex(fx.cell(0, QStringLiteral("Kundenname")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Meier"));
+        QCOMPARE(editorText(fx.grid->indexWidget(fx.cell(0, QStringLiteral("Kundenname")))), QStringLiteral("Meier"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(prompt.messages.isEmpty(), qPrintable(prompt.messages.join(QLatin1Char('|'))));
+        // The row's last cell: Tab left the row and stored it.
+        QCOMPARE(fx.stored(QStringLiteral("Kundennummer"), 1).toDouble(), 2.0);
+    }
+
     // Insert, or the navigator's "+", while a cell is being typed: the cell and its row are taken
     // first, and the keys typed next go into the new row. A refused value keeps its editor.
     void insertFinishesTheRowBeingTyped_data()

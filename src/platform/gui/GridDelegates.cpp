@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 const QString DateFormat = QStringLiteral("dd.MM.yyyy");
@@ -248,6 +249,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     }
     editor->setObjectName(lookup.editorName.isEmpty() ? f->fieldName() + QStringLiteral("Editor") : lookup.editorName);
     m_editor = editor;
+    m_freshEditor = editor;
     m_refused = false;
     return editor;
 }
@@ -262,6 +264,10 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
         const int pos = m_grid->positionOfRow(index.row());
         if (!target || pos < 0 || !combo->setKey(target->dataSet()->valueAt(pos, target)))
             combo->showText(index.data(Qt::DisplayRole).toString());
+        // As in the other cells, the first key typed replaces the value rather than adding to it:
+        // "8" typed on kind 3 is 8, not 38.
+        if (std::exchange(m_freshEditor, nullptr) == editor)
+            combo->lineEdit()->selectAll();
     } else if (auto* date = qobject_cast<GridDateEdit*>(editor)) {
         date->setDate(value.isNull() ? QDate::currentDate() : value.toDateTime().date());
     } else if (auto* box = qobject_cast<QCheckBox*>(editor)) {

@@ -72,6 +72,7 @@ protected:
 private:
     DataGrid* m_grid;
     mutable QPointer<QWidget> m_editor;
+    mutable QWidget* m_freshEditor = nullptr; // made, its value not yet set
     mutable bool m_refused = false;
     mutable bool m_writing = false;
     mutable bool m_settingEditor = false; // editor values set by the grid are no change by the user
