@@ -17,6 +17,7 @@
 #include "ui/pages/CustomersPage.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/GroupedBalancesPage.h"
+#include "ui/pages/MainPage.h"
 #include "ui/pages/MovementsPage.h"
 #include "ui/pages/SettingsPage.h"
 #include "ui/pages/StartPage.h"
@@ -43,6 +44,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -139,8 +141,8 @@ private slots:
     void toolbarButtonsTakeTheStyleColours();
     void statusBarFollowsTheFontSize_data();
     void statusBarFollowsTheFontSize();
-    void filterPanelsKeepWholeCaptions_data();
-    void filterPanelsKeepWholeCaptions();
+    void pageButtonsKeepWholeCaptions_data();
+    void pageButtonsKeepWholeCaptions();
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
@@ -851,32 +853,51 @@ void TestMainWindow::statusBarFollowsTheFontSize()
         QCOMPARE(button->font().pointSizeF(), form().font().pointSizeF());
 }
 
-void TestMainWindow::filterPanelsKeepWholeCaptions_data()
+void TestMainWindow::pageButtonsKeepWholeCaptions_data()
 {
-    TestSupport::addAppearanceRows();
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("window");
+    // The first window on a work area of 1600 x 1000 at every appearance, and a smaller one a user
+    // gave it.
+    for (int scale : {100, 125}) {
+        for (int size : {8, 10, 12})
+            QTest::addRow("%d pt at %d %%", size, scale) << size << scale << QSize(1280, 800);
+    }
+    QTest::newRow("12 pt at 125 %, 1150 x 720") << 12 << 125 << QSize(1150, 720);
 }
 
-// The filter drop-downs of the balance pages give way to the buttons beside them: every button
-// shows its whole caption inside the page, at every font size and magnification.
-void TestMainWindow::filterPanelsKeepWholeCaptions()
+// The filter drop-downs give way to the buttons beside them, and a toolbar moves what it has no
+// room for behind its "»": every button of every page shows its whole caption inside the page.
+void TestMainWindow::pageButtonsKeepWholeCaptions()
 {
     QFETCH(int, fontSize);
     QFETCH(int, scale);
+    QFETCH(QSize, window);
     TDM2 dm;
     GlobalsScope globals;
     globals.set(DM2, &dm);
     writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
     showFitted(form(), globals);
-    form().resize(1280, 800); // the first window on a work area of 1600 x 1000
-    for (MainPage* page :
-         {static_cast<MainPage*>(form().AdvBewegungen), static_cast<MainPage*>(form().AdvBewegungSummen)}) {
-        page->attachData(); // with its drop-downs
+    form().resize(window);
+    for (MainPage* page : form().pages()) {
         form().PageControl1->setCurrentWidget(page);
         for (int level = 0; level < 4; ++level)
             QCoreApplication::processEvents();
-        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        QList<QAbstractButton*> buttons;
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            buttons << button;
+        for (QToolBar* bar : page->findChildren<QToolBar*>()) {
+            for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+                buttons << button;
+        }
+        for (QAbstractButton* button : std::as_const(buttons)) {
+            if (!button->isVisibleTo(page))
+                continue; // behind the toolbar's "»", or not used on the page
             const QString name = page->objectName() + QLatin1Char('.') + button->objectName();
-            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(name));
+            QVERIFY2(
+                button->width() >= button->sizeHint().width(),
+                qPrintable(name + QStringLiteral(": %1 < %2").arg(button->width()).arg(button->sizeHint().width())));
             const QRect inPage(button->mapTo(page, QPoint(0, 0)), button->size());
             QVERIFY2(page->rect().contains(inPage), qPrintable(name));
         }
