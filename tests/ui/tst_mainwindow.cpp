@@ -7,7 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/IniStore.h"
 #include "platform/Prompt.h"
+#include "platform/gui/DataGrid.h"
 #include "platform/gui/DataNavigator.h"
+#include "platform/gui/GridHeader.h"
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/StyleManager.h"
@@ -86,14 +88,18 @@ void writeProgramIni(const QString& folder, int fontSize, int scale, const QStri
     ini.writeString(QStringLiteral("Style"), QStringLiteral("CurrentStyle"), style);
 }
 
-// Shows the window as the start does, on a work area of 1600 x 1000, without the start-up's timer.
-void showFitted(TForm1& window, GlobalsScope& globals)
+// Shows the window as the start does, on a work area of 1600 x 1000 unless told another, without
+// the start-up's timer.
+void showFitted(TForm1& window, GlobalsScope& globals, QSize workarea = QSize(1600, 1000))
 {
     window.show();
     window.Timer1->stop();
-    globals.set(WorkareaBreite, 1600).set(WorkareaHoehe, 1000);
+    globals.set(WorkareaBreite, workarea.width()).set(WorkareaHoehe, workarea.height());
     window.setfontsize();
 }
+
+// A work area with room for the window magnified, so that 125 % magnifies the contents too.
+const QSize FullHdWorkarea(1920, 1040);
 } // namespace
 
 class TestMainWindow : public QObject
@@ -141,6 +147,8 @@ private slots:
     void toolbarButtonsTakeTheStyleColours();
     void statusBarFollowsTheFontSize_data();
     void statusBarFollowsTheFontSize();
+    void gridTitlesReadWhole_data();
+    void gridTitlesReadWhole();
     void pageButtonsKeepWholeCaptions_data();
     void pageButtonsKeepWholeCaptions();
     void unwritableProgramFolderSaysSoAndCloses();
@@ -853,13 +861,69 @@ void TestMainWindow::statusBarFollowsTheFontSize()
         QCOMPARE(button->font().pointSizeF(), form().font().pointSizeF());
 }
 
+void TestMainWindow::gridTitlesReadWhole_data()
+{
+    TestSupport::addAppearanceRows();
+}
+
+// Every column title of the pages' grids is read whole: clear of the title image, wrapped onto
+// more lines where the column is narrower than its title, and the title row as high as its lines.
+void TestMainWindow::gridTitlesReadWhole()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, scale);
+    TDM2 dm;
+    GlobalsScope globals;
+    globals.set(DM2, &dm);
+    writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
+    // The window goes before the data module its grids show.
+    TForm1 window;
+    showFitted(window, globals, FullHdWorkarea);
+    int titles = 0;
+    for (MainPage* page : window.pages()) {
+        window.PageControl1->setCurrentWidget(page);
+        for (int level = 0; level < 4; ++level)
+            QCoreApplication::processEvents();
+        for (DataGrid* grid : page->findChildren<DataGrid*>()) {
+            auto* header = static_cast<GridHeader*>(grid->horizontalHeader());
+            const QFontMetrics metrics(header->font());
+            for (int visual = 1; visual < header->count(); ++visual) {
+                const int logical = header->logicalIndex(visual);
+                if (header->isSectionHidden(logical))
+                    continue;
+                const QString title = grid->model()->headerData(logical, Qt::Horizontal).toString();
+                const QString where = grid->objectName() + QLatin1Char('.') + title;
+                const QRect text = header->titleTextRect(logical);
+                const QRect image = header->titleImageRect(logical);
+                QVERIFY2(!text.intersects(image), qPrintable(where));
+                const QRect section(header->sectionViewportPosition(logical), 0, header->sectionSize(logical),
+                                    header->viewport()->height());
+                QVERIFY2(section.contains(text) && (image.isEmpty() || section.contains(image)), qPrintable(where));
+                const QStringList lines = header->titleLines(logical);
+                QVERIFY2(!lines.isEmpty(), qPrintable(where));
+                QVERIFY2(
+                    (lines.size() - 1) * metrics.lineSpacing() + metrics.height() <= text.height(),
+                    qPrintable(where + QStringLiteral(": %1 lines in %2 pixels").arg(lines.size()).arg(text.height())));
+                for (const QString& line : lines)
+                    QVERIFY2(metrics.horizontalAdvance(line) <= text.width(),
+                             qPrintable(where + QStringLiteral(": \"%1\" in %2 pixels").arg(line).arg(text.width())));
+                QVERIFY2(lines.join(QString()).remove(QLatin1Char(' ')) == QString(title).remove(QLatin1Char(' ')),
+                         qPrintable(where + QStringLiteral(": ") + lines.join(QLatin1Char('|')) +
+                                    QStringLiteral(" in %1 pixels").arg(text.width())));
+                ++titles;
+            }
+        }
+    }
+    QVERIFY(titles > 50);
+}
+
 void TestMainWindow::pageButtonsKeepWholeCaptions_data()
 {
     QTest::addColumn<int>("fontSize");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QSize>("windowSize");
     // The first window on a work area of 1600 x 1000 at every appearance, and a smaller one a user
-    // gave it.
+    // gave it, with the contents magnified.
     for (int scale : {100, 125}) {
         for (int size : {8, 10, 12})
             QTest::addRow("%d pt at %d %%", size, scale) << size << scale << QSize(1280, 800);
@@ -873,15 +937,17 @@ void TestMainWindow::pageButtonsKeepWholeCaptions()
 {
     QFETCH(int, fontSize);
     QFETCH(int, scale);
-    QFETCH(QSize, window);
+    QFETCH(QSize, windowSize);
     TDM2 dm;
     GlobalsScope globals;
     globals.set(DM2, &dm);
     writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
-    showFitted(form(), globals);
-    form().resize(window);
-    for (MainPage* page : form().pages()) {
-        form().PageControl1->setCurrentWidget(page);
+    // The window goes before the data module its grids show.
+    TForm1 window;
+    showFitted(window, globals, FullHdWorkarea);
+    window.resize(windowSize);
+    for (MainPage* page : window.pages()) {
+        window.PageControl1->setCurrentWidget(page);
         for (int level = 0; level < 4; ++level)
             QCoreApplication::processEvents();
         QList<QAbstractButton*> buttons;
