@@ -140,6 +140,8 @@ private slots:
     void magnifiedWindowKeepsItsSizeFromRunToRun();
     void userSizeComesBackAtEveryMagnification_data();
     void userSizeComesBackAtEveryMagnification();
+    void restoredWindowLiesInTheWorkarea_data();
+    void restoredWindowLiesInTheWorkarea();
     void toolbarsLookTheSameAfterARestart();
     void namedStylesKeepTitlesAndIconsReadable_data();
     void namedStylesKeepTitlesAndIconsReadable();
@@ -704,6 +706,41 @@ void TestMainWindow::userSizeComesBackAtEveryMagnification()
     m_globals->set(FontSize, 12);
     window.setfontsize();
     QCOMPARE(window.size(), stored - QSize(50, 40));
+}
+
+void TestMainWindow::restoredWindowLiesInTheWorkarea_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<bool>("keepsSize");
+    QTest::newRow("as large as the work area") << 125 << QRect(0, 0, 1600, 1000) << false;
+    QTest::newRow("larger than the screen") << 125 << QRect(0, 0, 1900, 1200) << false;
+    QTest::newRow("larger than the screen at 100 %") << 100 << QRect(0, 0, 1900, 1200) << false;
+    QTest::newRow("reaching below the work area") << 125 << QRect(200, 400, 1200, 800) << true;
+}
+
+// The window comes back wholly inside the work area, its frame included, whatever place and size
+// were stored; a size that fits stays.
+void TestMainWindow::restoredWindowLiesInTheWorkarea()
+{
+    QFETCH(int, scale);
+    QFETCH(QRect, stored);
+    QFETCH(bool, keepsSize);
+    writeProgramIni(m_dir->path(), 12, scale, QStringLiteral("Windows"));
+    WindowPlacementIni placement(m_dir->filePath(QStringLiteral("tavroform.ini")));
+    QVERIFY(placement.save(WindowPlacement{stored, false}, 96));
+
+    TForm1 window;
+    showFitted(window, *m_globals);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect workarea(window.screen()->availableGeometry().topLeft(), QSize(1600, 1000));
+    QVERIFY2(workarea.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(window.frameGeometry().x())
+                                                                       .arg(window.frameGeometry().y())
+                                                                       .arg(window.frameGeometry().width())
+                                                                       .arg(window.frameGeometry().height())));
+    if (keepsSize)
+        QCOMPARE(window.size(), stored.size());
 }
 
 // The page toolbars show captions or icons by the room they have, and the window comes back with
