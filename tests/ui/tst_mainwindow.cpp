@@ -100,6 +100,30 @@ void showFitted(TForm1& window, GlobalsScope& globals, QSize workarea = QSize(16
 
 // A work area with room for the window magnified, so that 125 % magnifies the contents too.
 const QSize FullHdWorkarea(1920, 1040);
+
+// The window on a data module at a font size and magnification, shown as the start shows it on a
+// work area of 1920 x 1040, in the plain style; its pages shown one by one.
+struct ShownPages
+{
+    ShownPages(const QString& folder, int fontSize, int scale)
+        : written((writeProgramIni(folder, fontSize, scale, QStringLiteral("Windows")), true))
+    {
+        globals.set(DM2, &dm);
+        showFitted(window, globals, FullHdWorkarea);
+    }
+    void show(MainPage* page)
+    {
+        window.PageControl1->setCurrentWidget(page);
+        for (int level = 0; level < 4; ++level)
+            QCoreApplication::processEvents();
+    }
+
+    TDM2 dm;
+    GlobalsScope globals;
+    bool written;
+    // Last: the window goes before the data module its grids show.
+    TForm1 window;
+};
 } // namespace
 
 class TestMainWindow : public QObject
@@ -909,18 +933,10 @@ void TestMainWindow::gridTitlesReadWhole()
 {
     QFETCH(int, fontSize);
     QFETCH(int, scale);
-    TDM2 dm;
-    GlobalsScope globals;
-    globals.set(DM2, &dm);
-    writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
-    // The window goes before the data module its grids show.
-    TForm1 window;
-    showFitted(window, globals, FullHdWorkarea);
+    ShownPages shown(m_dir->path(), fontSize, scale);
     int titles = 0;
-    for (MainPage* page : window.pages()) {
-        window.PageControl1->setCurrentWidget(page);
-        for (int level = 0; level < 4; ++level)
-            QCoreApplication::processEvents();
+    for (MainPage* page : shown.window.pages()) {
+        shown.show(page);
         for (DataGrid* grid : page->findChildren<DataGrid*>()) {
             auto* header = static_cast<GridHeader*>(grid->horizontalHeader());
             const QFontMetrics metrics(header->font());
@@ -975,18 +991,10 @@ void TestMainWindow::pageButtonsKeepWholeCaptions()
     QFETCH(int, fontSize);
     QFETCH(int, scale);
     QFETCH(QSize, windowSize);
-    TDM2 dm;
-    GlobalsScope globals;
-    globals.set(DM2, &dm);
-    writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
-    // The window goes before the data module its grids show.
-    TForm1 window;
-    showFitted(window, globals, FullHdWorkarea);
-    window.resize(windowSize);
-    for (MainPage* page : window.pages()) {
-        window.PageControl1->setCurrentWidget(page);
-        for (int level = 0; level < 4; ++level)
-            QCoreApplication::processEvents();
+    ShownPages shown(m_dir->path(), fontSize, scale);
+    shown.window.resize(windowSize);
+    for (MainPage* page : shown.window.pages()) {
+        shown.show(page);
         QList<QAbstractButton*> buttons;
         for (QPushButton* button : page->findChildren<QPushButton*>())
             buttons << button;
