@@ -119,6 +119,10 @@ void FormFitting::translation(QWidget* formname)
     } else if (ScaleFactor != 100 && formname->size() != design.toSize() && !placedByUser) {
         formname->resize(design.toSize()); // an earlier scale no longer fits
     }
+    // Neither a stored place and size nor a fit that leaves no room for the frame takes the window
+    // beyond the work area.
+    if (WorkareaBreite > 0 && WorkareaHoehe > 0 && !formname->isMaximized() && !formname->isFullScreen())
+        keepInside(formname, QRect(origin, QSize(WorkareaBreite, WorkareaHoehe)));
     formname->setProperty("contentScale", ratio);
 
     // The contents scale with the window: its font and the fonts its controls set for themselves.
@@ -149,6 +153,24 @@ void FormFitting::translation(QWidget* formname)
         }
         fitControl(*it, ratio);
     }
+}
+
+void FormFitting::keepInside(QWidget* window, const QRect& area)
+{
+    if (!window || !area.isValid())
+        return;
+    const QRect inner = window->geometry();
+    const QRect frame = window->frameGeometry();
+    const QSize border(frame.width() - inner.width(), frame.height() - inner.height());
+    const QSize size = window->size().boundedTo(area.size() - border);
+    if (size != window->size())
+        window->resize(size);
+    // A window's position is that of its frame.
+    const QSize outer = window->size() + border;
+    const int left = qMax(area.left(), qMin(frame.left(), area.right() + 1 - outer.width()));
+    const int top = qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != frame.topLeft())
+        window->move(left, top);
 }
 
 QFont FormFitting::scaledFont(const QWidget* window)

@@ -17,9 +17,13 @@ public:
     // starts from the window's design size (property "designSize", else its size at the first
     // fit); the ratio its contents were scaled by is left in the property "contentScale". A window
     // whose property "userPlacement" is true keeps its size and place while it fits the work area.
+    // A window not maximized ends wholly inside the work area, its frame included.
     static void translation(QWidget* formname);
     // The run's font at the window's content scale.
     static QFont scaledFont(const QWidget* window);
+    // Moves a window, and makes it smaller where it must, so that it lies wholly inside the area,
+    // its frame included.
+    static void keepInside(QWidget* window, const QRect& area);
 
     struct Fit
     {

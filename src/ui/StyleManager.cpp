@@ -5,9 +5,15 @@
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -97,6 +103,92 @@ QColor mix(const QColor& a, const QColor& b, double share)
 
 QString g_activeStyle = SystemStyle;
 
+double relativeLuminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The widget style with indicators of radio buttons and check boxes that can be seen in every
+// palette: the styles' own outline them in a shade of the window colour, which on a dark window is
+// nearly as dark as the window.
+class IndicatorStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const QPalette::ColorGroup group = option->state & State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        const QPalette& palette = option->palette;
+        const QColor window = palette.color(group, QPalette::Window);
+        const QColor ink = palette.color(group, QPalette::Text);
+        QColor inside = palette.color(group, QPalette::Base);
+        if (option->state & State_Sunken)
+            inside = mix(ink, inside, 0.15);
+        // The outline between the text colour and the window, as light as it can be while it
+        // stands out from the window and from the inside as clearly as text does, so that its
+        // softened edges still stand out by 3:1.
+        QColor outline = ink;
+        for (double share = 0.5; share < 1; share += 0.05) {
+            const QColor candidate = mix(ink, window, share);
+            if (contrast(candidate, window) >= 4.5 && contrast(candidate, inside) >= 4.5) {
+                outline = candidate;
+                break;
+            }
+        }
+        if (option->state & State_HasFocus && option->state & State_KeyboardFocusChange) {
+            const QColor focus = palette.color(group, QPalette::Highlight);
+            if (contrast(focus, window) >= 3)
+                outline = focus;
+        }
+
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal pen = std::max<qreal>(1, box.width() / 13);
+        painter->setPen(QPen(outline, pen));
+        painter->setBrush(inside);
+        if (element == PE_IndicatorRadioButton) {
+            painter->drawEllipse(box);
+            if (option->state & State_On) {
+                const qreal dot = box.width() * 0.26;
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(ink);
+                painter->drawEllipse(box.center(), dot, dot);
+            }
+        } else {
+            painter->drawRect(box);
+            const QRectF mark =
+                box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2);
+            painter->setPen(
+                QPen(ink, std::max<qreal>(1.5, box.width() / 7), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            if (option->state & State_NoChange) {
+                painter->drawLine(QPointF(mark.left(), mark.center().y()), QPointF(mark.right(), mark.center().y()));
+            } else if (option->state & State_On) {
+                QPainterPath tick;
+                tick.moveTo(mark.left(), mark.center().y());
+                tick.lineTo(mark.left() + mark.width() * 0.38, mark.bottom());
+                tick.lineTo(mark.right(), mark.top());
+                painter->drawPath(tick);
+            }
+        }
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QStringList StyleManager::styleNames()
@@ -117,8 +209,11 @@ bool StyleManager::trySetStyle(const QString& name)
 {
     const QString canonical = canonicalName(name);
     QStyle* style = nullptr;
-    if (!canonical.isEmpty())
-        style = QStyleFactory::create(canonical == SystemStyle ? QStringLiteral("Windows") : QStringLiteral("Fusion"));
+    if (!canonical.isEmpty()) {
+        if (QStyle* widgets =
+                QStyleFactory::create(canonical == SystemStyle ? QStringLiteral("Windows") : QStringLiteral("Fusion")))
+            style = new IndicatorStyle(widgets);
+    }
     if (!style) {
         Prompt::current().message(
             QStringLiteral("Der Style \"%1\" ist unbekannt oder kann nicht verwendet werden. Die Darstellung bleibt "

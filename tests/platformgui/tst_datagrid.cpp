@@ -13,6 +13,7 @@
 #include "platform/gui/GridHeader.h"
 #include "platform/gui/GridLayoutIni.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
@@ -327,10 +328,11 @@ private slots:
 
         // A handler that listens takes the click over.
         fx.grid.setColumns({{QStringLiteral("Bemerkung"), 4, {}, false, {}}});
+        const int before = fx.grid.columnWidth(1);
         QSignalSpy clicked(&fx.grid, &DataGrid::cornerButtonClicked);
         corner->click();
         QCOMPARE(clicked.size(), 1);
-        QCOMPARE(fx.grid.columnWidth(1), fx.grid.charsToPixels(4));
+        QCOMPARE(fx.grid.columnWidth(1), before);
     }
 
     void multipleSelectionGivesBookmarks()
@@ -579,14 +581,14 @@ private slots:
         Fixture fx;
         fx.grid.setColumns({{QStringLiteral("ID"), 5, {}, true, {}},
                             {QStringLiteral("Menge"), 6, {}, false, {}},
-                            {QStringLiteral("Bemerkung"), 7, {}, false, {}}});
+                            {QStringLiteral("Bemerkung"), 12, {}, false, {}}});
         QHeaderView* header = fx.grid.horizontalHeader();
         header->moveSection(3, 1);
         QCOMPARE(fx.grid.fieldAtColumn(1)->fieldName(), QStringLiteral("Bemerkung"));
         const QList<GridColumn> order = fx.grid.columns();
         QCOMPARE(order.size(), 3);
         QCOMPARE(order.at(0).field, QStringLiteral("Bemerkung"));
-        QCOMPARE(order.at(0).widthChars, 7);
+        QCOMPARE(order.at(0).widthChars, 12);
         QCOMPARE(order.at(2).field, QStringLiteral("Menge"));
         fx.moves.refresh();
         QCOMPARE(fx.grid.columns(), order);
@@ -666,6 +668,53 @@ private slots:
         auto* header = qobject_cast<GridHeader*>(fx.grid.horizontalHeader());
         QCOMPARE(header->titleHint(2), QStringLiteral("Bemerkungen des Fahrers"));
         QCOMPARE(header->titleHint(3), QString());
+    }
+
+    // A title wider than its column breaks between words, where a joined word changes to a
+    // capital letter and after a point; a word wider than the line breaks where the line ends, and
+    // what does not fit in three lines ends in "…".
+    void titlesBreakBetweenWords_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("widthOf"); // the text the line is as wide as
+        QTest::addColumn<QString>("lines");   // separated by "|"
+        QTest::newRow("fits") << "Saldo"
+                              << "Saldo"
+                              << "Saldo";
+        QTest::newRow("joined words") << "LaufenderSaldo"
+                                      << "Laufender"
+                                      << "Laufender|Saldo";
+        QTest::newRow("two words on a line") << "EigenbestandMengeNeu"
+                                             << "EigenbestandM"
+                                             << "Eigenbestand|MengeNeu";
+        QTest::newRow("after a point") << "SU.Ausgang"
+                                       << "Ausgang"
+                                       << "SU.|Ausgang";
+        QTest::newRow("blank") << "Datum bis"
+                               << "Datum"
+                               << "Datum|bis";
+        QTest::newRow("word wider than the line") << "Buchungssaldo"
+                                                  << "Buchung"
+                                                  << "Buchung|ssaldo";
+    }
+    void titlesBreakBetweenWords()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, widthOf);
+        QFETCH(QString, lines);
+        const QFontMetrics metrics(QApplication::font());
+        const int width = metrics.horizontalAdvance(widthOf);
+        QCOMPARE(GridHeader::wrapTitle(title, metrics, width, GridHeader::MaxTitleLines).join(QLatin1Char('|')), lines);
+    }
+
+    void titlesBeyondThreeLinesEndInAnEllipsis()
+    {
+        const QFontMetrics metrics(QApplication::font());
+        const QStringList lines = GridHeader::wrapTitle(QStringLiteral("Kunde Kunde Kunde Kunde"), metrics,
+                                                        metrics.horizontalAdvance(QStringLiteral("Kunde")), 3);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.mid(0, 2).join(QLatin1Char('|')), QStringLiteral("Kunde|Kunde"));
+        QVERIFY2(lines.last().endsWith(QChar(0x2026)), qPrintable(lines.last()));
     }
 
     void layoutIsSavedAndLoadedBack()

@@ -7,7 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/IniStore.h"
 #include "platform/Prompt.h"
+#include "platform/gui/DataGrid.h"
 #include "platform/gui/DataNavigator.h"
+#include "platform/gui/GridHeader.h"
 #include "ui/QtTranslations.h"
 #include "ui/SingleInstance.h"
 #include "ui/StyleManager.h"
@@ -17,6 +19,7 @@
 #include "ui/pages/CustomersPage.h"
 #include "ui/pages/EntryPage.h"
 #include "ui/pages/GroupedBalancesPage.h"
+#include "ui/pages/MainPage.h"
 #include "ui/pages/MovementsPage.h"
 #include "ui/pages/SettingsPage.h"
 #include "ui/pages/StartPage.h"
@@ -43,6 +46,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -84,14 +88,42 @@ void writeProgramIni(const QString& folder, int fontSize, int scale, const QStri
     ini.writeString(QStringLiteral("Style"), QStringLiteral("CurrentStyle"), style);
 }
 
-// Shows the window as the start does, on a work area of 1600 x 1000, without the start-up's timer.
-void showFitted(TForm1& window, GlobalsScope& globals)
+// Shows the window as the start does, on a work area of 1600 x 1000 unless told another, without
+// the start-up's timer.
+void showFitted(TForm1& window, GlobalsScope& globals, QSize workarea = QSize(1600, 1000))
 {
     window.show();
     window.Timer1->stop();
-    globals.set(WorkareaBreite, 1600).set(WorkareaHoehe, 1000);
+    globals.set(WorkareaBreite, workarea.width()).set(WorkareaHoehe, workarea.height());
     window.setfontsize();
 }
+
+// A work area with room for the window magnified, so that 125 % magnifies the contents too.
+const QSize FullHdWorkarea(1920, 1040);
+
+// The window on a data module at a font size and magnification, shown as the start shows it on a
+// work area of 1920 x 1040, in the plain style; its pages shown one by one.
+struct ShownPages
+{
+    ShownPages(const QString& folder, int fontSize, int scale)
+        : written((writeProgramIni(folder, fontSize, scale, QStringLiteral("Windows")), true))
+    {
+        globals.set(DM2, &dm);
+        showFitted(window, globals, FullHdWorkarea);
+    }
+    void show(MainPage* page)
+    {
+        window.PageControl1->setCurrentWidget(page);
+        for (int level = 0; level < 4; ++level)
+            QCoreApplication::processEvents();
+    }
+
+    TDM2 dm;
+    GlobalsScope globals;
+    bool written;
+    // Last: the window goes before the data module its grids show.
+    TForm1 window;
+};
 } // namespace
 
 class TestMainWindow : public QObject
@@ -132,6 +164,8 @@ private slots:
     void magnifiedWindowKeepsItsSizeFromRunToRun();
     void userSizeComesBackAtEveryMagnification_data();
     void userSizeComesBackAtEveryMagnification();
+    void restoredWindowLiesInTheWorkarea_data();
+    void restoredWindowLiesInTheWorkarea();
     void toolbarsLookTheSameAfterARestart();
     void namedStylesKeepTitlesAndIconsReadable_data();
     void namedStylesKeepTitlesAndIconsReadable();
@@ -139,8 +173,10 @@ private slots:
     void toolbarButtonsTakeTheStyleColours();
     void statusBarFollowsTheFontSize_data();
     void statusBarFollowsTheFontSize();
-    void filterPanelsKeepWholeCaptions_data();
-    void filterPanelsKeepWholeCaptions();
+    void gridTitlesReadWhole_data();
+    void gridTitlesReadWhole();
+    void pageButtonsKeepWholeCaptions_data();
+    void pageButtonsKeepWholeCaptions();
     void unwritableProgramFolderSaysSoAndCloses();
 
     void secondInstanceRefused();
@@ -696,6 +732,41 @@ void TestMainWindow::userSizeComesBackAtEveryMagnification()
     QCOMPARE(window.size(), stored - QSize(50, 40));
 }
 
+void TestMainWindow::restoredWindowLiesInTheWorkarea_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<bool>("keepsSize");
+    QTest::newRow("as large as the work area") << 125 << QRect(0, 0, 1600, 1000) << false;
+    QTest::newRow("larger than the screen") << 125 << QRect(0, 0, 1900, 1200) << false;
+    QTest::newRow("larger than the screen at 100 %") << 100 << QRect(0, 0, 1900, 1200) << false;
+    QTest::newRow("reaching below the work area") << 125 << QRect(200, 400, 1200, 800) << true;
+}
+
+// The window comes back wholly inside the work area, its frame included, whatever place and size
+// were stored; a size that fits stays.
+void TestMainWindow::restoredWindowLiesInTheWorkarea()
+{
+    QFETCH(int, scale);
+    QFETCH(QRect, stored);
+    QFETCH(bool, keepsSize);
+    writeProgramIni(m_dir->path(), 12, scale, QStringLiteral("Windows"));
+    WindowPlacementIni placement(m_dir->filePath(QStringLiteral("tavroform.ini")));
+    QVERIFY(placement.save(WindowPlacement{stored, false}, 96));
+
+    TForm1 window;
+    showFitted(window, *m_globals);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect workarea(window.screen()->availableGeometry().topLeft(), QSize(1600, 1000));
+    QVERIFY2(workarea.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(window.frameGeometry().x())
+                                                                       .arg(window.frameGeometry().y())
+                                                                       .arg(window.frameGeometry().width())
+                                                                       .arg(window.frameGeometry().height())));
+    if (keepsSize)
+        QCOMPARE(window.size(), stored.size());
+}
+
 // The page toolbars show captions or icons by the room they have, and the window comes back with
 // the room it had: after a restart they look as before.
 void TestMainWindow::toolbarsLookTheSameAfterARestart()
@@ -851,32 +922,93 @@ void TestMainWindow::statusBarFollowsTheFontSize()
         QCOMPARE(button->font().pointSizeF(), form().font().pointSizeF());
 }
 
-void TestMainWindow::filterPanelsKeepWholeCaptions_data()
+void TestMainWindow::gridTitlesReadWhole_data()
 {
     TestSupport::addAppearanceRows();
 }
 
-// The filter drop-downs of the balance pages give way to the buttons beside them: every button
-// shows its whole caption inside the page, at every font size and magnification.
-void TestMainWindow::filterPanelsKeepWholeCaptions()
+// Every column title of the pages' grids is read whole: clear of the title image, wrapped onto
+// more lines where the column is narrower than its title, and the title row as high as its lines.
+void TestMainWindow::gridTitlesReadWhole()
 {
     QFETCH(int, fontSize);
     QFETCH(int, scale);
-    TDM2 dm;
-    GlobalsScope globals;
-    globals.set(DM2, &dm);
-    writeProgramIni(m_dir->path(), fontSize, scale, QStringLiteral("Windows"));
-    showFitted(form(), globals);
-    form().resize(1280, 800); // the first window on a work area of 1600 x 1000
-    for (MainPage* page :
-         {static_cast<MainPage*>(form().AdvBewegungen), static_cast<MainPage*>(form().AdvBewegungSummen)}) {
-        page->attachData(); // with its drop-downs
-        form().PageControl1->setCurrentWidget(page);
-        for (int level = 0; level < 4; ++level)
-            QCoreApplication::processEvents();
-        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+    ShownPages shown(m_dir->path(), fontSize, scale);
+    int titles = 0;
+    for (MainPage* page : shown.window.pages()) {
+        shown.show(page);
+        for (DataGrid* grid : page->findChildren<DataGrid*>()) {
+            auto* header = static_cast<GridHeader*>(grid->horizontalHeader());
+            const QFontMetrics metrics(header->font());
+            for (int visual = 1; visual < header->count(); ++visual) {
+                const int logical = header->logicalIndex(visual);
+                if (header->isSectionHidden(logical))
+                    continue;
+                const QString title = grid->model()->headerData(logical, Qt::Horizontal).toString();
+                const QString where = grid->objectName() + QLatin1Char('.') + title;
+                const QRect text = header->titleTextRect(logical);
+                const QRect image = header->titleImageRect(logical);
+                QVERIFY2(!text.intersects(image), qPrintable(where));
+                const QRect section(header->sectionViewportPosition(logical), 0, header->sectionSize(logical),
+                                    header->viewport()->height());
+                QVERIFY2(section.contains(text) && (image.isEmpty() || section.contains(image)), qPrintable(where));
+                const QStringList lines = header->titleLines(logical);
+                QVERIFY2(!lines.isEmpty(), qPrintable(where));
+                QVERIFY2(
+                    (lines.size() - 1) * metrics.lineSpacing() + metrics.height() <= text.height(),
+                    qPrintable(where + QStringLiteral(": %1 lines in %2 pixels").arg(lines.size()).arg(text.height())));
+                for (const QString& line : lines)
+                    QVERIFY2(metrics.horizontalAdvance(line) <= text.width(),
+                             qPrintable(where + QStringLiteral(": \"%1\" in %2 pixels").arg(line).arg(text.width())));
+                QVERIFY2(lines.join(QString()).remove(QLatin1Char(' ')) == QString(title).remove(QLatin1Char(' ')),
+                         qPrintable(where + QStringLiteral(": ") + lines.join(QLatin1Char('|')) +
+                                    QStringLiteral(" in %1 pixels").arg(text.width())));
+                ++titles;
+            }
+        }
+    }
+    QVERIFY(titles > 50);
+}
+
+void TestMainWindow::pageButtonsKeepWholeCaptions_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("windowSize");
+    // The first window on a work area of 1600 x 1000 at every appearance, and a smaller one a user
+    // gave it, with the contents magnified.
+    for (int scale : {100, 125}) {
+        for (int size : {8, 10, 12})
+            QTest::addRow("%d pt at %d %%", size, scale) << size << scale << QSize(1280, 800);
+    }
+    QTest::newRow("12 pt at 125 %, 1150 x 720") << 12 << 125 << QSize(1150, 720);
+}
+
+// The filter drop-downs give way to the buttons beside them, and a toolbar moves what it has no
+// room for behind its "»": every button of every page shows its whole caption inside the page.
+void TestMainWindow::pageButtonsKeepWholeCaptions()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, scale);
+    QFETCH(QSize, windowSize);
+    ShownPages shown(m_dir->path(), fontSize, scale);
+    shown.window.resize(windowSize);
+    for (MainPage* page : shown.window.pages()) {
+        shown.show(page);
+        QList<QAbstractButton*> buttons;
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            buttons << button;
+        for (QToolBar* bar : page->findChildren<QToolBar*>()) {
+            for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+                buttons << button;
+        }
+        for (QAbstractButton* button : std::as_const(buttons)) {
+            if (!button->isVisibleTo(page))
+                continue; // behind the toolbar's "»", or not used on the page
             const QString name = page->objectName() + QLatin1Char('.') + button->objectName();
-            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(name));
+            QVERIFY2(
+                button->width() >= button->sizeHint().width(),
+                qPrintable(name + QStringLiteral(": %1 < %2").arg(button->width()).arg(button->sizeHint().width())));
             const QRect inPage(button->mapTo(page, QPoint(0, 0)), button->size());
             QVERIFY2(page->rect().contains(inPage), qPrintable(name));
         }

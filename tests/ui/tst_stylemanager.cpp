@@ -1,8 +1,14 @@
 #include "platform/Prompt.h"
 #include "ui/StyleManager.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 namespace {
@@ -16,6 +22,53 @@ double luminance(const QColor& c)
 bool readable(const QColor& text, const QColor& ground)
 {
     return qAbs(luminance(text) - luminance(ground)) > 0.4;
+}
+
+// A radio button or check box as drawn, and where its indicator lies in the picture.
+struct Indicator
+{
+    QImage image;
+    QRect box;
+
+    QColor at(int x, int y) const { return image.pixelColor(x, y); }
+};
+
+Indicator draw(QAbstractButton& button, bool radio)
+{
+    button.resize(button.sizeHint());
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.rect = button.rect();
+    const QRect box = button.style()->subElementRect(
+        radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, &button);
+    return {button.grab().toImage().convertToFormat(QImage::Format_RGB32), box};
+}
+
+// The colour most pixels of a picture have: the ground it is drawn on.
+QColor ground(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(most))
+            most = it.key();
+    }
+    return QColor(most);
+}
+
+// The strongest contrast to `against` along a line of pixels from `from` by `step`, `count` pixels.
+double strongest(const Indicator& drawn, QPoint from, QPoint step, int count, const QColor& against)
+{
+    double best = 1;
+    for (int i = 0; i < count; ++i, from += step) {
+        if (drawn.image.rect().contains(from))
+            best = std::max(best, TestSupport::contrast(drawn.at(from.x(), from.y()), against));
+    }
+    return best;
 }
 
 } // namespace
@@ -33,6 +86,8 @@ private slots:
     void namedPalettesDiffer();
     void unknownStyleKeepsTheLook_data();
     void unknownStyleKeepsTheLook();
+    void indicatorsStandOut_data();
+    void indicatorsStandOut();
 
 private:
     QPalette m_desktopPalette;
@@ -109,7 +164,10 @@ void tst_StyleManager::applies()
     QVERIFY(StyleManager::trySetStyle(name));
     QVERIFY(prompt.messages.isEmpty());
     QCOMPARE(StyleManager::activeStyle(), active);
-    QCOMPARE(QApplication::style()->name().toLower(), widgetStyle);
+    // The widget style under the program's own drawing of some of its parts.
+    const auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    QVERIFY(proxy);
+    QCOMPARE(proxy->baseStyle()->name().toLower(), widgetStyle);
 
     const QPalette palette = QApplication::palette();
     const QPalette expected =
@@ -169,6 +227,66 @@ void tst_StyleManager::unknownStyleKeepsTheLook()
     QCOMPARE(QApplication::style(), style);
     QCOMPARE(QApplication::palette().color(QPalette::Window), palette.color(QPalette::Window));
     QCOMPARE(QApplication::palette().color(QPalette::Highlight), palette.color(QPalette::Highlight));
+}
+
+void tst_StyleManager::indicatorsStandOut_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("radio");
+    for (const QString& style : StyleManager::styleNames()) {
+        QTest::addRow("%s, radio button", qPrintable(style)) << style << true;
+        QTest::addRow("%s, check box", qPrintable(style)) << style << false;
+    }
+}
+
+// In every style the outline of a radio button's or check box's indicator stands out from the
+// ground around it, and its mark from the indicator's inside, by 3:1 at least, as large glyphs.
+void tst_StyleManager::indicatorsStandOut()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, radio);
+    QVERIFY(StyleManager::trySetStyle(style));
+    QWidget window;
+    std::unique_ptr<QAbstractButton> button;
+    if (radio)
+        button = std::make_unique<QRadioButton>(QStringLiteral("Jahr"), &window);
+    else
+        button = std::make_unique<QCheckBox>(QStringLiteral("Nutzung aktivieren"), &window);
+    const Indicator off = draw(*button, radio);
+    button->setChecked(true);
+    const Indicator on = draw(*button, radio);
+    const QRect box = off.box;
+    QVERIFY(!box.isEmpty());
+
+    // The outline: the strongest pixel on each side, from just outside the box three pixels in.
+    const QColor around = ground(off.image);
+    const QPoint centre = box.center();
+    for (const Indicator* drawn : {&off, &on}) {
+        const double sides[] = {
+            strongest(*drawn, QPoint(box.left() - 1, centre.y()), QPoint(1, 0), 4, around),
+            strongest(*drawn, QPoint(box.right() + 1, centre.y()), QPoint(-1, 0), 4, around),
+            strongest(*drawn, QPoint(centre.x(), box.top() - 1), QPoint(0, 1), 4, around),
+            strongest(*drawn, QPoint(centre.x(), box.bottom() + 1), QPoint(0, -1), 4, around),
+        };
+        for (double side : sides)
+            QVERIFY2(side >= 3,
+                     qPrintable(QStringLiteral("outline %1:1 on %2").arg(side, 0, 'f', 1).arg(around.name())));
+    }
+
+    // The mark: the pixels inside the outline that differ from the inside of an unticked box by
+    // 3:1, a fair share of them.
+    const QColor inside = off.at(centre.x(), centre.y());
+    const QRect inner = box.adjusted(3, 3, -3, -3);
+    int marked = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            marked += TestSupport::contrast(on.at(x, y), inside) >= 3;
+    }
+    const int area = inner.width() * inner.height();
+    QVERIFY2(
+        marked * 6 >= area,
+        qPrintable(
+            QStringLiteral("%1 of %2 pixels of the mark stand out from %3").arg(marked).arg(area).arg(inside.name())));
 }
 
 QTEST_MAIN(tst_StyleManager)

@@ -223,20 +223,22 @@ int DataGrid::widthOf(int logical) const
 
 int DataGrid::minimumWidthOf(int logical) const
 {
+    // No word of the title broken.
+    const int title = m_header->minimumTitleWidth(logical);
     Field* field = fieldAtLogical(logical);
     if (!field || field->type() != FieldType::DateTime)
-        return 0;
+        return title;
     // A whole date, as the cell writes it, between the cell's text margins and its grid line.
     const QString format = m_model->columnAt(logical).displayFormat;
     charWidth(); // forgets the widths of another font
     const auto known = m_dateWidths.constFind(format);
     if (known != m_dateWidths.constEnd())
-        return *known;
+        return qMax(*known, title);
     const QString date = Field::formatValue(QDateTime(QDate(2028, 12, 28), QTime(0, 0)), FieldType::DateTime, format);
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     const int width = fontMetrics().horizontalAdvance(date) + 2 * margin + 2;
     m_dateWidths.insert(format, width);
-    return width;
+    return qMax(width, title);
 }
 
 void DataGrid::applyColumnWidths()

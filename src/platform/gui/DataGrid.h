@@ -270,8 +270,9 @@ private:
     void headerClicked(int logical);
     void cornerClicked();
     Field* fieldAtLogical(int logical) const;
-    // A column's width: as set, stored or dragged, else the field's display width; a date column
-    // at least as wide as a whole date in the grid's font.
+    // A column's width: as set, stored or dragged, else the field's display width; at least as wide
+    // as the longest word of its title beside the title's image, a date column as a whole date in
+    // the grid's font.
     int widthOf(int logical) const;
     int minimumWidthOf(int logical) const;
     void applyColumnWidths();

@@ -9,6 +9,7 @@
 #include "services/ReportRequest.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QPushButton>
 
 namespace {
@@ -28,6 +29,20 @@ void onCalendarPick(GridDateEdit* picker, QObject* context, std::function<void()
 PeriodFilterBar::PeriodFilterBar(const PeriodFilterNames& names, QWidget* parent) : QWidget(parent)
 {
     setupUi(this, names);
+}
+
+void PeriodFilterBar::resizeEvent(QResizeEvent* event)
+{
+    arrangeControls(width());
+    QWidget::resizeEvent(event);
+}
+
+bool PeriodFilterBar::event(QEvent* event)
+{
+    // A new font or new contents change what the filters need beside the buttons.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::FontChange)
+        arrangeControls(width());
+    return QWidget::event(event);
 }
 
 void PeriodFilterBar::attachData(TDM2& dm, ReportValues& reportValues)

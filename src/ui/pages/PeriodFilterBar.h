@@ -34,6 +34,10 @@ public:
 signals:
     void refreshRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
     // Whether the chosen customer and kind are still there; says which is gone where one is.
     bool filterKeysExist();

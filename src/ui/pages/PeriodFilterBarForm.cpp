@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QPushButton>
 
 namespace {
@@ -15,9 +16,13 @@ using FormParts::pushButton;
 using FormParts::text;
 
 // Columns: caption, drop-down, key, "alle" | caption, date | the refresh button, the page's control.
+// Rows: customer, kind, the refresh button and the page's control where they are not beside the
+// filters, the note.
 constexpr int ComboColumn = 1;
 constexpr int ControlColumn = 6;
 constexpr int Columns = 7;
+constexpr int ControlRow = 2;
+constexpr int NoteRow = 3;
 
 LookupCombo* filterCombo(const GridLookup& lookup, QWidget* parent, const char* name)
 {
@@ -76,7 +81,7 @@ void PeriodFilterBarForm::setupUi(QWidget* bar, const PeriodFilterNames& names)
     m_grid->addWidget(customerAll, 0, 3);
     m_grid->addWidget(label(bar, "Datum von:"), 0, 4);
     m_grid->addWidget(fromPicker, 0, 5);
-    m_grid->addWidget(refreshButton, 0, ControlColumn);
+    m_controls << refreshButton;
     m_grid->addWidget(label(bar, "Leergutart:"), 1, 0);
     m_grid->addWidget(kindKey, 1, 2);
     m_grid->addWidget(kindAll, 1, 3);
@@ -85,6 +90,7 @@ void PeriodFilterBarForm::setupUi(QWidget* bar, const PeriodFilterNames& names)
     m_grid->setColumnStretch(ComboColumn, 1);
     m_grid->setColumnMinimumWidth(2, 40);
     m_grid->setColumnStretch(Columns, 1);
+    placeControls();
 }
 
 void PeriodFilterBarForm::setupDataUi(QWidget* bar, TDM2& dm)
@@ -103,10 +109,55 @@ void PeriodFilterBarForm::setupDataUi(QWidget* bar, TDM2& dm)
 
 void PeriodFilterBarForm::addToSecondRow(QWidget* control)
 {
-    m_grid->addWidget(control, 1, ControlColumn);
+    m_controls << control;
+    placeControls();
 }
 
 void PeriodFilterBarForm::addNote(QWidget* note)
 {
-    m_grid->addWidget(note, 2, 0, 1, Columns);
+    m_grid->addWidget(note, NoteRow, 0, 1, Columns);
+}
+
+void PeriodFilterBarForm::arrangeControls(int width)
+{
+    const bool beside = width >= widthBeside();
+    if (beside == m_beside)
+        return;
+    m_beside = beside;
+    placeControls();
+}
+
+int PeriodFilterBarForm::widthBeside() const
+{
+    const int spacing = qMax(m_grid->horizontalSpacing(), 0);
+    int width = 0;
+    for (int column = 0; column < ControlColumn; ++column) {
+        int columnWidth = m_grid->columnMinimumWidth(column);
+        for (int row = 0; row < ControlRow; ++row) {
+            if (QLayoutItem* item = m_grid->itemAtPosition(row, column))
+                columnWidth = qMax(columnWidth, item->minimumSize().width());
+        }
+        width += columnWidth + spacing;
+    }
+    int controls = 0;
+    for (QWidget* control : m_controls)
+        controls = qMax(controls, qMax(control->minimumSizeHint().width(), control->minimumWidth()));
+    const QMargins margins = m_grid->contentsMargins();
+    return width + controls + margins.left() + margins.right();
+}
+
+void PeriodFilterBarForm::placeControls()
+{
+    for (QWidget* control : std::as_const(m_controls))
+        m_grid->removeWidget(control);
+    if (m_beside) {
+        for (int row = 0; row < m_controls.size(); ++row)
+            m_grid->addWidget(m_controls[row], row, ControlColumn);
+        return;
+    }
+    // Side by side under the filters, each as wide as its caption.
+    if (!m_controls.isEmpty())
+        m_grid->addWidget(m_controls[0], ControlRow, 0, 1, 2, Qt::AlignLeft);
+    if (m_controls.size() > 1)
+        m_grid->addWidget(m_controls[1], ControlRow, 2, 1, ControlColumn - 2, Qt::AlignLeft);
 }

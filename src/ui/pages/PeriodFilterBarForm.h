@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class GridDateEdit;
 class LookupCombo;
 class QGridLayout;
@@ -27,7 +29,9 @@ struct PeriodFilterNames
 
 // The components of a balance page's filter bar, in two rows: customer and kind, each a drop-down,
 // the key beside it and "alle"; the first and the last day of the period; the refresh button. A
-// page adds its own control at the end of the second row and a note below both.
+// page adds its own control at the end of the second row and a note below both. Where the bar is
+// too narrow for the refresh button and the page's control beside the filters, they go into a row
+// of their own below them, so that neither is squeezed below its caption.
 struct PeriodFilterBarForm
 {
     LookupCombo* customerCombo = nullptr;
@@ -47,8 +51,16 @@ struct PeriodFilterBarForm
 
     void addToSecondRow(QWidget* control);
     void addNote(QWidget* note);
+    // Places the refresh button and the page's control for a bar of this width.
+    void arrangeControls(int width);
 
 private:
+    // The width the bar needs with the refresh button and the page's control beside the filters.
+    int widthBeside() const;
+    void placeControls();
+
     PeriodFilterNames m_names{};
     QGridLayout* m_grid = nullptr;
+    QList<QWidget*> m_controls; // the refresh button, the page's control
+    bool m_beside = true;
 };
