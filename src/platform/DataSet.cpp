@@ -71,6 +71,25 @@ QString keyText(const QVariant& v)
     return text;
 }
 
+// Whether two lists of keys are the same keys, numbers by their exact value; keys that only the
+// lookup index takes for the same count as different.
+bool sameKeys(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const int ta = a[i].metaType().id();
+        const int tb = b[i].metaType().id();
+        if (isNumberType(ta) && isNumberType(tb)) {
+            if (a[i].toDouble() != b[i].toDouble())
+                return false;
+        } else if (ta != tb || a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 FieldType fieldTypeOf(const QSqlField& f, const char* declType)
 {
     if (declType) {
@@ -497,11 +516,23 @@ struct DataSet::Private
         quint64 ownEpoch = 0;
         quint64 targetEpoch = 0;
         bool complete = false;
+        // The row the last keys found, while the lookup data set's rows are unchanged.
+        QVariantList lastKeys;
+        int lastRow = -1;
+        quint64 lastGeneration = 0;
     };
     QHash<const Field*, LookupPlan> lookupPlans;
 
     // Storage rows deleted since the rows were read; the store keeps them until then.
     std::vector<bool> removed;
+
+    // Lookup and calculated fields whose values the statement brings along, in a column of the
+    // same name: field index -> column of the row store (-1: looked up or computed here). A
+    // lookup takes the statement's value while its data set is closed, for a row not written
+    // since it was read; a calculated field while nothing it depends on has changed.
+    std::vector<int> suppliedColumn;
+    std::vector<bool> asRead;  // storage row -> not written since it was read
+    quint64 suppliedStamp = 0; // the calculated fields' dependencies as they were read
 
     // Writes of the rows inside open transactions, oldest first (see undoWrites).
     struct Write
@@ -698,20 +729,24 @@ void DataSet::readRows()
     m_store = std::make_unique<RowStore>();
     d->calcStore.reset();
     d->calcColumn.assign(m_fields.size(), -1);
+    d->suppliedColumn.assign(m_fields.size(), -1);
     for (int i = 0; i < m_fields.size(); ++i) {
         Field* f = m_fields[i];
-        if (f->kind() == FieldKind::Calculated) {
+        if (f->kind() == FieldKind::Calculated)
             d->calcColumn[i] = d->calcStore.addColumn(f->type());
-            continue;
-        }
-        if (f->kind() != FieldKind::Data)
-            continue;
         int col = -1;
         for (int c = 0; c < record.count(); ++c) {
             if (record.fieldName(c).compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
                 col = c;
                 break;
             }
+        }
+        if (f->kind() != FieldKind::Data) {
+            if (col >= 0) {
+                resultColumn[i] = col;
+                d->suppliedColumn[i] = m_store->addColumn(f->type());
+            }
+            continue;
         }
         if (col < 0)
             throw DbError(tr("%1: Feld '%2' nicht gefunden").arg(objectName(), f->fieldName()));
@@ -721,8 +756,9 @@ void DataSet::readRows()
 
     std::vector<RowSource::Column> columns; // result column, store column, field type
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fieldColumn[i] >= 0)
-            columns.push_back({resultColumn[i], m_fieldColumn[i], m_fields[i]->type()});
+        const int column = m_fieldColumn[i] >= 0 ? m_fieldColumn[i] : d->suppliedColumn[i];
+        if (column >= 0)
+            columns.push_back({resultColumn[i], column, m_fields[i]->type()});
     }
     rows->plan(columns);
     while (haveRow) {
@@ -744,9 +780,11 @@ void DataSet::readRows()
     d->calcDone.assign(m_store->rowCount(), false);
     d->calcBuffer.assign(m_fields.size(), QVariant());
     d->removed.assign(m_store->rowCount(), false);
+    d->asRead.assign(m_store->rowCount(), true);
     d->writes.clear();
     ++d->generation;
     ++d->readEpoch;
+    d->suppliedStamp = calculationStamp();
 }
 
 void DataSet::close()
@@ -770,6 +808,7 @@ void DataSet::drop()
     m_buffer.clear();
     d->calcDone.clear();
     d->removed.clear();
+    d->asRead.clear();
     d->writes.clear();
     m_pos = -1;
     m_bof = m_eof = true;
@@ -1190,6 +1229,7 @@ void DataSet::post()
         d->calcStore.resizeRows(m_store->rowCount());
         d->calcDone.push_back(false);
         d->removed.push_back(false);
+        d->asRead.push_back(false);
         m_order[m_pos] = row;
     }
     if (const int level = m_connection->transactionDepth()) {
@@ -1206,6 +1246,7 @@ void DataSet::post()
             m_store->setValue(row, m_fieldColumn[i], m_buffer[i]);
     }
     d->calcDone[row] = false;
+    d->asRead[row] = false;
     m_buffer.clear();
     m_editRow = -1;
     m_state = State::Browse;
@@ -1442,6 +1483,7 @@ void DataSet::rereadRow(int row)
     q.finish();
     if (found) {
         d->calcDone[row] = false;
+        d->asRead[row] = false;
         if (pos >= 0)
             emit rowChanged(pos);
         return;
@@ -1535,7 +1577,7 @@ QVariant DataSet::fieldValue(const Field* field) const
         return m_store->value(row, m_fieldColumn[idx]);
     }
     case FieldKind::Lookup:
-        return lookupValue(field);
+        return lookupValue(field, buffer);
     case FieldKind::Calculated: {
         if (m_state == State::CalcFields)
             return d->calcBuffer[idx];
@@ -1575,11 +1617,16 @@ void DataSet::setFieldValue(const Field* field, const QVariant& value)
     emit rowChanged(m_pos);
 }
 
-QVariant DataSet::lookupValue(const Field* field) const
+QVariant DataSet::lookupValue(const Field* field, bool buffer) const
 {
     DataSet* target = field->lookupDataSet();
-    if (!target || !target->isActive())
-        return QVariant();
+    if (!target || !target->isActive()) {
+        const int column = d->suppliedColumn.empty() ? -1 : d->suppliedColumn[field->index()];
+        const int row = contextRow();
+        if (column < 0 || buffer || row < 0 || !d->asRead[row])
+            return QVariant();
+        return m_store->value(row, column);
+    }
     Private::LookupPlan& plan = d->lookupPlans[field];
     if (plan.ownEpoch != d->fieldsEpoch || plan.targetEpoch != target->d->fieldsEpoch) {
         plan = Private::LookupPlan{};
@@ -1603,10 +1650,15 @@ QVariant DataSet::lookupValue(const Field* field) const
             return QVariant();
         keys << v;
     }
-    const int row = target->lookupRow(field->lookupKeyFields(), keys);
-    if (row < 0)
+    // Rows in the order of their keys ask for the same keys one after the other.
+    if (plan.lastGeneration != target->d->generation || !sameKeys(keys, plan.lastKeys)) {
+        plan.lastRow = target->lookupRow(field->lookupKeyFields(), keys);
+        plan.lastKeys = keys;
+        plan.lastGeneration = target->d->generation;
+    }
+    if (plan.lastRow < 0)
         return QVariant();
-    return plan.result ? target->storedValue(row, plan.result) : QVariant();
+    return plan.result ? target->storedValue(plan.lastRow, plan.result) : QVariant();
 }
 
 int DataSet::lookupRow(const QStringList& keyFields, const QVariantList& keys) const
@@ -1674,19 +1726,30 @@ QVariant DataSet::calculatedValue(const Field* field, int row) const
 {
     if (row < 0)
         return QVariant();
-    // Calculated values may use lookups: recompute when a lookup source changed.
+    const quint64 stamp = calculationStamp();
+    if (stamp != d->calcStamp) {
+        std::fill(d->calcDone.begin(), d->calcDone.end(), false);
+        d->calcStamp = stamp;
+    }
+    if (!d->calcDone[row]) {
+        const int supplied = d->suppliedColumn.empty() ? -1 : d->suppliedColumn[field->index()];
+        if (supplied >= 0 && stamp == d->suppliedStamp)
+            return m_store->value(row, supplied);
+        const_cast<DataSet*>(this)->computeCalcFields(row);
+    }
+    return d->calcStore.value(row, d->calcColumn[field->index()]);
+}
+
+// Calculated values may use lookups: they are computed anew when the rows or a lookup source
+// changed.
+quint64 DataSet::calculationStamp() const
+{
     quint64 stamp = d->generation;
     for (Field* f : m_fields) {
         if (f->kind() == FieldKind::Lookup && f->lookupDataSet() && f->lookupDataSet() != this)
             stamp = stamp * 1000003u + f->lookupDataSet()->d->generation;
     }
-    if (stamp != d->calcStamp) {
-        std::fill(d->calcDone.begin(), d->calcDone.end(), false);
-        d->calcStamp = stamp;
-    }
-    if (!d->calcDone[row])
-        const_cast<DataSet*>(this)->computeCalcFields(row);
-    return d->calcStore.value(row, d->calcColumn[field->index()]);
+    return stamp;
 }
 
 void DataSet::computeCalcFields(int row) const
