@@ -185,6 +185,8 @@ private:
     struct Private;
     // Closes without the before-close event: the rows go, a pending edit with them.
     void drop();
+    // The fields came or went: what was found by name is found again, each knows its position.
+    void fieldsChanged();
     // While a transaction is open on the connection, the rows' writes are noted by its level, so
     // that a rollback can take them back from the rows in memory as well.
     void keepWrites(int level) noexcept;
