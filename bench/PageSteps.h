@@ -1,11 +1,13 @@
 // The balance pages' steps of bench_pages: each shows a page through its own code on the book of
 // the data module and reads every field the grid shows in every row (lookups and running balance
-// included). Beside it stand the best single statement for the same rows that we know, walked
-// with QSqlQuery, and the old program's statements for them. A step is a Trial: the three calls,
-// which the runner times.
+// included). Beside it stand the best single statement for the same rows that we know, read by
+// the engine's own command-line tool and walked with QSqlQuery, and the old program's statements
+// for them. A step is a Trial: the calls, which the runner times, and the tool's statements.
 
 #pragma once
 
+#include "EngineTool.h"
+#include "data/BalanceSql.h"
 #include "data/Globals.h"
 #include "data/TDM2.h"
 #include "platform/Connection.h"
@@ -41,6 +43,7 @@ namespace PageSteps {
 
 // One step: the page's work, which gives the rows shown; the best statement for the same rows;
 // the old program's statements (may be empty). `before` readies each run of the page, untimed.
+// `tool` is the best statement as the engine's tool runs it.
 struct Trial
 {
     QString name;
@@ -49,6 +52,7 @@ struct Trial
     std::function<void()> best;
     std::function<void()> old;
     std::shared_ptr<QObject> owner; // what the calls work on
+    QList<ToolStatement> tool;
 };
 
 // The period the movements steps show, and the span of the book.
@@ -100,26 +104,11 @@ inline QDateTime midnight(const QDate& day)
     return QDateTime(day, QTime(0, 0));
 }
 
-// The movements with their running balances as one statement: the window sum of the period on
-// top of the sums carried forward to its start, and the carried-forward sums of every customer
-// and kind with their names, which the page offers its reports.
-inline SqlStatement movementsBest(const QDate& from, const QDate& to)
+// The movements with their running balances and the sums carried forward to the period's start
+// as one statement: the page's own, the fastest we know that reads the period's movements once.
+inline SqlStatement movementsBest(const QDate& from, const QDate& to, const SqlDialect& dialect)
 {
-    return {
-        {QStringLiteral("SELECT m.*, Kunden.Kundenname, Palettenarten.Palettenart, v.Saldovortrag, v.Summezurueck, "
-                        "v.Summegeliefert, COALESCE(v.Saldovortrag, 0) + SUM(m.Buchungssaldo) OVER (PARTITION BY "
-                        "m.Kundennummer, m.Palettenart_Referenz ORDER BY m.Datum RANGE BETWEEN UNBOUNDED PRECEDING AND "
-                        "CURRENT ROW) AS LaufenderSaldo "
-                        "FROM LeergutBewegungen m "
-                        "LEFT JOIN Kunden ON Kunden.Kundennummer = m.Kundennummer "
-                        "LEFT JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = m.Palettenart_Referenz "
-                        "LEFT JOIN (SELECT Kundennummer, Palettenart_Referenz, Sum(geliefert) AS Summegeliefert, "
-                        "Sum(zurück) AS Summezurueck, Sum(Buchungssaldo) AS Saldovortrag FROM LeergutBewegungen "
-                        "WHERE Datum < ? GROUP BY Kundennummer, Palettenart_Referenz) v "
-                        "ON v.Kundennummer = m.Kundennummer AND v.Palettenart_Referenz = m.Palettenart_Referenz "
-                        "WHERE m.Datum >= ? AND m.Datum < ? "
-                        "ORDER BY m.Kundennummer, m.Palettenart_Referenz, m.Datum, m.ID")},
-        {midnight(from), midnight(from), midnight(to.addDays(1))}};
+    return BalanceSql::movements({from, to, QVariant(), QVariant()}, dialect);
 }
 
 // The old program's two statements of the movements page: the sums carried forward of everyone
@@ -275,12 +264,13 @@ inline Trial movements(TDM2& dm, const Book& book)
                 p->Button4Click();
                 return readGrid(p->wwDBGrid5);
             },
-            [&c, from, to] { walk(c, movementsBest(from, to)); },
+            [&c, from, to] { walk(c, movementsBest(from, to, c.dialect())); },
             [&c, from, to] {
                 for (const SqlStatement& s : movementsOld(from, to))
                     walk(c, s);
             },
-            page};
+            page,
+            {{movementsBest(from, to, c.dialect())}}};
 }
 
 // `switch`: the movements page shown again by its action on a book whose balances are in order.
@@ -312,7 +302,8 @@ inline Trial grouped(TDM2& dm, const Book& book)
             },
             [&c, book] { walk(c, groupedBest(book.first, book.last)); },
             [&c, book] { walk(c, groupedOld(book.first, book.last)); },
-            page};
+            page,
+            {{groupedBest(book.first, book.last)}}};
 }
 
 // `totals`: the totals per kind, shown by the page's action.
@@ -329,7 +320,8 @@ inline Trial totals(TDM2& dm, const Book&)
             },
             [&c] { walk(c, totalsBest()); },
             [&c] { walk(c, totalsOld()); },
-            page};
+            page,
+            {{totalsBest()}}};
 }
 
 // `statistics`: one trial per combination of grouping and period, on one page.
@@ -352,7 +344,8 @@ inline QList<Trial> statistics(TDM2& dm, const Book&)
                             },
                             [&c, grouping, period] { walk(c, statisticsBest(grouping, period, c.dialect())); },
                             [&c, grouping, period] { walk(c, statisticsOld(grouping, period)); },
-                            page};
+                            page,
+                            {{statisticsBest(grouping, period, c.dialect())}}};
         }
     }
     return trials;

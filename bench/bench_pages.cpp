@@ -1,5 +1,6 @@
 // The pages' work on a large book, each step timed through the program's own code against the
-// best single statement we know for the same rows on the same database, and against the old
+// best single statement we know for the same rows on the same database, as the engine's own
+// command-line tool reads it (sqlite3, psql) and as a program walks it, and against the old
 // program's statements.
 //
 // Usage: bench_pages [N] [--shape even|random] [--book BOOK] [--engine postgres] [--year YYYY]
@@ -24,15 +25,19 @@
 //                      output), to be looked at with the engine's own tools
 //
 // Output per book: a line "book SHAPE engine E movements N built S", then one line per step
-// "STEP seconds S best B ratio Q old O rows N written W": the page, the best statement, their
-// ratio, the old statements (once; "-" where there are none), the rows shown and the rows written
-// (movements on the server; every row on the embedded engine). A step runs three times (one done
-// in milliseconds fifteen times) and keeps its fastest; the statistics run each of their sixteen
-// combinations once (one line each; one done in less than half a second three times) and their
-// slowest three times (the line "statistics", with the old statement of that combination). Last
-// the peak memory and "worst ratio Q".
+// "STEP seconds S tool T ratio Q best B old O rows N written W": the page; the best statement as
+// the engine's tool reads it (sqlite3 writing its rows to /dev/null, psql copying them there; the
+// tool's own start left out); the page's ratio to that, which is to stay within 1.5; the best
+// statement walked with QSqlQuery, reading every value as text; the old statements (once; "-"
+// where there are none); the rows shown and the rows written (movements on the server; every row
+// on the embedded engine). A step runs three times (one done in milliseconds fifteen times) and
+// keeps its fastest; the statistics run each of their sixteen combinations once (one line each;
+// one done in less than half a second three times) and their slowest three times (the line
+// "statistics", with the old statement of that combination). Last the peak memory and "worst
+// ratio Q STEP", with "within 1.5" or "over 1.5".
 
 #include "BenchFixture.h"
+#include "EngineTool.h"
 #include "PageSteps.h"
 #include "data/QuickEntrySql.h"
 #include "platform/Errors.h"
@@ -70,6 +75,8 @@ constexpr double Short = 0.05;
 // A combination of the statistics done in less than this runs three times, as the other steps
 // do: once, its ratio would be that of whichever run the other work of the machine disturbed.
 constexpr double ShortStatistics = 0.5;
+// What a page may cost beside the best statement as the engine's tool reads it.
+constexpr double Limit = 1.5;
 
 enum class Shape
 {
@@ -206,6 +213,7 @@ struct Book
 {
     TDM2& dm;
     Connection& connection;
+    EngineTool& tool;
     PageSteps::Book period;
     qint64 movements = 0;
     double customer = 0; // a customer with movements of every kind
@@ -245,7 +253,8 @@ Trial stock(Book& book)
             },
             [&c, best] { bare(c, best); },
             {},
-            page};
+            page,
+            {{{{best}, {}}, false}}};
 }
 
 // A pass of the quick entry for one customer with every kind: opened, two quantities typed, ended.
@@ -311,74 +320,110 @@ Trial quickentry(Book& book)
         const SqlStatement untouched = QuickEntrySql::removeZeroMovements(customer);
         bare(c, untouched.text(), untouched.values);
     };
-    return {QStringLiteral("quickentry"), {}, pass, best, {}, dialog};
+    // The tool's pass: the kinds read, a row for each inserted, the first and the fourth of them
+    // written, the untouched ones deleted.
+    QList<ToolStatement> script{{QuickEntrySql::kinds(), true}, {{{QStringLiteral("BEGIN")}, {}}, false}};
+    QSqlQuery kinds(c.database());
+    kinds.exec(QuickEntrySql::kinds().text());
+    int count = 0;
+    for (; kinds.next(); ++count)
+        script << ToolStatement{{{QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, "
+                                                 "Datum, geliefert, zurück, Buchungssaldo, ErstelltAm) VALUES (?, ?, "
+                                                 "?, 0, 0, 0, ?)")},
+                                 {customer, kinds.value(0), QDateTime(Clock::today(), QTime(0, 0)), Clock::now()}},
+                                false};
+    script << ToolStatement{{{QStringLiteral("COMMIT")}, {}}, false};
+    for (int i = 0; i < 2; ++i)
+        script << ToolStatement{{{QStringLiteral("UPDATE LeergutBewegungen SET geliefert = ?, Buchungssaldo = ? WHERE "
+                                                 "ID = (SELECT max(ID) FROM LeergutBewegungen) - ?")},
+                                 {i + 1.0, i + 1.0, count - 1 - i * 3}},
+                                false};
+    script << ToolStatement{QuickEntrySql::removeZeroMovements(customer), false};
+    return {QStringLiteral("quickentry"), {}, pass, best, {}, dialog, script};
 }
 
-// One measure of a trial: its fastest page and best statement over the runs, the old statements
-// once.
+// One measure of a trial: its fastest page, tool and best statement over the runs, the old
+// statements once.
 struct Measure
 {
     QString name;
     double seconds = std::numeric_limits<double>::max();
+    double tool = std::numeric_limits<double>::max();
     double best = std::numeric_limits<double>::max();
     double old = -1;
     int rows = 0;
     qint64 written = 0;
 
-    double ratio() const { return seconds / std::max(best, 1e-6); }
+    double ratio() const { return seconds / std::max(tool, 1e-6); }
 };
 
-// The page and the best statement in turn; the rows written are counted in the first run.
-void run(Trial& trial, Connection& c, Measure& m, int runs)
+// The worst ratio so far, and of which step.
+struct Worst
+{
+    double ratio = 0;
+    QString step;
+
+    void take(const Measure& m)
+    {
+        if (m.ratio() > ratio) {
+            ratio = m.ratio();
+            step = m.name;
+        }
+    }
+};
+
+// The page, the tool and the best statement in turn; the rows written are counted in the first
+// run.
+void run(Trial& trial, Book& book, Measure& m, int runs)
 {
     for (int i = 0; i < runs; ++i) {
         if (trial.before)
             trial.before();
         std::optional<WriteCounter> writes;
         if (i == 0)
-            writes.emplace(c);
+            writes.emplace(book.connection);
         m.seconds = std::min(m.seconds, timed([&] { m.rows = trial.page(); }));
         if (writes)
             m.written = writes->written();
+        m.tool = std::min(m.tool, book.tool.seconds(trial.tool));
         m.best = std::min(m.best, timed(trial.best));
         if (i == 0 && runs == Runs && m.seconds < Short)
             runs = ShortRuns;
     }
 }
 
-double printed(const Measure& m)
+void printed(const Measure& m, Worst& worst)
 {
     const QByteArray old = m.old < 0 ? QByteArray("-") : QByteArray::number(m.old, 'f', 4);
-    std::printf("%s seconds %.4f best %.4f ratio %.2f old %s rows %d written %lld\n", qPrintable(m.name), m.seconds,
-                m.best, m.ratio(), old.constData(), m.rows, m.written);
+    std::printf("%s seconds %.4f tool %.4f ratio %.2f best %.4f old %s rows %d written %lld\n", qPrintable(m.name),
+                m.seconds, m.tool, m.ratio(), m.best, old.constData(), m.rows, m.written);
     std::fflush(stdout);
-    return m.ratio();
+    worst.take(m);
 }
 
 // Each combination once (a short one three times), the slowest again until it has run three times.
-double runStatistics(QList<Trial> trials, Connection& c)
+void runStatistics(QList<Trial> trials, Book& book, Worst& worst)
 {
-    double worst = 0;
     qsizetype slowest = 0;
     QList<Measure> measures;
     for (qsizetype i = 0; i < trials.size(); ++i) {
         Measure m;
         m.name = trials[i].name;
-        run(trials[i], c, m, 1);
+        run(trials[i], book, m, 1);
         if (m.seconds < ShortStatistics)
-            run(trials[i], c, m, Runs - 1);
-        worst = std::max(worst, printed(m));
+            run(trials[i], book, m, Runs - 1);
+        printed(m, worst);
         measures << m;
         if (m.seconds > measures[slowest].seconds)
             slowest = i;
     }
     Measure m = measures[slowest];
     if (m.seconds >= ShortStatistics) // a short one has run three times already
-        run(trials[slowest], c, m, Runs - 1);
+        run(trials[slowest], book, m, Runs - 1);
     m.old = timed(trials[slowest].old);
     m.name = QStringLiteral("statistics");
     std::printf("slowest %s\n", qPrintable(trials[slowest].name));
-    return std::max(worst, printed(m));
+    printed(m, worst);
 }
 
 long peakMemoryMiB()
@@ -399,10 +444,9 @@ const std::pair<const char*, std::function<QList<Trial>(Book&)>> Steps[] = {
     {"switch", [](Book& b) { return QList<Trial>{PageSteps::pageSwitch(b.dm, b.period)}; }},
 };
 
-// The steps on the book the connection is open on; returns the worst ratio.
-double runSteps(Book& book, const QString& only)
+// The steps on the book the connection is open on.
+void runSteps(Book& book, const QString& only, Worst& worst)
 {
-    double worst = 0;
     for (const auto& [name, make] : Steps) {
         if (!only.isEmpty() && !only.startsWith(QLatin1String(name)))
             continue;
@@ -412,17 +456,16 @@ double runSteps(Book& book, const QString& only)
         if (trials.isEmpty())
             throw UserError(QStringLiteral("no step %1").arg(only));
         if (trials.size() > 1) {
-            worst = std::max(worst, runStatistics(trials, book.connection));
+            runStatistics(trials, book, worst);
             continue;
         }
         Measure m;
         m.name = trials[0].name;
-        run(trials[0], book.connection, m, Runs);
+        run(trials[0], book, m, Runs);
         if (trials[0].old)
             m.old = timed(trials[0].old);
-        worst = std::max(worst, printed(m));
+        printed(m, worst);
     }
-    return worst;
 }
 
 struct Options
@@ -461,7 +504,7 @@ Options options(const QStringList& args)
 }
 
 // One book: made (or copied), measured, and dropped again.
-double measureBook(TDM2& dm, const Options& o, Shape shape, const QString& tag)
+void measureBook(TDM2& dm, const Options& o, Shape shape, const QString& tag, Worst& worst)
 {
     Connection& c = *dm.ADOConnection1;
     const bool given = !o.bookFile.isEmpty();
@@ -488,7 +531,8 @@ double measureBook(TDM2& dm, const Options& o, Shape shape, const QString& tag)
         c.open();
     }
 
-    Book book{dm, c, o.period};
+    EngineTool tool(c.settings());
+    Book book{dm, c, tool, o.period};
     book.movements = scalar(c, QStringLiteral("SELECT count(*) FROM LeergutBewegungen")).toLongLong();
     // The customer with the most kinds booked.
     book.customer = scalar(c, QStringLiteral("SELECT Kundennummer FROM LeergutBewegungen WHERE Kundennummer IS NOT "
@@ -504,15 +548,14 @@ double measureBook(TDM2& dm, const Options& o, Shape shape, const QString& tag)
     if (o.keep)
         std::printf("kept in %s\n", qPrintable(o.server ? database : settings.file));
     std::fflush(stdout);
-    const double worst = runSteps(book, o.step);
+    runSteps(book, o.step, worst);
     c.close();
     if (o.keep || (given && o.server))
-        return worst;
+        return;
     if (o.server)
         serverDatabase(database, false);
     else
         QFile::remove(settings.file);
-    return worst;
 }
 
 int run(const QStringList& args)
@@ -529,12 +572,13 @@ int run(const QStringList& args)
     TGF gf;
     GF = &gf;
 
-    double worst = 0;
+    Worst worst;
     const QList<Shape> shapes = o.bookFile.isEmpty() ? o.shapes : QList<Shape>{Shape::Even};
     for (Shape shape : shapes)
-        worst = std::max(worst, measureBook(dm, o, shape, QString::fromLatin1(shapeName(shape))));
+        measureBook(dm, o, shape, QString::fromLatin1(shapeName(shape)), worst);
     std::printf("peak memory %ld MiB\n", peakMemoryMiB());
-    std::printf("worst ratio %.2f\n", worst);
+    std::printf("worst ratio %.2f %s, %s %.1f\n", worst.ratio, qPrintable(worst.step),
+                worst.ratio <= Limit ? "within" : "over", Limit);
     GF = nullptr;
     DM2 = nullptr;
     return 0;

@@ -46,21 +46,90 @@ SqlStatement carriedForward(const QDate& from)
             {startOf(from)}};
 }
 
-SqlStatement movements(const Filter& filter)
+SqlStatement movements(const Filter& filter, const SqlDialect& dialect)
 {
-    SqlStatement s{
-        {QStringLiteral("Select * from LeergutBewegungen"), QStringLiteral("WHERE Datum >= ? AND Datum < ?")},
-        {startOf(filter.from), endOf(filter.to)}};
+    // The customer and kind chosen narrow the sums as well as the movements.
+    QString keys;
+    QVariantList keyValues;
     if (!filter.customer.isNull()) {
-        s.lines << QStringLiteral("AND Kundennummer = ?");
-        s.values << filter.customer;
+        keys += QStringLiteral(" AND Kundennummer = ?");
+        keyValues << filter.customer;
     }
     if (!filter.kind.isNull()) {
-        s.lines << QStringLiteral("AND Palettenart_Referenz = ?");
-        s.values << filter.kind;
+        keys += QStringLiteral(" AND Palettenart_Referenz = ?");
+        keyValues << filter.kind;
     }
-    // ID last: movements of one day keep the order they were booked in.
-    s.lines << QStringLiteral("ORDER BY Kundennummer, Palettenart_Referenz, Datum, ID");
+    const QVariant from = startOf(filter.from);
+    const QVariant to = endOf(filter.to);
+    // The sums carried forward are shown for a customer and kind that are still there, as the
+    // carried-forward query joins them; a running balance builds on the movements before the
+    // period whoever they belong to. A movement without customer or kind has neither.
+    const QString shown = QStringLiteral("CASE WHEN v.Benannt THEN v.%1 END AS %1");
+    const QString carried = shown.arg(QStringLiteral("Summegeliefert")) + QStringLiteral(", ") +
+                            shown.arg(QStringLiteral("Summezurueck")) + QStringLiteral(", ") +
+                            shown.arg(QStringLiteral("Saldovortrag"));
+    const QString named = QStringLiteral("%1.Kundennummer IS NOT NULL AND %1.Palettenart_Referenz IS NOT NULL");
+    SqlStatement s;
+    if (!dialect.isServer()) {
+        // The running balance as one window sum over the movements of the period, each customer's
+        // and kind's led by the sum of its movements before (no date, so first); the rows are
+        // then read by their key, in the order shown.
+        s.lines << QStringLiteral("WITH v AS (SELECT s.*, EXISTS (SELECT 1 FROM Kunden WHERE Kunden.Kundennummer = "
+                                  "s.Kundennummer) AND EXISTS (SELECT 1 FROM Palettenarten WHERE "
+                                  "Palettenarten.Palettenart_Referenz = s.Palettenart_Referenz) AS Benannt")
+                << QStringLiteral("FROM (SELECT Kundennummer, Palettenart_Referenz, Sum(geliefert) AS Summegeliefert, "
+                                  "Sum(zurück) AS Summezurueck, Sum(Buchungssaldo) AS Saldovortrag FROM "
+                                  "LeergutBewegungen")
+                << QStringLiteral("WHERE Datum < ?%1 GROUP BY Kundennummer, Palettenart_Referenz) s),").arg(keys)
+                << QStringLiteral("l AS (SELECT ID, Sum(Buchungssaldo) OVER (PARTITION BY Kundennummer, "
+                                  "Palettenart_Referenz ORDER BY Datum RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT "
+                                  "ROW) AS Laufend")
+                << QStringLiteral("FROM (SELECT NULL AS ID, Kundennummer, Palettenart_Referenz, NULL AS Datum, "
+                                  "Saldovortrag AS Buchungssaldo FROM v UNION ALL")
+                << QStringLiteral("SELECT ID, Kundennummer, Palettenart_Referenz, Datum, Buchungssaldo FROM "
+                                  "LeergutBewegungen WHERE Datum >= ? AND Datum < ?%1))")
+                       .arg(keys)
+                << QStringLiteral("SELECT m.*, %1, CASE WHEN %2 THEN COALESCE(l.Laufend, 0) END AS LaufenderSaldo")
+                       .arg(carried, named.arg(QLatin1Char('m')))
+                << QStringLiteral("FROM l INNER JOIN LeergutBewegungen m ON m.ID = l.ID LEFT JOIN v ON v.Kundennummer "
+                                  "= m.Kundennummer AND v.Palettenart_Referenz = m.Palettenart_Referenz")
+                << QStringLiteral("ORDER BY m.Kundennummer, m.Palettenart_Referenz, m.Datum, m.ID");
+        s.values << from << keyValues << from << to << keyValues;
+        return s;
+    }
+    // Per customer and kind with movements in the period: the sums before it, then its movements
+    // read in date order from the index over customers, kinds and dates, the running balance
+    // summed over them. Only the few rows of one customer and kind are ever sorted, which keeps
+    // the server from writing a sort of the whole period to disk. Movements without a customer
+    // or kind, grouped as such, are found by the empty key.
+    const QString before = QStringLiteral("Sum(CASE WHEN Datum < ? THEN %1 END) AS %2");
+    s.lines << QStringLiteral("WITH s AS (SELECT Kundennummer, Palettenart_Referenz, %1, %2, %3 FROM LeergutBewegungen")
+                   .arg(before.arg(QStringLiteral("geliefert"), QStringLiteral("Summegeliefert")),
+                        before.arg(QStringLiteral("zurück"), QStringLiteral("Summezurueck")),
+                        before.arg(QStringLiteral("Buchungssaldo"), QStringLiteral("Saldovortrag")))
+            << QStringLiteral("WHERE Datum < ?%1 GROUP BY Kundennummer, Palettenart_Referenz HAVING Max(Datum) >= ?),")
+                   .arg(keys)
+            << QStringLiteral(
+                   "v AS (SELECT s.*, Kunden.Kundennummer IS NOT NULL AND Palettenarten.Palettenart_Referenz "
+                   "IS NOT NULL AS Benannt FROM s LEFT JOIN Kunden ON Kunden.Kundennummer = "
+                   "s.Kundennummer LEFT JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = "
+                   "s.Palettenart_Referenz)")
+            << QStringLiteral("SELECT m.* FROM v CROSS JOIN LATERAL (")
+            << QStringLiteral(
+                   "SELECT b.*, %1, CASE WHEN %2 THEN COALESCE(v.Saldovortrag, 0) + COALESCE(Sum(b.Buchungssaldo) "
+                   "OVER (ORDER BY b.Datum RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW), 0) END AS "
+                   "LaufenderSaldo")
+                   .arg(carried, named.arg(QLatin1Char('v')))
+            << QStringLiteral("FROM LeergutBewegungen b WHERE b.Kundennummer = v.Kundennummer AND "
+                              "b.Palettenart_Referenz = v.Palettenart_Referenz AND b.Datum >= ? AND b.Datum < ?")
+            << QStringLiteral("UNION ALL SELECT b.*, NULL, NULL, NULL, NULL FROM LeergutBewegungen b WHERE "
+                              "v.Kundennummer IS NULL AND b.Kundennummer IS NULL AND b.Palettenart_Referenz IS NOT "
+                              "DISTINCT FROM v.Palettenart_Referenz AND b.Datum >= ? AND b.Datum < ?")
+            << QStringLiteral("UNION ALL SELECT b.*, NULL, NULL, NULL, NULL FROM LeergutBewegungen b WHERE "
+                              "v.Palettenart_Referenz IS NULL AND b.Kundennummer = v.Kundennummer AND "
+                              "b.Palettenart_Referenz IS NULL AND b.Datum >= ? AND b.Datum < ?) m")
+            << QStringLiteral("ORDER BY v.Kundennummer, v.Palettenart_Referenz, m.Datum, m.ID");
+    s.values << from << from << from << to << keyValues << from << from << to << from << to << from << to;
     return s;
 }
 

@@ -24,8 +24,12 @@ struct Filter
 
 // Per customer and kind the sums of every movement dated before `from`, of every customer and kind.
 SqlStatement carriedForward(const QDate& from);
-// The movements of the period, by customer, kind and date.
-SqlStatement movements(const Filter& filter);
+// The movements of the period, by customer, kind, date and booking, each with its running balance
+// ("LaufenderSaldo": the sum of Buchungssaldo of its customer and kind up to and including its
+// date) and the sums carried forward to the period's start ("Summegeliefert", "Summezurueck",
+// "Saldovortrag", as carriedForward has them: empty for a customer or kind that has gone, or
+// without movements before the period). One statement: the movements are read once.
+SqlStatement movements(const Filter& filter, const SqlDialect& dialect);
 // Per customer and kind the sums of the period and its last date; onlyNonZero leaves out the
 // pairs whose balance in the period is 0. Customers below 0 only when chosen.
 SqlStatement groupedBalances(const Filter& filter, bool onlyNonZero);

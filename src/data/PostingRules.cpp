@@ -325,6 +325,8 @@ void PostingRules::runningBalance(DataSet& dataSet)
     const QVariant kind = m_running.kind->value();
     if (customer.isNull() || kind.isNull())
         return;
+    if (m_balanceCache == BalanceCache::Unread)
+        collectBalanceKeys(dataSet);
     const double customerKey = customer.toDouble();
     const double kindKey = kind.toDouble();
     const QDateTime datum = m_running.datum->asDateTime();
@@ -359,9 +361,16 @@ void PostingRules::runningBalance(DataSet& dataSet)
     m_running.balance->setValue(balance);
 }
 
-void PostingRules::movementsOpened(DataSet& dataSet)
+void PostingRules::movementsOpened(DataSet&)
 {
-    // Only the customers, kinds and dates that the (often filtered) list shows.
+    // Read when a row first asks: the movements statement of the page brings them along, and the
+    // balances are only needed for a list that left them out or a row written since.
+    m_balanceCache = BalanceCache::Unread;
+}
+
+// Only the customers, kinds and dates that the (often filtered) list shows.
+void PostingRules::collectBalanceKeys(DataSet& dataSet)
+{
     m_balanceCustomers.clear();
     m_balanceKinds.clear();
     m_balanceFrom = QDateTime();
@@ -385,18 +394,19 @@ void PostingRules::movementsOpened(DataSet& dataSet)
     }
     m_balanceAllCustomers = m_balanceCustomers.size() > MaxBalanceFilter;
     m_balanceAllKinds = m_balanceKinds.size() > MaxBalanceFilter;
-    loadRunningBalances();
+    m_balanceCache = BalanceCache::Stale;
 }
 
 void PostingRules::movementsChanged()
 {
-    m_balanceCache = BalanceCache::Stale;
+    if (m_balanceCache != BalanceCache::Unread)
+        m_balanceCache = BalanceCache::Stale;
 }
 
 // Balances read inside a transaction that was then rolled back may count its writes.
 void PostingRules::rolledBack()
 {
-    m_balanceCache = BalanceCache::Stale;
+    movementsChanged();
     if (m_movements.isActive())
         m_movements.invalidateCalculatedFields();
 }

@@ -64,8 +64,9 @@ public:
     // The running balance of a movement of the movements list: the sum of the stored Buchungssaldo
     // of every movement of its customer and kind dated on or before its date, in the whole table.
     void runningBalance(DataSet& dataSet);
-    // The balances are read once per open of the movements list instead of once per row; these
-    // keep them in step with what the list writes, and with a rollback that took writes back.
+    // The balances are read once per open of the movements list instead of once per row, and only
+    // where a row asks for them; these keep them in step with what the list writes, and with a
+    // rollback that took writes back.
     void movementsOpened(DataSet& dataSet);
     void movementsChanged();
     void rolledBack();
@@ -74,6 +75,7 @@ public:
     void carriedForwardFrom(const QDate& from);
 
 private:
+    void collectBalanceKeys(DataSet& dataSet);
     void loadRunningBalances();
 
     Connection& m_connection;
@@ -107,6 +109,7 @@ private:
     QDateTime m_carriedFrom;
     enum class BalanceCache
     {
+        Unread, // the list was opened; what it shows is not collected yet
         Stale,
         Loaded,
         Failed // the statement failed: the balances stay empty until the next open or post

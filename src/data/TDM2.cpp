@@ -52,7 +52,17 @@ void TDM2::bindEvents()
     // The running balances are read once per open instead of once per row; these keep them in
     // step with what the movements list writes.
     tablebewegungen->afterOpen = [this](DataSet& ds) { m_postingRules->movementsOpened(ds); };
-    tablebewegungen->afterPost = [this](DataSet&) { m_postingRules->movementsChanged(); };
+    tablebewegungen->afterPost = [this](DataSet&) {
+        m_postingRules->movementsChanged();
+        // A row written may have changed its customer, kind or date: its sums carried forward are
+        // looked up from here on.
+        try {
+            openCarriedForward();
+        } catch (const DbError& e) {
+            // The row is saved; only its sums carried forward stay empty until the next refresh.
+            qWarning("querySaldoVortrag: %s", qPrintable(e.detail()));
+        }
+    };
     tablebewegungen->beforeDelete = [this](DataSet&) { m_postingRules->movementsChanged(); };
     connect(querySaldoVortrag, &DataSet::stateChanged, this, [this] {
         if (!querySaldoVortrag->isActive())
@@ -179,9 +189,17 @@ void TDM2::localconnectConnectComplete(Connection& connection, int errorNumber)
 
 void TDM2::openMovements(const BalanceSql::Filter& filter)
 {
+    // The sums carried forward are opened only when asked for (openCarriedForward): the movements
+    // bring their own, read with them in one statement.
     replaceStatement(querySaldoVortrag, BalanceSql::carriedForward(filter.from));
-    querySaldoVortrag->open();
     m_postingRules->carriedForwardFrom(filter.from);
-    replaceStatement(tablebewegungen, BalanceSql::movements(filter));
+    m_carriedPrepared = true;
+    replaceStatement(tablebewegungen, BalanceSql::movements(filter, ADOConnection1->dialect()));
     tablebewegungen->open();
+}
+
+void TDM2::openCarriedForward()
+{
+    if (m_carriedPrepared && !querySaldoVortrag->isActive() && tablebewegungen->isActive())
+        querySaldoVortrag->open();
 }

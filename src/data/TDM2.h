@@ -34,10 +34,13 @@ public:
     void tablekundenPostError(DataSet& dataSet, const DbError& error);
     void tablebewegungenPostError(DataSet& dataSet, const DbError& error);
 
-    // The refresh of the movements page: the sums carried forward to the first day of the period
-    // into querySaldoVortrag, then the movements of the period into tablebewegungen, whose running
-    // balances build on those sums instead of adding up the movements before the period again.
+    // The refresh of the movements page: the movements of the period into tablebewegungen, each
+    // with its running balance and its sums carried forward, read in one statement; the sums
+    // carried forward to the first day of the period of every customer and kind are prepared in
+    // querySaldoVortrag, which openCarriedForward opens when they are asked for.
     void openMovements(const BalanceSql::Filter& filter);
+    // Opens the sums carried forward that the last refresh prepared, while its movements are open.
+    void openCarriedForward();
 
     // Recomputes every movement's Buchungssaldo as geliefert - zurück (updateBuchungssaldo),
     // writing only the rows whose stored balance differs; returns how many it wrote.
@@ -57,4 +60,5 @@ private:
 
     std::unique_ptr<PostingRules> m_postingRules;
     bool m_endRequested = false;
+    bool m_carriedPrepared = false; // querySaldoVortrag holds the period of the last refresh
 };

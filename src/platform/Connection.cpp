@@ -78,6 +78,14 @@ bool Connection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
+pg_conn* Connection::serverConnection() const
+{
+    if (m_settings.engine != Engine::Postgres || !QSqlDatabase::contains(m_name))
+        return nullptr;
+    const QSqlDatabase db = database();
+    return db.isOpen() ? serverHandle(db) : nullptr;
+}
+
 bool Connection::isLost() const
 {
     if (m_settings.engine != Engine::Postgres || !QSqlDatabase::contains(m_name))

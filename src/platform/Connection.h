@@ -15,6 +15,7 @@
 
 class DataSet;
 class QSqlQuery;
+struct pg_conn;
 class ServerWatchdog;
 class Transaction;
 
@@ -78,6 +79,9 @@ public:
     Engine engine() const { return m_settings.engine; }
     SqlDialect dialect() const { return SqlDialect(m_settings.engine); }
     QSqlDatabase database() const;
+    // The server library's connection of an open server connection, for the data sets that read
+    // from it directly; nullptr on the embedded engine.
+    pg_conn* serverConnection() const;
 
     // The statements of the program. Each throws DbError: with notOpenText() on a closed
     // connection, else with the driver's text (driverError).

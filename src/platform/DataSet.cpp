@@ -71,6 +71,25 @@ QString keyText(const QVariant& v)
     return text;
 }
 
+// Whether two lists of keys are the same keys, numbers by their exact value; keys that only the
+// lookup index takes for the same count as different.
+bool sameKeys(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const int ta = a[i].metaType().id();
+        const int tb = b[i].metaType().id();
+        if (isNumberType(ta) && isNumberType(tb)) {
+            if (a[i].toDouble() != b[i].toDouble())
+                return false;
+        } else if (ta != tb || a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 FieldType fieldTypeOf(const QSqlField& f, const char* declType)
 {
     if (declType) {
@@ -209,10 +228,41 @@ protected:
     QSqlError m_error;
 };
 
-// Through the driver; the server's values straight from the text it sent, where the field's type
-// allows: the driver would first make an object of every value (a date by way of the time zone),
-// and the server cancels a statement whose rows are not taken within its time-out.
-class QueryRows : public RowSource
+// The server's rows, each value put into the store straight from the text the server sent where
+// the field's type allows: the driver would first make an object of every value (a date by way of
+// the time zone), and the server cancels a statement whose rows are not taken within its time-out.
+class ServerText : public RowSource
+{
+public:
+    void plan(const std::vector<Column>& columns) override
+    {
+        m_asText.assign(columns.size(), false);
+        for (size_t k = 0; m_result && k < columns.size(); ++k)
+            m_asText[k] = readsServerText(PQftype(m_result, columns[k].result), columns[k].type);
+    }
+    bool store(RowStore& store, int row, size_t k, const Column& c) override
+    {
+        if (!m_result)
+            return false;
+        if (PQgetisnull(m_result, m_tuple, c.result)) {
+            store.setValue(row, c.store, QVariant());
+            return true;
+        }
+        return m_asText[k] && store.setText(row, c.store, PQgetvalue(m_result, m_tuple, c.result),
+                                            PQgetlength(m_result, m_tuple, c.result));
+    }
+
+protected:
+    // The server's current row, found once for all its values.
+    const PGresult* m_result = nullptr;
+    int m_tuple = -1;
+
+private:
+    std::vector<bool> m_asText;
+};
+
+// Through the driver.
+class QueryRows : public ServerText
 {
 public:
     // A statement with values is kept prepared by the connection; one without has a query of its
@@ -245,27 +295,13 @@ public:
         const bool more = query().next();
         if (!more && query().lastError().isValid())
             m_error = query().lastError();
+        // One row per result as the driver takes them one by one, else the query's row.
+        m_result = more ? serverResult() : nullptr;
+        m_tuple = m_result ? (PQntuples(m_result) == 1 ? 0 : query().at()) : -1;
         return more;
     }
     QSqlRecord record() const override { return query().record(); }
     QVariant value(int column) const override { return query().value(column); }
-    void plan(const std::vector<Column>& columns) override
-    {
-        const PGresult* result = serverResult();
-        m_asText.assign(columns.size(), false);
-        for (size_t k = 0; result && k < columns.size(); ++k)
-            m_asText[k] = readsServerText(PQftype(result, columns[k].result), columns[k].type);
-    }
-    bool store(RowStore& store, int row, size_t k, const Column& c) override
-    {
-        if (!m_asText[k])
-            return false;
-        const PGresult* result = serverResult();
-        // One row per result as the driver takes them one by one, else the query's row.
-        const int tuple = PQntuples(result) == 1 ? 0 : query().at();
-        return !PQgetisnull(result, tuple, c.result) &&
-               store.setText(row, c.store, PQgetvalue(result, tuple, c.result), PQgetlength(result, tuple, c.result));
-    }
 
 private:
     QSqlQuery& query() const { return m_prepared ? *m_prepared : *m_own; }
@@ -279,7 +315,251 @@ private:
 
     std::unique_ptr<QSqlQuery> m_own;
     QSqlQuery* m_prepared = nullptr;
-    std::vector<bool> m_asText;
+};
+
+// A statement with values straight through the server's library, its rows taken one by one as they
+// come. The driver would prepare it as an SQL statement and run it by EXECUTE, for which the server
+// works out every row before it sends the first: the reading could then not keep pace with the
+// server. Errors read as the driver's.
+class ServerRows : public ServerText
+{
+public:
+    // nullptr where the database is no server one, or its connection is not ready for a statement.
+    static std::unique_ptr<RowSource> open(const Connection& database, const QString& text, const QVariantList& params)
+    {
+        PGconn* connection = params.isEmpty() ? nullptr : database.serverConnection();
+        // A broken connection or one still reading another statement's rows: the driver knows what
+        // to say and to do.
+        if (!connection || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+            return nullptr;
+        return std::unique_ptr<RowSource>(new ServerRows(connection, text, params));
+    }
+    ~ServerRows() override
+    {
+        PQclear(m_row);
+        finish();
+    }
+
+    bool isSelect() const override { return m_select; }
+    bool next() override
+    {
+        PQclear(std::exchange(m_row, nullptr));
+        m_result = nullptr;
+        if (m_first) {
+            m_row = std::exchange(m_first, nullptr);
+        } else if (m_connection) {
+            PGresult* result = PQgetResult(m_connection);
+            if (result && PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+                m_row = result;
+            } else {
+                // A statement may fail after its first rows (the server's time-out, a division by
+                // zero).
+                if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
+                    fail(result);
+                PQclear(result);
+                finish();
+            }
+        }
+        m_result = m_row;
+        m_tuple = 0;
+        return m_row;
+    }
+    QSqlRecord record() const override { return m_record; }
+    QVariant value(int column) const override
+    {
+        const QMetaType type = m_record.field(column).metaType();
+        if (!m_row || PQgetisnull(m_row, 0, column))
+            return QVariant(type);
+        const char* text = PQgetvalue(m_row, 0, column);
+        const int length = PQgetlength(m_row, 0, column);
+        switch (type.id()) {
+        case QMetaType::Bool:
+            return text[0] == 't';
+        case QMetaType::Int:
+            return QByteArray(text, length).toInt();
+        case QMetaType::LongLong:
+            return QByteArray(text, length).toLongLong();
+        case QMetaType::Double:
+            return QByteArray(text, length).toDouble();
+        case QMetaType::QDate:
+            return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+        case QMetaType::QDateTime: {
+            const QString iso = QString::fromLatin1(text, length).replace(QLatin1Char(' '), QLatin1Char('T'));
+            return QDateTime::fromString(iso, Qt::ISODateWithMs);
+        }
+        case QMetaType::QByteArray: {
+            size_t size = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            const QByteArray result(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return result;
+        }
+        default:
+            return QString::fromUtf8(text, length);
+        }
+    }
+
+private:
+    ServerRows(PGconn* connection, const QString& text, const QVariantList& params) : m_connection(connection)
+    {
+        std::vector<QByteArray> texts(size_t(params.size()));
+        std::vector<const char*> values(texts.size());
+        std::vector<int> lengths(texts.size());
+        std::vector<int> formats(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const QVariant& p = params[qsizetype(i)];
+            if (p.isNull())
+                continue;
+            switch (p.metaType().id()) {
+            case QMetaType::Bool:
+                texts[i] = p.toBool() ? "t" : "f";
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                texts[i] = QByteArray::number(p.toDouble(), 'g', 17);
+                break;
+            case QMetaType::QByteArray:
+                texts[i] = p.toByteArray();
+                formats[i] = 1;
+                break;
+            default:
+                texts[i] = p.toString().toUtf8();
+                break;
+            }
+            values[i] = texts[i].constData();
+            lengths[i] = int(texts[i].size());
+        }
+        if (!PQsendQueryParams(connection, numbered(text).constData(), int(texts.size()), nullptr, values.data(),
+                               lengths.data(), formats.data(), 0)) {
+            fail(nullptr);
+            m_connection = nullptr;
+            return;
+        }
+        PQsetSingleRowMode(connection);
+        PGresult* first = PQgetResult(connection);
+        const ExecStatusType status = PQresultStatus(first);
+        m_select = status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
+        if (m_select)
+            m_record = recordOf(first);
+        if (status == PGRES_SINGLE_TUPLE) {
+            m_first = first;
+            return;
+        }
+        if (!m_select && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+            fail(first);
+        PQclear(first);
+        finish();
+    }
+
+    // The statement with "$1", "$2", ... for its "?", which the server takes.
+    static QByteArray numbered(const QString& text)
+    {
+        QString result;
+        result.reserve(text.size() + 16);
+        QChar quote;
+        int number = 0;
+        for (const QChar c : text) {
+            if (quote.isNull() && (c == QLatin1Char('\'') || c == QLatin1Char('"')))
+                quote = c;
+            else if (c == quote)
+                quote = QChar();
+            if (c == QLatin1Char('?') && quote.isNull())
+                result += QLatin1Char('$') + QString::number(++number);
+            else
+                result += c;
+        }
+        return result.toUtf8();
+    }
+
+    // The columns as the driver describes them.
+    static QSqlRecord recordOf(const PGresult* result)
+    {
+        enum : Oid
+        {
+            Bool = 16,
+            Bytea = 17,
+            Int8 = 20,
+            Int2 = 21,
+            Int4 = 23,
+            ObjectId = 26,
+            Float4 = 700,
+            Float8 = 701,
+            Date = 1082,
+            Timestamp = 1114,
+            TimestampTz = 1184,
+            Numeric = 1700
+        };
+        QSqlRecord record;
+        for (int i = 0; i < PQnfields(result); ++i) {
+            int type = QMetaType::QString;
+            switch (PQftype(result, i)) {
+            case Bool:
+                type = QMetaType::Bool;
+                break;
+            case Bytea:
+                type = QMetaType::QByteArray;
+                break;
+            case Int8:
+                type = QMetaType::LongLong;
+                break;
+            case Int2:
+            case Int4:
+            case ObjectId:
+                type = QMetaType::Int;
+                break;
+            case Float4:
+            case Float8:
+            case Numeric:
+                type = QMetaType::Double;
+                break;
+            case Date:
+                type = QMetaType::QDate;
+                break;
+            case Timestamp:
+            case TimestampTz:
+                type = QMetaType::QDateTime;
+                break;
+            default:
+                break;
+            }
+            record.append(QSqlField(QString::fromUtf8(PQfname(result, i)), QMetaType(type)));
+        }
+        return record;
+    }
+
+    // As the driver reports a failed statement: the server's text, its state in brackets.
+    void fail(const PGresult* result)
+    {
+        if (m_error.isValid())
+            return;
+        QString text = QString::fromUtf8(PQerrorMessage(m_connection));
+        QString state;
+        if (result) {
+            state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+            text += QStringLiteral("(%1)").arg(state);
+        }
+        m_error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), text, QSqlError::StatementError, state);
+    }
+
+    // Takes what the server still sends of the statement, so that the connection is free again.
+    void finish()
+    {
+        PQclear(std::exchange(m_first, nullptr));
+        if (!m_connection)
+            return;
+        while (PGresult* rest = PQgetResult(m_connection)) {
+            if (PQresultStatus(rest) == PGRES_FATAL_ERROR)
+                fail(rest);
+            PQclear(rest);
+        }
+        m_connection = nullptr;
+    }
+
+    PGconn* m_connection;        // nullptr once the statement is done
+    PGresult* m_first = nullptr; // the first row, taken to learn what the statement returns
+    PGresult* m_row = nullptr;
+    QSqlRecord m_record;
+    bool m_select = false;
 };
 
 // Straight from the embedded engine's own statement, as its driver would read them but without
@@ -503,11 +783,23 @@ struct DataSet::Private
         quint64 ownEpoch = 0;
         quint64 targetEpoch = 0;
         bool complete = false;
+        // The row the last keys found, while the lookup data set's rows are unchanged.
+        QVariantList lastKeys;
+        int lastRow = -1;
+        quint64 lastGeneration = 0;
     };
     QHash<const Field*, LookupPlan> lookupPlans;
 
     // Storage rows deleted since the rows were read; the store keeps them until then.
     std::vector<bool> removed;
+
+    // Lookup and calculated fields whose values the statement brings along, in a column of the
+    // same name: field index -> column of the row store (-1: looked up or computed here). A
+    // lookup takes the statement's value while its data set is closed, for a row not written
+    // since it was read; a calculated field while nothing it depends on has changed.
+    std::vector<int> suppliedColumn;
+    std::vector<bool> asRead;  // storage row -> not written since it was read
+    quint64 suppliedStamp = 0; // the calculated fields' dependencies as they were read
 
     // Writes of the rows inside open transactions, oldest first (see undoWrites).
     struct Write
@@ -590,7 +882,7 @@ Field* DataSet::addField(const QString& name, FieldType type, int size)
     auto* f = new Field(this, name, type, size, FieldKind::Data);
     m_fields.append(f);
     m_declared = true;
-    ++d->fieldsEpoch;
+    fieldsChanged();
     return f;
 }
 
@@ -600,7 +892,7 @@ Field* DataSet::addLookupField(const QString& name, FieldType type, int size, co
     auto* f = new Field(this, name, type, size, FieldKind::Lookup);
     f->setLookup(keyFields, lookupDataSet, lookupKeyFields, resultField);
     m_fields.append(f);
-    ++d->fieldsEpoch;
+    fieldsChanged();
     return f;
 }
 
@@ -608,8 +900,15 @@ Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size
 {
     auto* f = new Field(this, name, type, size, FieldKind::Calculated);
     m_fields.append(f);
-    ++d->fieldsEpoch;
+    fieldsChanged();
     return f;
+}
+
+void DataSet::fieldsChanged()
+{
+    ++d->fieldsEpoch;
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->m_index = i;
 }
 
 Field* DataSet::findField(const QString& name) const
@@ -661,6 +960,8 @@ void DataSet::readRows()
         params << dialect.bindValue(p);
     std::unique_ptr<RowSource> rows = EmbeddedRows::open(m_connection->database(), text, params);
     if (!rows)
+        rows = ServerRows::open(*m_connection, text, params);
+    if (!rows)
         rows = std::make_unique<QueryRows>(*m_connection, text, params);
     if (!rows->ok())
         throw driverError(rows->error(), m_connection->settings(), text, m_tableName);
@@ -695,7 +996,7 @@ void DataSet::readRows()
         for (int i = int(created.size()) - 1; i >= 0; --i)
             m_fields.prepend(created[i]);
         d->autoFields = created;
-        ++d->fieldsEpoch;
+        fieldsChanged();
     }
 
     // Map the data fields to the columns of the result.
@@ -704,20 +1005,24 @@ void DataSet::readRows()
     m_store = std::make_unique<RowStore>();
     d->calcStore.reset();
     d->calcColumn.assign(m_fields.size(), -1);
+    d->suppliedColumn.assign(m_fields.size(), -1);
     for (int i = 0; i < m_fields.size(); ++i) {
         Field* f = m_fields[i];
-        if (f->kind() == FieldKind::Calculated) {
+        if (f->kind() == FieldKind::Calculated)
             d->calcColumn[i] = d->calcStore.addColumn(f->type());
-            continue;
-        }
-        if (f->kind() != FieldKind::Data)
-            continue;
         int col = -1;
         for (int c = 0; c < record.count(); ++c) {
             if (record.fieldName(c).compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
                 col = c;
                 break;
             }
+        }
+        if (f->kind() != FieldKind::Data) {
+            if (col >= 0) {
+                resultColumn[i] = col;
+                d->suppliedColumn[i] = m_store->addColumn(f->type());
+            }
+            continue;
         }
         if (col < 0)
             throw DbError(tr("%1: Feld '%2' nicht gefunden").arg(objectName(), f->fieldName()));
@@ -727,8 +1032,9 @@ void DataSet::readRows()
 
     std::vector<RowSource::Column> columns; // result column, store column, field type
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fieldColumn[i] >= 0)
-            columns.push_back({resultColumn[i], m_fieldColumn[i], m_fields[i]->type()});
+        const int column = m_fieldColumn[i] >= 0 ? m_fieldColumn[i] : d->suppliedColumn[i];
+        if (column >= 0)
+            columns.push_back({resultColumn[i], column, m_fields[i]->type()});
     }
     rows->plan(columns);
     while (haveRow) {
@@ -750,9 +1056,11 @@ void DataSet::readRows()
     d->calcDone.assign(m_store->rowCount(), false);
     d->calcBuffer.assign(m_fields.size(), QVariant());
     d->removed.assign(m_store->rowCount(), false);
+    d->asRead.assign(m_store->rowCount(), true);
     d->writes.clear();
     ++d->generation;
     ++d->readEpoch;
+    d->suppliedStamp = calculationStamp();
 }
 
 void DataSet::close()
@@ -776,6 +1084,7 @@ void DataSet::drop()
     m_buffer.clear();
     d->calcDone.clear();
     d->removed.clear();
+    d->asRead.clear();
     d->writes.clear();
     m_pos = -1;
     m_bof = m_eof = true;
@@ -1209,6 +1518,7 @@ void DataSet::post()
         d->calcStore.resizeRows(m_store->rowCount());
         d->calcDone.push_back(false);
         d->removed.push_back(false);
+        d->asRead.push_back(false);
         m_order[m_pos] = row;
     }
     if (const int level = m_connection->transactionDepth()) {
@@ -1225,6 +1535,7 @@ void DataSet::post()
             m_store->setValue(row, m_fieldColumn[i], m_buffer[i]);
     }
     d->calcDone[row] = false;
+    d->asRead[row] = false;
     m_buffer.clear();
     m_editRow = -1;
     m_state = State::Browse;
@@ -1528,6 +1839,7 @@ bool DataSet::readRowAgain(int row)
     q.finish();
     if (found) {
         d->calcDone[row] = false;
+        d->asRead[row] = false;
         if (pos >= 0)
             emit rowChanged(pos);
     }
@@ -1625,7 +1937,7 @@ QVariant DataSet::fieldValue(const Field* field) const
         return m_store->value(row, m_fieldColumn[idx]);
     }
     case FieldKind::Lookup:
-        return lookupValue(field);
+        return lookupValue(field, buffer);
     case FieldKind::Calculated: {
         if (m_state == State::CalcFields)
             return d->calcBuffer[idx];
@@ -1665,11 +1977,16 @@ void DataSet::setFieldValue(const Field* field, const QVariant& value)
     emit rowChanged(m_pos);
 }
 
-QVariant DataSet::lookupValue(const Field* field) const
+QVariant DataSet::lookupValue(const Field* field, bool buffer) const
 {
     DataSet* target = field->lookupDataSet();
-    if (!target || !target->isActive())
-        return QVariant();
+    if (!target || !target->isActive()) {
+        const int column = d->suppliedColumn.empty() ? -1 : d->suppliedColumn[field->index()];
+        const int row = contextRow();
+        if (column < 0 || buffer || row < 0 || !d->asRead[row])
+            return QVariant();
+        return m_store->value(row, column);
+    }
     Private::LookupPlan& plan = d->lookupPlans[field];
     if (plan.ownEpoch != d->fieldsEpoch || plan.targetEpoch != target->d->fieldsEpoch) {
         plan = Private::LookupPlan{};
@@ -1693,10 +2010,15 @@ QVariant DataSet::lookupValue(const Field* field) const
             return QVariant();
         keys << v;
     }
-    const int row = target->lookupRow(field->lookupKeyFields(), keys);
-    if (row < 0)
+    // Rows in the order of their keys ask for the same keys one after the other.
+    if (plan.lastGeneration != target->d->generation || !sameKeys(keys, plan.lastKeys)) {
+        plan.lastRow = target->lookupRow(field->lookupKeyFields(), keys);
+        plan.lastKeys = keys;
+        plan.lastGeneration = target->d->generation;
+    }
+    if (plan.lastRow < 0)
         return QVariant();
-    return plan.result ? target->storedValue(row, plan.result) : QVariant();
+    return plan.result ? target->storedValue(plan.lastRow, plan.result) : QVariant();
 }
 
 int DataSet::lookupRow(const QStringList& keyFields, const QVariantList& keys) const
@@ -1764,19 +2086,30 @@ QVariant DataSet::calculatedValue(const Field* field, int row) const
 {
     if (row < 0)
         return QVariant();
-    // Calculated values may use lookups: recompute when a lookup source changed.
+    const quint64 stamp = calculationStamp();
+    if (stamp != d->calcStamp) {
+        std::fill(d->calcDone.begin(), d->calcDone.end(), false);
+        d->calcStamp = stamp;
+    }
+    if (!d->calcDone[row]) {
+        const int supplied = d->suppliedColumn.empty() ? -1 : d->suppliedColumn[field->index()];
+        if (supplied >= 0 && stamp == d->suppliedStamp)
+            return m_store->value(row, supplied);
+        const_cast<DataSet*>(this)->computeCalcFields(row);
+    }
+    return d->calcStore.value(row, d->calcColumn[field->index()]);
+}
+
+// Calculated values may use lookups: they are computed anew when the rows or a lookup source
+// changed.
+quint64 DataSet::calculationStamp() const
+{
     quint64 stamp = d->generation;
     for (Field* f : m_fields) {
         if (f->kind() == FieldKind::Lookup && f->lookupDataSet() && f->lookupDataSet() != this)
             stamp = stamp * 1000003u + f->lookupDataSet()->d->generation;
     }
-    if (stamp != d->calcStamp) {
-        std::fill(d->calcDone.begin(), d->calcDone.end(), false);
-        d->calcStamp = stamp;
-    }
-    if (!d->calcDone[row])
-        const_cast<DataSet*>(this)->computeCalcFields(row);
-    return d->calcStore.value(row, d->calcColumn[field->index()]);
+    return stamp;
 }
 
 void DataSet::computeCalcFields(int row) const

@@ -59,7 +59,9 @@ public:
     QString updateTable() const;
 
     // Persistent fields. A data set without declared data fields takes its fields from the rows
-    // that the SQL returns.
+    // that the SQL returns. A lookup or calculated field may come with the rows too, in a column of
+    // its name: the rows as read then show the statement's value, where the lookup's data set is
+    // closed and while nothing a calculation depends on has changed.
     Field* addField(const QString& name, FieldType type, int size = 0);
     Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
                           DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& resultField);
@@ -189,6 +191,8 @@ private:
     struct Private;
     // Closes without the before-close event: the rows go, a pending edit with them.
     void drop();
+    // The fields came or went: what was found by name is found again, each knows its position.
+    void fieldsChanged();
     // While a transaction is open on the connection, the rows' writes are noted by its level, so
     // that a rollback can take them back from the rows in memory as well.
     void keepWrites(int level) noexcept;
@@ -206,8 +210,9 @@ private:
     int storageRow(int pos) const;
     int contextRow() const;
     QVariant calculatedValue(const Field* field, int row) const;
+    quint64 calculationStamp() const;
     void computeCalcFields(int row) const;
-    QVariant lookupValue(const Field* field) const;
+    QVariant lookupValue(const Field* field, bool buffer) const;
     QString writableTable() const;
     std::vector<int> writableFields(const QString& table) const;
     QString keyCondition(const QString& table, int row, QVariantList& params) const;

@@ -119,27 +119,31 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
+    return index.isValid() ? cell(index.row(), index.column(), role) : QVariant();
+}
+
+QVariant DataSetModel::cell(int row, int column, int role) const
+{
     DataSet* ds = dataSet();
-    if (!ds || !ds->isActive() || index.row() >= ds->recordCount())
+    if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCount())
         return {};
-    if (m_indicator && index.column() == 0) {
-        if (role == Qt::DisplayRole && index.row() == ds->currentPos())
+    if (m_indicator && column == 0) {
+        if (role == Qt::DisplayRole && row == ds->currentPos())
             return indicatorMark(int(ds->state()));
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
         return {};
     }
-    Field* f = fieldAt(index.column());
-    if (!f)
+    const int c = fieldColumn(column);
+    if (c < 0 || c >= m_columns.size())
         return {};
+    Field* f = m_columns[c];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
-        const QString format = m_effective[fieldColumn(index.column())].displayFormat;
-        return Field::formatValue(ds->valueAt(index.row(), f), f->type(), format);
-    }
+    case Qt::ToolTipRole:
+        return Field::formatValue(ds->valueAt(row, f), f->type(), m_effective[c].displayFormat);
     case Qt::EditRole:
-        return ds->valueAt(index.row(), f);
+        return ds->valueAt(row, f);
     case Qt::TextAlignmentRole:
         if (f->type() == FieldType::Float || f->type() == FieldType::Integer || f->type() == FieldType::SmallInt ||
             f->type() == FieldType::AutoInc)

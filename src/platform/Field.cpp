@@ -155,11 +155,6 @@ Field::Field(DataSet* owner, const QString& fieldName, FieldType type, int size,
     setObjectName(objectNameFor(owner, fieldName));
 }
 
-int Field::index() const
-{
-    return int(m_dataSet->fields().indexOf(const_cast<Field*>(this)));
-}
-
 int Field::displayWidth() const
 {
     if (m_displayWidth > 0)
@@ -345,6 +340,9 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
         const int decimals = int(fraction.size());
         const int required = int(fraction.count(QLatin1Char('0')));
         const bool grouped = displayFormat.contains(QLatin1Char(','));
+        // Below a thousand no group separator shows, and without decimals no point either.
+        if (whole && required == 0 && std::abs(d) < 1000)
+            return QString::number(qint64(d));
         const QLocale locale;
         if (whole) {
             QString s = grouped ? groupedWhole(locale, qint64(d)) : QString::number(qint64(d));

@@ -41,7 +41,7 @@ public:
     FieldType type() const { return m_type; }
     FieldKind kind() const { return m_kind; }
     int size() const { return m_size; }
-    int index() const; // position among the data set's fields
+    int index() const { return m_index; } // position among the data set's fields
 
     // Settings of the definition.
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
@@ -92,7 +92,9 @@ public:
     QVariant convert(const QVariant& value) const;
 
 private:
+    friend class DataSet; // keeps m_index
     DataSet* m_dataSet;
+    int m_index = -1;
     QString m_fieldName;
     FieldType m_type;
     int m_size;

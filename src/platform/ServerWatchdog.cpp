@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -58,6 +59,8 @@ struct ServerWatchdog::State
     std::vector<std::string> askValues;
     // What had gone out when the last answer came; anything sent since waits for its answer.
     std::uint64_t sentAtAnswer = 0;
+    // Only the connection's own thread reads and writes it: a result is being read row by row.
+    bool streaming = false;
     bool stop = false;
     bool fired = false;
 };
@@ -198,15 +201,21 @@ void keepAskingParameters(pg_conn* connection, ServerWatchdog::State& state)
 
 // libpq calls it on the thread that uses the connection, for each result made from what the server
 // sent and when the connection ends.
-int connectionEvent(PGEventId event, void*, void* passThrough)
+int connectionEvent(PGEventId event, void* info, void* passThrough)
 {
     auto* state = static_cast<std::shared_ptr<ServerWatchdog::State>*>(passThrough);
     switch (event) {
     case PGEVT_RESULTCREATE: {
+        // A local socket is watched by what the server has not read. Over TCP the first row of a
+        // result read row by row notes the answer for all of them: nothing is sent until the last.
+        const bool row = PQresultStatus(static_cast<PGEventResultCreate*>(info)->result) == PGRES_SINGLE_TUPLE;
+        const bool noted = std::exchange((*state)->streaming, row) && row;
+        if ((*state)->local || noted)
+            break;
         std::lock_guard lock((*state)->mutex);
-        tcp_info info{};
-        if (readInfo((*state)->socket, &info))
-            (*state)->sentAtAnswer = info.tcpi_bytes_sent;
+        tcp_info tcp{};
+        if (readInfo((*state)->socket, &tcp))
+            (*state)->sentAtAnswer = tcp.tcpi_bytes_sent;
         break;
     }
     case PGEVT_CONNDESTROY: {

@@ -120,6 +120,8 @@ private slots:
     void carriedForwardCoversEveryoneBeforeThePeriod();
     void runningBalanceEqualsTheSumUpToItsDate_data();
     void runningBalanceEqualsTheSumUpToItsDate();
+    void movementsAsTheJoinOverEveryMovement_data();
+    void movementsAsTheJoinOverEveryMovement();
     void groupedBalances_data();
     void groupedBalances();
     void statisticsColumns_data();
@@ -328,7 +330,7 @@ void tst_PageStatements::movementsOfAPeriod()
     m.addMovement(8, 3, at(2024, 3, 3), 7.0, 0.0);
     m.addMovement(8, 3, at(2025, 1, 1), 9.0, 0.0);
 
-    const SqlStatement statement = BalanceSql::movements({from, to, customer, kind});
+    const SqlStatement statement = BalanceSql::movements({from, to, customer, kind}, m.dm.ADOConnection1->dialect());
     // The keys and days are bound, never written into the text.
     QVERIFY(!statement.text().contains(QLatin1String("2024")));
     QVERIFY(!statement.text().contains(QLatin1Char('7')));
@@ -370,7 +372,8 @@ void tst_PageStatements::carriedForwardCoversEveryoneBeforeThePeriod()
     QCOMPARE(column(carried, "Email").first(), QVariant(QStringLiteral("sieben@example.org")));
 
     DataSet* list = m.dm.tablebewegungen;
-    replaceStatement(list, BalanceSql::movements({QDate(2024, 1, 1), QDate(2024, 12, 31), 8, QVariant()}));
+    replaceStatement(list, BalanceSql::movements({QDate(2024, 1, 1), QDate(2024, 12, 31), 8, QVariant()},
+                                                 m.dm.ADOConnection1->dialect()));
     list->open();
     QCOMPARE(list->recordCount(), 0);
 }
@@ -378,14 +381,18 @@ void tst_PageStatements::carriedForwardCoversEveryoneBeforeThePeriod()
 void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate_data()
 {
     QTest::addColumn<Engine>("engine");
-    QTest::addColumn<bool>("everyMovement");
-    QTest::addColumn<bool>("refresh"); // opened as the page's refresh opens it
+    QTest::addColumn<QString>("how");
     for (Engine engine : TestDatabase::engines()) {
-        QTest::addRow("%s period", TestDatabase::engineName(engine)) << engine << true << false;
+        // The page's statement, the sums carried forward open beside it.
+        QTest::addRow("%s statement", TestDatabase::engineName(engine)) << engine << "statement";
         // A list that leaves out movements of its period: their balances count all the same.
-        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << false << false;
-        // On the sums carried forward, which leave out the customer that has gone.
-        QTest::addRow("%s refresh", TestDatabase::engineName(engine)) << engine << true << true;
+        QTest::addRow("%s part of the period", TestDatabase::engineName(engine)) << engine << "part";
+        // As the page's refresh opens it: the sums carried forward are not read.
+        QTest::addRow("%s refresh", TestDatabase::engineName(engine)) << engine << "refresh";
+        // Computed on the sums carried forward, which leave out the customer that has gone.
+        QTest::addRow("%s computed", TestDatabase::engineName(engine)) << engine << "computed";
+        // A movement moved to another day: every balance of its customer and kind follows.
+        QTest::addRow("%s row written", TestDatabase::engineName(engine)) << engine << "written";
     }
 }
 
@@ -396,8 +403,7 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate_data()
 void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
 {
     QFETCH(Engine, engine);
-    QFETCH(bool, everyMovement);
-    QFETCH(bool, refresh);
+    QFETCH(QString, how);
     TEST_DATABASE(db, engine);
     DataModuleFixture m(db);
     for (int c = 1; c <= 5; ++c)
@@ -421,17 +427,35 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
     removeCustomerKeepingMovements(m, engine, 4);
 
     const QDate from(2024, 1, 1), to(2024, 3, 31);
+    const BalanceSql::Filter period{from, to, QVariant(), QVariant()};
     DataSet* list = m.dm.tablebewegungen;
-    const QString part = everyMovement ? QString() : QStringLiteral(" AND geliefert >= 10");
-    if (refresh) {
-        m.dm.openMovements({from, to, QVariant(), QVariant()});
-    } else {
+    const QString part = how == QLatin1String("part") ? QStringLiteral(" AND geliefert >= 10") : QString();
+    if (how == QLatin1String("statement") || how == QLatin1String("part")) {
         replaceStatement(m.dm.querySaldoVortrag, BalanceSql::carriedForward(from));
         m.dm.querySaldoVortrag->open();
-        SqlStatement statement = BalanceSql::movements({from, to, QVariant(), QVariant()});
-        statement.lines.insert(statement.lines.size() - 1, part);
+        const SqlStatement statement =
+            how == QLatin1String("part")
+                ? SqlStatement{{QStringLiteral("SELECT * FROM LeergutBewegungen WHERE Datum >= ? AND Datum < ?") + part,
+                                QStringLiteral("ORDER BY Kundennummer, Palettenart_Referenz, Datum, ID")},
+                               {at(2024, 1, 1), at(2024, 4, 1)}}
+                : BalanceSql::movements(period, m.dm.ADOConnection1->dialect());
         replaceStatement(list, statement);
         list->open();
+    } else {
+        m.dm.openMovements(period);
+    }
+    if (how == QLatin1String("computed")) {
+        m.dm.openCarriedForward();
+        QVERIFY(m.dm.querySaldoVortrag->isActive());
+        // A filter that keeps every row: what the statement brought is computed anew.
+        list->setRowFilter([](DataSet&) { return true; });
+    }
+    if (how == QLatin1String("written")) {
+        QVERIFY(list->locate(QStringLiteral("Kundennummer"), {1}));
+        list->edit();
+        list->fieldByName(QStringLiteral("Datum"))->setValue(at(2024, 3, 31, 12, 0));
+        list->post();
+        QVERIFY(m.dm.querySaldoVortrag->isActive());
     }
     const QList<QVariantList> expectedRows =
         rowsOf(*m.dm.ADOConnection1,
@@ -460,6 +484,99 @@ void tst_PageStatements::runningBalanceEqualsTheSumUpToItsDate()
         customers.insert(customer.toDouble());
     }
     QVERIFY(customers.contains(4) && customers.contains(5));
+}
+
+void tst_PageStatements::movementsAsTheJoinOverEveryMovement_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QVariant>("customer");
+    QTest::addColumn<QVariant>("kind");
+    const QVariant all;
+    for (Engine engine : TestDatabase::engines()) {
+        const char* e = TestDatabase::engineName(engine);
+        const QDate lastDays(2024, 12, 28), yearEnd(2024, 12, 31);
+        QTest::addRow("%s last days of 2024", e) << engine << lastDays << yearEnd << all << all;
+        QTest::addRow("%s 2021 to 2025", e) << engine << QDate(2021, 1, 1) << QDate(2025, 1, 5) << all << all;
+        QTest::addRow("%s one day", e) << engine << QDate(2020, 12, 31) << QDate(2020, 12, 31) << all << all;
+        QTest::addRow("%s one customer", e) << engine << lastDays << yearEnd << QVariant(1) << all;
+        QTest::addRow("%s one kind", e) << engine << lastDays << yearEnd << all << QVariant(2);
+        QTest::addRow("%s customer and kind", e) << engine << lastDays << yearEnd << QVariant(1) << QVariant(2);
+        QTest::addRow("%s customer gone", e) << engine << lastDays << yearEnd << QVariant(4) << all;
+        QTest::addRow("%s start after end", e) << engine << yearEnd << lastDays << all << all;
+    }
+}
+
+// The movements of a period, each with its running balance and its sums carried forward, are the
+// rows of the period with those values asked for row by row, in the same order: the movements of
+// one day by booking, one without customer or kind with neither, the sums carried forward empty
+// for a customer that has gone and for one without movements before the period.
+void tst_PageStatements::movementsAsTheJoinOverEveryMovement()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QVariant, customer);
+    QFETCH(QVariant, kind);
+    TEST_DATABASE(db, engine);
+    DataModuleFixture m(db);
+    buildMixedBook(m, engine);
+    // Movements only before every period, one without a kind, and three of one day and kind.
+    m.addMovement(3, 3, at(2020, 6, 1), 2.5, 0.0);
+    m.addMovement(2, QVariant(), at(2024, 12, 29), 1.0, 0.0);
+    m.addMovement(2, QVariant(), at(2020, 12, 29), 1.0, 0.0);
+    for (double out : {4.0, 0.5, 3.0})
+        m.addMovement(1, 2, at(2024, 12, 30), out, 0.0);
+
+    QString keys;
+    QVariantList keyValues;
+    if (!customer.isNull()) {
+        keys += QStringLiteral(" AND m.Kundennummer = ?");
+        keyValues << customer;
+    }
+    if (!kind.isNull()) {
+        keys += QStringLiteral(" AND m.Palettenart_Referenz = ?");
+        keyValues << kind;
+    }
+    const QDateTime start(from, QTime(0, 0));
+    const QString pair = QStringLiteral("x.Kundennummer = m.Kundennummer AND x.Palettenart_Referenz = "
+                                        "m.Palettenart_Referenz");
+    const QString carried =
+        QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM Kunden WHERE Kunden.Kundennummer = m.Kundennummer) AND "
+                       "EXISTS (SELECT 1 FROM Palettenarten WHERE Palettenarten.Palettenart_Referenz = "
+                       "m.Palettenart_Referenz) THEN (SELECT Sum(x.%1) FROM LeergutBewegungen x WHERE %2 AND "
+                       "x.Datum < ?) END");
+    QVariantList values;
+    QStringList columns;
+    for (const char* column : {"geliefert", "zurück", "Buchungssaldo"}) {
+        columns << carried.arg(QString::fromUtf8(column), pair);
+        values << start;
+    }
+    columns << QStringLiteral("CASE WHEN m.Kundennummer IS NOT NULL AND m.Palettenart_Referenz IS NOT NULL THEN "
+                              "(SELECT COALESCE(Sum(x.Buchungssaldo), 0) FROM LeergutBewegungen x WHERE %1 AND "
+                              "x.Datum <= m.Datum) END")
+                   .arg(pair);
+    const QString joined = QStringLiteral("SELECT m.*, %1 FROM LeergutBewegungen m WHERE m.Datum >= ? AND m.Datum < ?"
+                                          "%2 ORDER BY m.Kundennummer, m.Palettenart_Referenz, m.Datum, m.ID")
+                               .arg(columns.join(QStringLiteral(", ")), keys);
+    values << start << QDateTime(to.addDays(1), QTime(0, 0)) << keyValues;
+    const auto lines = [](const QList<QVariantList>& rows) {
+        QStringList result;
+        for (const QVariantList& row : rows) {
+            QStringList cells;
+            for (const QVariant& v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            result << cells.join(QLatin1Char('|'));
+        }
+        return result;
+    };
+    const QStringList expected = lines(rowsOf(*m.dm.ADOConnection1, joined, values));
+    if (from <= to)
+        QVERIFY(expected.size() > 2);
+
+    const SqlStatement statement = BalanceSql::movements({from, to, customer, kind}, m.dm.ADOConnection1->dialect());
+    QCOMPARE(lines(rowsOf(*m.dm.ADOConnection1, statement.text(), statement.values)), expected);
 }
 
 // Per customer and kind the sums of a period: movements of customer 7 and kind 3 that balance out

@@ -76,9 +76,10 @@ bool sortedDescendingBy(const QString& sort, const QString& field)
 }
 } // namespace
 
-GridGroupModel::GridGroupModel(DataSetModel* source, QObject* parent) : QAbstractProxyModel(parent)
+GridGroupModel::GridGroupModel(DataSetModel* source, QObject* parent) : QAbstractProxyModel(parent), m_source(source)
 {
     setSourceModel(source);
+    connect(source, &QObject::destroyed, this, [this] { m_source = nullptr; });
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         rebuild();
@@ -90,7 +91,7 @@ GridGroupModel::GridGroupModel(DataSetModel* source, QObject* parent) : QAbstrac
 
 DataSetModel* GridGroupModel::dataModel() const
 {
-    return static_cast<DataSetModel*>(sourceModel());
+    return m_source;
 }
 
 DataSet* GridGroupModel::dataSet() const
@@ -404,22 +405,22 @@ bool GridGroupModel::hasChildren(const QModelIndex& parent) const
 
 int GridGroupModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !sourceModel())
+    if (parent.isValid() || !m_source)
         return 0;
-    return isGrouped() ? int(m_rows.size()) : sourceModel()->rowCount();
+    return isGrouped() ? int(m_rows.size()) : m_source->rowCount();
 }
 
 int GridGroupModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+    return parent.isValid() || !m_source ? 0 : m_source->columnCount();
 }
 
 QModelIndex GridGroupModel::mapToSource(const QModelIndex& proxyIndex) const
 {
-    if (!proxyIndex.isValid() || !sourceModel())
+    if (!proxyIndex.isValid() || !m_source)
         return {};
     const int pos = positionOfRow(proxyIndex.row());
-    return pos < 0 ? QModelIndex() : sourceModel()->index(pos, proxyIndex.column());
+    return pos < 0 ? QModelIndex() : m_source->index(pos, proxyIndex.column());
 }
 
 QModelIndex GridGroupModel::mapFromSource(const QModelIndex& sourceIndex) const
@@ -437,8 +438,10 @@ QVariant GridGroupModel::data(const QModelIndex& index, int role) const
     const int group = isHeaderRow(index.row()) ? groupOfRow(index.row()) : -1;
     if (role == GroupHeaderRole)
         return group >= 0;
-    if (group < 0)
-        return QAbstractProxyModel::data(index, role);
+    if (group < 0) {
+        const int pos = positionOfRow(index.row());
+        return pos < 0 || !dataModel() ? QVariant() : dataModel()->cell(pos, index.column(), role);
+    }
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:

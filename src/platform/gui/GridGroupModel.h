@@ -89,6 +89,8 @@ private:
     bool belongsTo(int pos, const Group& group) const;
     void computeSums(const Group& group) const;
 
+    // The source model, without asking the proxy's bound property for it in every cell.
+    DataSetModel* m_source;
     QString m_field;
     bool m_sums = false;
     std::vector<Group> m_groups;

@@ -36,6 +36,7 @@ void MovementsPage::bindEvents()
     using Routine = ReportRequest::Routine;
     // Preview and designer offer the carried-forward sums too; print, PDF and mail do not.
     const auto withCarriedForward = [this] {
+        dm().openCarriedForward();
         return ReportRequest{Berichtsauswahl->currentText(), {dm().tablebewegungen, dm().querySaldoVortrag}, {}};
     };
     const auto movementsOnly = [this] {
