@@ -28,10 +28,10 @@
 // "STEP seconds S tool T ratio Q best B old O rows N written W": the page; the best statement as
 // the engine's tool reads it (sqlite3 writing its rows to /dev/null, psql copying them there; the
 // tool's own start left out); the page's ratio to that, which is to stay within 1.5; the best
-// statement walked with QSqlQuery, reading every value as text; the old statements (once; "-"
-// where there are none); the rows shown and the rows written (movements on the server; every row
-// on the embedded engine). A step runs three times (one done in milliseconds fifteen times) and
-// keeps its fastest; the statistics run each of their sixteen combinations once (one line each;
+// statement walked with QSqlQuery, reading every value as text (once); the old statements (once;
+// "-" where there are none); the rows shown and the rows written (movements on the server; every
+// row on the embedded engine). A step's page and tool run three times (one done in milliseconds
+// fifteen times) and keep their fastest; the statistics run each of their sixteen combinations once (one line each;
 // one done in less than half a second three times) and their slowest three times (the line
 // "statistics", with the old statement of that combination). Last the peak memory and "worst
 // ratio Q STEP", with "within 1.5" or "over 1.5".
@@ -372,8 +372,8 @@ struct Worst
     }
 };
 
-// The page, the tool and the best statement in turn; the rows written are counted in the first
-// run.
+// The page and the tool in turn, the best statement walked in the first run only; the rows
+// written are counted in the first run.
 void run(Trial& trial, Book& book, Measure& m, int runs)
 {
     for (int i = 0; i < runs; ++i) {
@@ -386,7 +386,8 @@ void run(Trial& trial, Book& book, Measure& m, int runs)
         if (writes)
             m.written = writes->written();
         m.tool = std::min(m.tool, book.tool.seconds(trial.tool));
-        m.best = std::min(m.best, timed(trial.best));
+        if (m.best == std::numeric_limits<double>::max())
+            m.best = timed(trial.best);
         if (i == 0 && runs == Runs && m.seconds < Short)
             runs = ShortRuns;
     }

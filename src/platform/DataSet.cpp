@@ -4,6 +4,7 @@
 #include "DriverError.h"
 #include "Errors.h"
 #include "RowStore.h"
+#include "VectorState.h"
 
 #include <QCollator>
 #include <QHash>
@@ -322,10 +323,13 @@ public:
     static std::unique_ptr<RowSource> open(const Connection& database, const QString& text, const QVariantList& params)
     {
         PGconn* connection = params.isEmpty() ? nullptr : database.serverConnection();
-        // A broken connection or one still reading another statement's rows: the driver knows what
-        // to say and to do.
-        if (!connection || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+        // A broken connection: the driver knows what to say.
+        if (!connection || PQstatus(connection) != CONNECTION_OK)
             return nullptr;
+        // What the server still sends of the driver's last statement goes, as the driver lets it go
+        // before it sends the next one.
+        while (PGresult* rest = PQgetResult(connection))
+            PQclear(rest);
         return std::unique_ptr<RowSource>(new ServerRows(connection, text, params));
     }
     ~ServerRows() override
@@ -579,6 +583,9 @@ public:
     {
         if (!m_statement || m_done)
             return false;
+        // Between two rows the program may have left the vector registers in a state that slows
+        // the engine down.
+        clearVectorUpperState();
         const int result = sqlite3_step(m_statement);
         if (result == SQLITE_ROW) {
             if (m_record.isEmpty() && sqlite3_column_count(m_statement) > 0)
@@ -1983,7 +1990,34 @@ QVariant DataSet::valueAt(int pos, const Field* field)
 
 QString DataSet::displayTextAt(int pos, const Field* field)
 {
-    return Field::formatValue(valueAt(pos, field), field->type(), field->displayFormat());
+    return displayTextAt(pos, field, field->displayFormat());
+}
+
+QString DataSet::displayTextAt(int pos, const Field* field, const QString& displayFormat)
+{
+    // A stored value of a row that is not being edited is written straight from the store: a grid
+    // shows every cell so.
+    const int row = storageRow(pos);
+    const bool edited = pos == m_pos && d->ctxRow == CurrentRow && isEditing();
+    const int column = field->kind() == FieldKind::Data && row >= 0 && !edited ? m_fieldColumn[field->index()] : -1;
+    if (column >= 0) {
+        const RowStore::Stored v = m_store->stored(row, column);
+        switch (v.kind) {
+        case RowStore::Stored::Null:
+            return {};
+        case RowStore::Stored::Number:
+            return Field::formatNumber(v.number, field->type(), displayFormat);
+        case RowStore::Stored::Moment:
+            return Field::formatDateTime(RowStore::dayOf(v.seconds), RowStore::timeOf(v.seconds), displayFormat);
+        case RowStore::Stored::Text:
+            if (field->type() == FieldType::String || field->type() == FieldType::Memo)
+                return *v.text;
+            break;
+        case RowStore::Stored::Other:
+            break;
+        }
+    }
+    return Field::formatValue(valueAt(pos, field), field->type(), displayFormat);
 }
 
 void DataSet::invalidateCalculatedFields()
