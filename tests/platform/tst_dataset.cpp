@@ -397,6 +397,21 @@ private slots:
         QVERIFY(!ds->bookmarkValid(b2));
     }
 
+    // The customer's name looked up in the customers, and twice the quantity computed (each
+    // computation counted in calcs).
+    static std::pair<Field*, Field*> addNameAndDouble(DataSet& ds, DataSet& kunden, int& calcs)
+    {
+        Field* name =
+            ds.addLookupField(QStringLiteral("Kundenname"), FieldType::String, 50, QStringLiteral("Kundennummer"),
+                              &kunden, QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
+        Field* doppelt = ds.addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
+        ds.onCalcFields = [&calcs](DataSet& s) {
+            ++calcs;
+            s.fieldByName(QStringLiteral("Doppelt"))->setValue(2 * s.fieldByName(QStringLiteral("Menge"))->asFloat());
+        };
+        return {name, doppelt};
+    }
+
     void lookupAndCalculatedFields_data() { TestDatabase::addEngineRows(); }
     void lookupAndCalculatedFields()
     {
@@ -407,19 +422,12 @@ private slots:
         DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
         kunden.setTableName(QStringLiteral("Kunden"));
         auto ds = fx.movements();
-        Field* name =
-            ds->addLookupField(QStringLiteral("Kundenname"), FieldType::String, 50, QStringLiteral("Kundennummer"),
-                               &kunden, QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
+        int calcs = 0;
+        const auto [name, doppelt] = addNameAndDouble(*ds, kunden, calcs);
         // Two keys, written with a blank after the ";".
         Field* self =
             ds->addLookupField(QStringLiteral("Selbst"), FieldType::String, 10, QStringLiteral("Kundennummer; Art"),
                                ds.get(), QStringLiteral("Kundennummer;Art"), QStringLiteral("Bemerkung"));
-        Field* doppelt = ds->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
-        int calcs = 0;
-        ds->onCalcFields = [&](DataSet& s) {
-            ++calcs;
-            s.fieldByName(QStringLiteral("Doppelt"))->setValue(2 * s.fieldByName(QStringLiteral("Menge"))->asFloat());
-        };
         ds->open();
         QVERIFY(name->isNull()); // the lookup source is closed
         kunden.open();
@@ -460,15 +468,8 @@ private slots:
             fx.movements(QStringLiteral("Select b.*, 'Name ' || CAST(b.Kundennummer AS integer) AS Kundenname, "
                                         "b.Menge * 10 AS Doppelt from Bewegungen b WHERE b.Menge > ? order by b.ID"));
         ds->setParams({-100.0});
-        Field* name =
-            ds->addLookupField(QStringLiteral("Kundenname"), FieldType::String, 50, QStringLiteral("Kundennummer"),
-                               &kunden, QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
-        Field* doppelt = ds->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
         int calcs = 0;
-        ds->onCalcFields = [&](DataSet& s) {
-            ++calcs;
-            s.fieldByName(QStringLiteral("Doppelt"))->setValue(2 * s.fieldByName(QStringLiteral("Menge"))->asFloat());
-        };
+        const auto [name, doppelt] = addNameAndDouble(*ds, kunden, calcs);
         ds->open();
         QCOMPARE(name->asString(), QStringLiteral("Name 1"));
         QCOMPARE(ds->valueAt(3, doppelt).toDouble(), 40.0);
