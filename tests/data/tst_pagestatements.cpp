@@ -638,14 +638,15 @@ void tst_PageStatements::movementsSortNoPeriodOnDisk()
     // order of an index, as the server reads them from a large book.
     m.exec(QStringLiteral("SET work_mem = '64kB'"));
     m.exec(QStringLiteral("SET enable_indexscan = off"));
+    // The plan of the statement as it runs with its dates, which are its only values here.
     const auto plan = [&m](const SqlStatement& statement) {
-        DataSet explain(m.dm.ADOConnection1, QStringLiteral("explain"));
-        explain.sql() << QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + statement.text();
-        explain.setParams(statement.values);
-        explain.open();
+        QString text = QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + statement.text();
+        for (const QVariant& value : statement.values)
+            text.replace(text.indexOf(QLatin1Char('?')), 1,
+                         QStringLiteral("'%1'").arg(SqlDialect::dateTimeText(value.toDateTime())));
         QStringList lines;
-        for (int pos = 0; pos < explain.recordCount(); ++pos)
-            lines << explain.valueAt(pos, explain.fields().first()).toString();
+        for (const QVariantList& row : m.dm.ADOConnection1->select({{text}, {}}))
+            lines << row.value(0).toString();
         return lines.join(QLatin1Char('\n'));
     };
     const QDate from(2024, 1, 1), to(2024, 12, 31);
