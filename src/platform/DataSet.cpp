@@ -341,18 +341,25 @@ public:
     bool isSelect() const override { return m_select; }
     bool next() override
     {
+        // One row a result; should the library give them all in one, they are taken one by one.
+        if (m_row && m_tuple + 1 < PQntuples(m_row)) {
+            m_result = m_row;
+            ++m_tuple;
+            return true;
+        }
         PQclear(std::exchange(m_row, nullptr));
         m_result = nullptr;
         if (m_first) {
             m_row = std::exchange(m_first, nullptr);
         } else if (m_connection) {
             PGresult* result = PQgetResult(m_connection);
-            if (result && PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (result && (status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && PQntuples(result) > 0))) {
                 m_row = result;
             } else {
                 // A statement may fail after its first rows (the server's time-out, a division by
                 // zero).
-                if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
+                if (result && status != PGRES_TUPLES_OK)
                     fail(result);
                 PQclear(result);
                 finish();
@@ -366,10 +373,10 @@ public:
     QVariant value(int column) const override
     {
         const QMetaType type = m_record.field(column).metaType();
-        if (!m_row || PQgetisnull(m_row, 0, column))
+        if (!m_row || PQgetisnull(m_row, m_tuple, column))
             return QVariant(type);
-        const char* text = PQgetvalue(m_row, 0, column);
-        const int length = PQgetlength(m_row, 0, column);
+        const char* text = PQgetvalue(m_row, m_tuple, column);
+        const int length = PQgetlength(m_row, m_tuple, column);
         switch (type.id()) {
         case QMetaType::Bool:
             return text[0] == 't';
@@ -439,7 +446,7 @@ private:
         m_select = status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
         if (m_select)
             m_record = recordOf(first);
-        if (status == PGRES_SINGLE_TUPLE) {
+        if (m_select && PQntuples(first) > 0) {
             m_first = first;
             return;
         }
