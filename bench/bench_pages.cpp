@@ -28,13 +28,13 @@
 // "STEP seconds S tool T ratio Q best B old O rows N written W": the page; the best statement as
 // the engine's tool reads it (sqlite3 writing its rows to /dev/null, psql copying them there; the
 // tool's own start left out); the page's ratio to that, which is to stay within 1.5; the best
-// statement walked with QSqlQuery, reading every value as text; the old statements (once; "-"
-// where there are none); the rows shown and the rows written (movements on the server; every row
-// on the embedded engine). A step runs three times (one done in milliseconds fifteen times) and
-// keeps its fastest; the statistics run each of their sixteen combinations once (one line each;
-// one done in less than half a second three times) and their slowest three times (the line
-// "statistics", with the old statement of that combination). Last the peak memory and "worst
-// ratio Q STEP", with "within 1.5" or "over 1.5".
+// statement walked with QSqlQuery, reading every value as text (once); the old statements (once;
+// "-" where there are none); the rows shown and the rows written (movements on the server; every
+// row on the embedded engine). A step's page and tool run three times (one done in milliseconds
+// fifteen times) and keep their fastest; the statistics run each of their sixteen combinations
+// once (one line each, without the walk; one done in less than half a second three times) and
+// their slowest three times (the line "statistics", with the walk and the old statement of that
+// combination). Last the peak memory and "worst ratio Q STEP", with "within 1.5" or "over 1.5".
 
 #include "BenchFixture.h"
 #include "EngineTool.h"
@@ -372,9 +372,9 @@ struct Worst
     }
 };
 
-// The page, the tool and the best statement in turn; the rows written are counted in the first
-// run.
-void run(Trial& trial, Book& book, Measure& m, int runs)
+// The page and the tool in turn, the best statement walked in the first run only (where asked
+// for); the rows written are counted in the first run.
+void run(Trial& trial, Book& book, Measure& m, int runs, bool walk = true)
 {
     for (int i = 0; i < runs; ++i) {
         if (trial.before)
@@ -386,7 +386,8 @@ void run(Trial& trial, Book& book, Measure& m, int runs)
         if (writes)
             m.written = writes->written();
         m.tool = std::min(m.tool, book.tool.seconds(trial.tool));
-        m.best = std::min(m.best, timed(trial.best));
+        if (walk && m.best == std::numeric_limits<double>::max())
+            m.best = timed(trial.best);
         if (i == 0 && runs == Runs && m.seconds < Short)
             runs = ShortRuns;
     }
@@ -395,13 +396,16 @@ void run(Trial& trial, Book& book, Measure& m, int runs)
 void printed(const Measure& m, Worst& worst)
 {
     const QByteArray old = m.old < 0 ? QByteArray("-") : QByteArray::number(m.old, 'f', 4);
-    std::printf("%s seconds %.4f tool %.4f ratio %.2f best %.4f old %s rows %d written %lld\n", qPrintable(m.name),
-                m.seconds, m.tool, m.ratio(), m.best, old.constData(), m.rows, m.written);
+    const QByteArray best =
+        m.best == std::numeric_limits<double>::max() ? QByteArray("-") : QByteArray::number(m.best, 'f', 4);
+    std::printf("%s seconds %.4f tool %.4f ratio %.2f best %s old %s rows %d written %lld\n", qPrintable(m.name),
+                m.seconds, m.tool, m.ratio(), best.constData(), old.constData(), m.rows, m.written);
     std::fflush(stdout);
     worst.take(m);
 }
 
-// Each combination once (a short one three times), the slowest again until it has run three times.
+// Each combination once (a short one three times), against the tool alone; the slowest again until
+// it has run three times, then walked and against the old statement.
 void runStatistics(QList<Trial> trials, Book& book, Worst& worst)
 {
     qsizetype slowest = 0;
@@ -409,9 +413,9 @@ void runStatistics(QList<Trial> trials, Book& book, Worst& worst)
     for (qsizetype i = 0; i < trials.size(); ++i) {
         Measure m;
         m.name = trials[i].name;
-        run(trials[i], book, m, 1);
+        run(trials[i], book, m, 1, false);
         if (m.seconds < ShortStatistics)
-            run(trials[i], book, m, Runs - 1);
+            run(trials[i], book, m, Runs - 1, false);
         printed(m, worst);
         measures << m;
         if (m.seconds > measures[slowest].seconds)
@@ -419,7 +423,8 @@ void runStatistics(QList<Trial> trials, Book& book, Worst& worst)
     }
     Measure m = measures[slowest];
     if (m.seconds >= ShortStatistics) // a short one has run three times already
-        run(trials[slowest], book, m, Runs - 1);
+        run(trials[slowest], book, m, Runs - 1, false);
+    m.best = timed(trials[slowest].best);
     m.old = timed(trials[slowest].old);
     m.name = QStringLiteral("statistics");
     std::printf("slowest %s\n", qPrintable(trials[slowest].name));

@@ -97,11 +97,12 @@ SqlStatement movements(const Filter& filter, const SqlDialect& dialect)
         s.values << from << keyValues << from << to << keyValues;
         return s;
     }
-    // Per customer and kind with movements in the period: the sums before it, then its movements
-    // read in date order from the index over customers, kinds and dates, the running balance
-    // summed over them. Only the few rows of one customer and kind are ever sorted, which keeps
-    // the server from writing a sort of the whole period to disk. Movements without a customer
-    // or kind, grouped as such, are found by the empty key.
+    // Per customer and kind with movements in the period, in the order shown: the sums before it,
+    // then its movements, found by the index over customers, kinds and dates, with the running
+    // balance summed over them. Only the few movements of one customer and kind are ever sorted, so
+    // that the server never writes a sort of the whole period to disk, and sends the first rows
+    // while it is still at work on the others. Movements without a customer or kind, grouped as
+    // such, are found by the empty key.
     const QString before = QStringLiteral("Sum(CASE WHEN Datum < ? THEN %1 END) AS %2");
     s.lines << QStringLiteral("WITH s AS (SELECT Kundennummer, Palettenart_Referenz, %1, %2, %3 FROM LeergutBewegungen")
                    .arg(before.arg(QStringLiteral("geliefert"), QStringLiteral("Summegeliefert")),
@@ -113,7 +114,7 @@ SqlStatement movements(const Filter& filter, const SqlDialect& dialect)
                    "v AS (SELECT s.*, Kunden.Kundennummer IS NOT NULL AND Palettenarten.Palettenart_Referenz "
                    "IS NOT NULL AS Benannt FROM s LEFT JOIN Kunden ON Kunden.Kundennummer = "
                    "s.Kundennummer LEFT JOIN Palettenarten ON Palettenarten.Palettenart_Referenz = "
-                   "s.Palettenart_Referenz)")
+                   "s.Palettenart_Referenz ORDER BY s.Kundennummer, s.Palettenart_Referenz)")
             << QStringLiteral("SELECT m.* FROM v CROSS JOIN LATERAL (")
             << QStringLiteral(
                    "SELECT b.*, %1, CASE WHEN %2 THEN COALESCE(v.Saldovortrag, 0) + COALESCE(Sum(b.Buchungssaldo) "
@@ -258,6 +259,11 @@ bool isPeriodColumn(const QString& column)
 bool isKeyColumn(const QString& column)
 {
     return isOneOf(column, {"Kundennummer", "Ref_LG"});
+}
+
+QString staleBalance(const SqlDialect& dialect)
+{
+    return dialect.isDistinctFrom(QStringLiteral("Buchungssaldo"), QStringLiteral("geliefert - zurück"));
 }
 
 SqlStatement customerExists(const QVariant& key)

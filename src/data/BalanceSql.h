@@ -49,6 +49,10 @@ bool isPeriodColumn(const QString& column);
 // The columns of the statistics that hold customer and kind numbers.
 bool isKeyColumn(const QString& column);
 
+// The condition of a movement whose stored Buchungssaldo is not geliefert - zurück (an empty
+// quantity gives an empty balance), as the index over such movements has it.
+QString staleBalance(const SqlDialect& dialect);
+
 // Whether the customer (the kind) of the key is still there.
 SqlStatement customerExists(const QVariant& key);
 SqlStatement kindExists(const QVariant& key);

@@ -84,7 +84,8 @@ int TDM2::recomputeBuchungssaldo()
     // page switch, and rewriting a book in order would hold the write lock against every other
     // workstation for nothing.
     const QString balance = QStringLiteral("geliefert - zurück");
-    const QString drifted = ADOConnection1->dialect().isDistinctFrom(QStringLiteral("Buchungssaldo"), balance);
+    // Found by the index over exactly this condition, without reading every movement.
+    const QString drifted = BalanceSql::staleBalance(ADOConnection1->dialect());
     // A book in order, as it nearly always is, is only read: the embedded engine would hold its
     // write lock for the whole scan of an UPDATE that changes nothing. A count, not the first row:
     // the server counts with several workers, and expects a first row to come soon.

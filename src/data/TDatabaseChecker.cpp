@@ -1,5 +1,6 @@
 #include "TDatabaseChecker.h"
 
+#include "BalanceSql.h"
 #include "Globals.h"
 #include "TDM2.h"
 #include "platform/Connection.h"
@@ -347,16 +348,28 @@ constexpr Index indexes[] = {
     {"LeergutBewegungen_Periodensalden", "LeergutBewegungen",
      "Kundennummer, Palettenart_Referenz, Jahr, Monat, geliefert, zurück, Buchungssaldo"},
 };
+// The movements whose stored booking balance is not their quantities' any more, which the balance
+// pages look for every time they are shown: found without reading every movement. The embedded
+// engine keeps those movements alone; the server's planner finds them only by the figures it keeps
+// of an indexed expression, so there every movement is indexed by whether its balance is stale.
+constexpr const char* StaleBalanceIndex = "LeergutBewegungen_Saldo_veraltet";
+
 // Indexes of earlier structures that the ones above have made needless.
 constexpr const char* retiredIndexes[] = {"LeergutBewegungen_Kunde_Art_Datum", "LeergutBewegungen_Salden"};
 
-QStringList indexStatements()
+QStringList indexStatements(const SqlDialect& dialect)
 {
     QStringList statements;
     for (const Index& index : indexes)
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                           .arg(QString::fromUtf8(index.name), QString::fromUtf8(index.table),
                                QString::fromUtf8(index.columns));
+    const QString stale = BalanceSql::staleBalance(dialect);
+    statements << (dialect.isServer()
+                       ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON LeergutBewegungen ((%2))")
+                       : QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON LeergutBewegungen (geliefert, zurück, "
+                                        "Buchungssaldo) WHERE %2"))
+                      .arg(QString::fromUtf8(StaleBalanceIndex), stale);
     for (const char* index : retiredIndexes)
         statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(index));
     return statements;
@@ -499,7 +512,7 @@ QStringList TDatabaseChecker::scriptStatements(bool sqlServer)
     script.add(QStringLiteral("UPDATE LeergutBewegungen SET Tausch=%1 WHERE Tausch IS NULL")
                    .arg(script.dialect().boolLiteral(false)));
 
-    for (const QString& statement : indexStatements())
+    for (const QString& statement : indexStatements(script.dialect()))
         script.add(statement);
 
     return script.statements();
@@ -547,6 +560,8 @@ bool TDatabaseChecker::indexesCurrent()
         if (!present.contains(QString::fromUtf8(index.name).toLower()))
             return false;
     }
+    if (!present.contains(QString::fromUtf8(StaleBalanceIndex).toLower()))
+        return false;
     for (const char* index : retiredIndexes) {
         if (present.contains(QString::fromUtf8(index).toLower()))
             return false;
@@ -556,7 +571,7 @@ bool TDatabaseChecker::indexesCurrent()
 
 void TDatabaseChecker::updateIndexes()
 {
-    for (const QString& statement : indexStatements())
+    for (const QString& statement : indexStatements(m_dm.ADOConnection1->dialect()))
         dbbefehl(statement);
 }
 

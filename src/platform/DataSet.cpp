@@ -4,6 +4,7 @@
 #include "DriverError.h"
 #include "Errors.h"
 #include "RowStore.h"
+#include "VectorState.h"
 
 #include <QCollator>
 #include <QHash>
@@ -328,10 +329,13 @@ public:
     static std::unique_ptr<RowSource> open(const Connection& database, const QString& text, const QVariantList& params)
     {
         PGconn* connection = params.isEmpty() ? nullptr : database.serverConnection();
-        // A broken connection or one still reading another statement's rows: the driver knows what
-        // to say and to do.
-        if (!connection || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+        // A broken connection: the driver knows what to say.
+        if (!connection || PQstatus(connection) != CONNECTION_OK)
             return nullptr;
+        // What the server still sends of the driver's last statement goes, as the driver lets it go
+        // before it sends the next one.
+        while (PGresult* rest = PQgetResult(connection))
+            PQclear(rest);
         return std::unique_ptr<RowSource>(new ServerRows(connection, text, params));
     }
     ~ServerRows() override
@@ -343,18 +347,25 @@ public:
     bool isSelect() const override { return m_select; }
     bool next() override
     {
+        // One row a result; should the library give them all in one, they are taken one by one.
+        if (m_row && m_tuple + 1 < PQntuples(m_row)) {
+            m_result = m_row;
+            ++m_tuple;
+            return true;
+        }
         PQclear(std::exchange(m_row, nullptr));
         m_result = nullptr;
         if (m_first) {
             m_row = std::exchange(m_first, nullptr);
         } else if (m_connection) {
             PGresult* result = PQgetResult(m_connection);
-            if (result && PQresultStatus(result) == PGRES_SINGLE_TUPLE) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (result && (status == PGRES_SINGLE_TUPLE || (status == PGRES_TUPLES_OK && PQntuples(result) > 0))) {
                 m_row = result;
             } else {
                 // A statement may fail after its first rows (the server's time-out, a division by
                 // zero).
-                if (!result || PQresultStatus(result) != PGRES_TUPLES_OK)
+                if (result && status != PGRES_TUPLES_OK)
                     fail(result);
                 PQclear(result);
                 finish();
@@ -368,10 +379,10 @@ public:
     QVariant value(int column) const override
     {
         const QMetaType type = m_record.field(column).metaType();
-        if (!m_row || PQgetisnull(m_row, 0, column))
+        if (!m_row || PQgetisnull(m_row, m_tuple, column))
             return QVariant(type);
-        const char* text = PQgetvalue(m_row, 0, column);
-        const int length = PQgetlength(m_row, 0, column);
+        const char* text = PQgetvalue(m_row, m_tuple, column);
+        const int length = PQgetlength(m_row, m_tuple, column);
         switch (type.id()) {
         case QMetaType::Bool:
             return text[0] == 't';
@@ -441,7 +452,7 @@ private:
         m_select = status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
         if (m_select)
             m_record = recordOf(first);
-        if (status == PGRES_SINGLE_TUPLE) {
+        if (m_select && PQntuples(first) > 0) {
             m_first = first;
             return;
         }
@@ -585,6 +596,9 @@ public:
     {
         if (!m_statement || m_done)
             return false;
+        // Between two rows the program may have left the vector registers in a state that slows
+        // the engine down.
+        clearVectorUpperState();
         const int result = sqlite3_step(m_statement);
         if (result == SQLITE_ROW) {
             if (m_record.isEmpty() && sqlite3_column_count(m_statement) > 0)
@@ -2073,7 +2087,34 @@ QVariant DataSet::valueAt(int pos, const Field* field)
 
 QString DataSet::displayTextAt(int pos, const Field* field)
 {
-    return Field::formatValue(valueAt(pos, field), field->type(), field->displayFormat());
+    return displayTextAt(pos, field, field->displayFormat());
+}
+
+QString DataSet::displayTextAt(int pos, const Field* field, const QString& displayFormat)
+{
+    // A stored value of a row that is not being edited is written straight from the store: a grid
+    // shows every cell so.
+    const int row = storageRow(pos);
+    const bool edited = pos == m_pos && d->ctxRow == CurrentRow && isEditing();
+    const int column = field->kind() == FieldKind::Data && row >= 0 && !edited ? m_fieldColumn[field->index()] : -1;
+    if (column >= 0) {
+        const RowStore::Stored v = m_store->stored(row, column);
+        switch (v.kind) {
+        case RowStore::Stored::Null:
+            return {};
+        case RowStore::Stored::Number:
+            return Field::formatNumber(v.number, field->type(), displayFormat);
+        case RowStore::Stored::Moment:
+            return Field::formatDateTime(RowStore::dayOf(v.seconds), RowStore::timeOf(v.seconds), displayFormat);
+        case RowStore::Stored::Text:
+            if (field->type() == FieldType::String || field->type() == FieldType::Memo)
+                return *v.text;
+            break;
+        case RowStore::Stored::Other:
+            break;
+        }
+    }
+    return Field::formatValue(valueAt(pos, field), field->type(), displayFormat);
 }
 
 void DataSet::invalidateCalculatedFields()

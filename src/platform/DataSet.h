@@ -150,6 +150,7 @@ public:
     // position pos (0-based, in the current order).
     QVariant valueAt(int pos, const Field* field);
     QString displayTextAt(int pos, const Field* field);
+    QString displayTextAt(int pos, const Field* field, const QString& displayFormat);
     int currentPos() const { return m_pos; }
     // Forgets every computed calculated field, so that the next read computes them again.
     void invalidateCalculatedFields();

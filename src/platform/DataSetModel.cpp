@@ -141,7 +141,7 @@ QVariant DataSetModel::cell(int row, int column, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return Field::formatValue(ds->valueAt(row, f), f->type(), m_effective[c].displayFormat);
+        return ds->displayTextAt(row, f, m_effective[c].displayFormat);
     case Qt::EditRole:
         return ds->valueAt(row, f);
     case Qt::TextAlignmentRole:

@@ -71,6 +71,22 @@ QDateTime parseDateText(const QString& text)
     return {};
 }
 // A whole number with the separator between groups of three digits.
+// Whole numbers below this (by their amount) show no group separator; without decimals that a
+// format requires, they show as written.
+constexpr int SmallWholeNumbers = 1000;
+
+// Their texts, made once: they fill most cells of a grid of movements.
+const QString& smallWholeText(int value)
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> made;
+        for (int n = 1 - SmallWholeNumbers; n < SmallWholeNumbers; ++n)
+            made.push_back(QString::number(n));
+        return made;
+    }();
+    return texts[size_t(value + SmallWholeNumbers - 1)];
+}
+
 QString groupedByThree(qint64 value, const QString& separator)
 {
     char digits[24];
@@ -315,92 +331,11 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
     case FieldType::Float:
     case FieldType::Integer:
     case FieldType::SmallInt:
-    case FieldType::AutoInc: {
-        const double d = value.toDouble();
-        // A value out of reach of any sum of the book is shown as none rather than as "inf".
-        if (!std::isfinite(d))
-            return {};
-        // Whole numbers, nearly every value of a book, go without the general number formatting,
-        // which grids would otherwise pay for in every cell.
-        const bool whole = std::abs(d) < 1e15 && d == std::trunc(d);
-        if (displayFormat.isEmpty()) {
-            if (type != FieldType::Float)
-                return QString::number(value.toLongLong());
-            if (whole)
-                return QString::number(qint64(d));
-            const QLocale locale;
-            QString s = locale.toString(d, 'g', 15);
-            return s.remove(locale.groupSeparator());
-        }
-        // "#,##0", "#,##0.00": grouped, with as many decimals as zeros after the point; each "#"
-        // after the point is a further decimal shown only when it is not a trailing zero
-        // ("#,##0.##": 1.234,5 and 7). What is cut off is rounded half away from zero.
-        const qsizetype point = displayFormat.indexOf(QLatin1Char('.'));
-        const QStringView fraction = point < 0 ? QStringView() : QStringView(displayFormat).mid(point + 1);
-        const int decimals = int(fraction.size());
-        const int required = int(fraction.count(QLatin1Char('0')));
-        const bool grouped = displayFormat.contains(QLatin1Char(','));
-        // Below a thousand no group separator shows, and without decimals no point either.
-        if (whole && required == 0 && std::abs(d) < 1000)
-            return QString::number(qint64(d));
-        const QLocale locale;
-        if (whole) {
-            QString s = grouped ? groupedWhole(locale, qint64(d)) : QString::number(qint64(d));
-            if (required > 0)
-                s += locale.decimalPoint() + QString(required, QLatin1Char('0'));
-            return s;
-        }
-        QString s = locale.toString(roundHalfAwayFromZero(d, decimals), 'f', decimals);
-        if (required < decimals) {
-            const qsizetype decimalPoint = s.lastIndexOf(locale.decimalPoint());
-            qsizetype end = s.size();
-            while (end > decimalPoint + 1 + required && s.at(end - 1) == QLatin1Char('0'))
-                --end;
-            if (end == decimalPoint + 1)
-                end = decimalPoint;
-            s.truncate(end);
-        }
-        if (!grouped)
-            s.remove(locale.groupSeparator());
-        if (s.startsWith(QLatin1Char('-'))) {
-            // No "-0" for a value that rounds to nothing.
-            bool zero = true;
-            for (const QChar c : QStringView(s).mid(1))
-                zero = zero && !(c >= QLatin1Char('1') && c <= QLatin1Char('9'));
-            if (zero)
-                s.remove(0, 1);
-        }
-        return s;
-    }
+    case FieldType::AutoInc:
+        return formatNumber(value.toDouble(), type, displayFormat);
     case FieldType::DateTime: {
         const QDateTime dt = value.toDateTime();
-        if (!displayFormat.isEmpty())
-            return dt.toString(displayFormat);
-        const QDate date = dt.date();
-        const QTime time = dt.time();
-        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-            return time == QTime(0, 0) ? date.toString(QStringLiteral("dd.MM.yyyy"))
-                                       : dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        // As "dd.MM.yyyy" and "dd.MM.yyyy HH:mm:ss" write them, without reading a format per cell.
-        char16_t text[19];
-        const auto put = [&text](int at, int number, int digits) {
-            for (int i = digits - 1; i >= 0; --i, number /= 10)
-                text[at + i] = char16_t(u'0' + number % 10);
-        };
-        put(0, date.day(), 2);
-        text[2] = u'.';
-        put(3, date.month(), 2);
-        text[5] = u'.';
-        put(6, date.year(), 4);
-        if (time == QTime(0, 0))
-            return QString(reinterpret_cast<const QChar*>(text), 10);
-        text[10] = u' ';
-        put(11, time.hour(), 2);
-        text[13] = u':';
-        put(14, time.minute(), 2);
-        text[16] = u':';
-        put(17, time.second(), 2);
-        return QString(reinterpret_cast<const QChar*>(text), 19);
+        return formatDateTime(dt.date(), dt.time(), displayFormat);
     }
     case FieldType::Boolean:
         return value.toBool() ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
@@ -409,6 +344,98 @@ QString Field::formatValue(const QVariant& value, FieldType type, const QString&
     default:
         return value.toString();
     }
+}
+
+QString Field::formatNumber(double d, FieldType type, const QString& displayFormat)
+{
+    // A value out of reach of any sum of the book is shown as none rather than as "inf".
+    if (!std::isfinite(d))
+        return {};
+    // Whole numbers, nearly every value of a book, go without the general number formatting,
+    // which grids would otherwise pay for in every cell.
+    const bool whole = std::abs(d) < 1e15 && d == std::trunc(d);
+    const bool small = whole && std::abs(d) < SmallWholeNumbers;
+    if (displayFormat.isEmpty()) {
+        if (small)
+            return smallWholeText(int(d));
+        if (type != FieldType::Float)
+            return QString::number(qRound64(d)); // as a number of no decimals reads a fraction
+        if (whole)
+            return QString::number(qint64(d));
+        const QLocale locale;
+        QString s = locale.toString(d, 'g', 15);
+        return s.remove(locale.groupSeparator());
+    }
+    // "#,##0", "#,##0.00": grouped, with as many decimals as zeros after the point; each "#"
+    // after the point is a further decimal shown only when it is not a trailing zero
+    // ("#,##0.##": 1.234,5 and 7). What is cut off is rounded half away from zero.
+    const qsizetype point = displayFormat.indexOf(QLatin1Char('.'));
+    const QStringView fraction = point < 0 ? QStringView() : QStringView(displayFormat).mid(point + 1);
+    const int decimals = int(fraction.size());
+    const int required = int(fraction.count(QLatin1Char('0')));
+    const bool grouped = displayFormat.contains(QLatin1Char(','));
+    if (small && required == 0)
+        return smallWholeText(int(d));
+    const QLocale locale;
+    if (whole) {
+        QString s = grouped ? groupedWhole(locale, qint64(d)) : QString::number(qint64(d));
+        if (required > 0)
+            s += locale.decimalPoint() + QString(required, QLatin1Char('0'));
+        return s;
+    }
+    QString s = locale.toString(roundHalfAwayFromZero(d, decimals), 'f', decimals);
+    if (required < decimals) {
+        const qsizetype decimalPoint = s.lastIndexOf(locale.decimalPoint());
+        qsizetype end = s.size();
+        while (end > decimalPoint + 1 + required && s.at(end - 1) == QLatin1Char('0'))
+            --end;
+        if (end == decimalPoint + 1)
+            end = decimalPoint;
+        s.truncate(end);
+    }
+    if (!grouped)
+        s.remove(locale.groupSeparator());
+    if (s.startsWith(QLatin1Char('-'))) {
+        // No "-0" for a value that rounds to nothing.
+        bool zero = true;
+        for (const QChar c : QStringView(s).mid(1))
+            zero = zero && !(c >= QLatin1Char('1') && c <= QLatin1Char('9'));
+        if (zero)
+            s.remove(0, 1);
+    }
+    return s;
+}
+
+QString Field::formatDateTime(const QDate& date, const QTime& time, const QString& displayFormat)
+{
+    if (!displayFormat.isEmpty())
+        return QDateTime(date, time).toString(displayFormat);
+    // The parts at once: each of day(), month() and year() works the calendar out anew.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
+        return time == QTime(0, 0) ? date.toString(QStringLiteral("dd.MM.yyyy"))
+                                   : QDateTime(date, time).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    // As "dd.MM.yyyy" and "dd.MM.yyyy HH:mm:ss" write them, without reading a format per cell.
+    char16_t text[19];
+    const auto put = [&text](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            text[at + i] = char16_t(u'0' + number % 10);
+    };
+    put(0, day, 2);
+    text[2] = u'.';
+    put(3, month, 2);
+    text[5] = u'.';
+    put(6, year, 4);
+    if (time == QTime(0, 0))
+        return QString(reinterpret_cast<const QChar*>(text), 10);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
 double roundHalfAwayFromZero(double value, int decimals)

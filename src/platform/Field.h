@@ -87,6 +87,9 @@ public:
     // The value as a grid shows it: display format, dates without the time at midnight.
     QString displayText() const;
     static QString formatValue(const QVariant& value, FieldType type, const QString& displayFormat);
+    // The same for a number and for a date, without an object made for the value.
+    static QString formatNumber(double value, FieldType type, const QString& displayFormat);
+    static QString formatDateTime(const QDate& date, const QTime& time, const QString& displayFormat);
 
     // Converts a value to the field's type; throws DbError naming the field on failure.
     QVariant convert(const QVariant& value) const;

@@ -18,6 +18,7 @@ public:
     virtual void resize(int rows) = 0;
     virtual void reserve(int rows) = 0;
     virtual QVariant value(int row) const = 0;
+    virtual RowStore::Stored stored(int) const { return {}; }
     virtual void set(int row, const QVariant& v) = 0;
     // The value as the server engine writes it; false where the column cannot read it so.
     virtual bool setText(int, const char*, int) { return false; }
@@ -59,6 +60,13 @@ class DoubleColumn : public VectorColumn<double>
 {
 public:
     QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_values[row]); }
+    RowStore::Stored stored(int row) const override
+    {
+        RowStore::Stored v;
+        v.kind = m_null[row] ? RowStore::Stored::Null : RowStore::Stored::Number;
+        v.number = m_values[row];
+        return v;
+    }
     void set(int row, const QVariant& v) override
     {
         m_null[row] = v.isNull();
@@ -82,6 +90,17 @@ public:
         if (m_null[row])
             return QVariant();
         return m_boolean ? QVariant(m_values[row] != 0) : QVariant(m_values[row]);
+    }
+    RowStore::Stored stored(int row) const override
+    {
+        RowStore::Stored v;
+        if (m_null[row])
+            v.kind = RowStore::Stored::Null;
+        else if (!m_boolean) {
+            v.kind = RowStore::Stored::Number;
+            v.number = m_values[row];
+        }
+        return v;
     }
     void set(int row, const QVariant& v) override
     {
@@ -119,12 +138,17 @@ public:
         const auto known = m_moments.constFind(s);
         if (known != m_moments.constEnd())
             return *known;
-        const qint64 days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
-        const int secs = int(s - days * 86400);
-        const QVariant moment = QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(secs));
+        const QVariant moment = QDateTime(RowStore::dayOf(s), RowStore::timeOf(s));
         if (m_moments.size() < 8192)
             m_moments.insert(s, moment);
         return moment;
+    }
+    RowStore::Stored stored(int row) const override
+    {
+        RowStore::Stored v;
+        v.kind = m_null[row] ? RowStore::Stored::Null : RowStore::Stored::Moment;
+        v.seconds = m_values[row];
+        return v;
     }
     void set(int row, const QVariant& v) override
     {
@@ -179,6 +203,13 @@ public:
         }
     }
     QVariant value(int row) const override { return m_null[row] ? QVariant() : QVariant(m_texts[m_values[row]]); }
+    RowStore::Stored stored(int row) const override
+    {
+        RowStore::Stored v;
+        v.kind = m_null[row] ? RowStore::Stored::Null : RowStore::Stored::Text;
+        v.text = &m_texts[m_values[row]];
+        return v;
+    }
     // A row written again and again (an edit, a calculated field) keeps one text of its own
     // rather than adding one each time; a NULL keeps it for the next value.
     void set(int row, const QVariant& v) override
@@ -334,6 +365,29 @@ void RowStore::squeeze()
 QVariant RowStore::value(int row, int column) const
 {
     return m_columns[column]->value(row);
+}
+
+RowStore::Stored RowStore::stored(int row, int column) const
+{
+    return m_columns[column]->stored(row);
+}
+
+namespace {
+qint64 daysOf(qint64 seconds)
+{
+    return seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+}
+} // namespace
+
+QDate RowStore::dayOf(qint64 seconds)
+{
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    return QDate::fromJulianDay(epoch + daysOf(seconds));
+}
+
+QTime RowStore::timeOf(qint64 seconds)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(seconds - daysOf(seconds) * 86400) * 1000);
 }
 
 bool RowStore::isNull(int row, int column) const

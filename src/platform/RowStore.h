@@ -2,6 +2,7 @@
 
 #include "Field.h"
 
+#include <QDateTime>
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -27,6 +28,28 @@ public:
     void squeeze();
     int appendRow();
     QVariant value(int row, int column) const;
+    // A value as stored, without an object made for it, for showing many of them: a number, a
+    // moment (seconds from 1899-12-30 00:00) or a text held by the store; Other where the column
+    // keeps neither (the value is then read).
+    struct Stored
+    {
+        enum Kind
+        {
+            Null,
+            Number,
+            Moment,
+            Text,
+            Other
+        };
+        Kind kind = Other;
+        double number = 0;
+        qint64 seconds = 0;
+        const QString* text = nullptr; // valid until the row is written
+    };
+    Stored stored(int row, int column) const;
+    // The day and the time of day of a moment.
+    static QDate dayOf(qint64 seconds);
+    static QTime timeOf(qint64 seconds);
     bool isNull(int row, int column) const;
     // The value must already have the column's type (or be null).
     void setValue(int row, int column, const QVariant& value);

@@ -284,6 +284,7 @@ void TestDatabaseChecker::newDatabase()
     QCOMPARE(indexes,
              QStringList({QStringLiteral("leergutbewegungen_art_datum"), QStringLiteral("leergutbewegungen_datum_id"),
                           QStringLiteral("leergutbewegungen_periodensalden"),
+                          QStringLiteral("leergutbewegungen_saldo_veraltet"),
                           QStringLiteral("leergutbewegungen_tagessalden"), QStringLiteral("leerguteigenbestand_art")}));
 }
 

@@ -11,7 +11,9 @@
 #include "platform/Transaction.h"
 
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -122,6 +124,8 @@ private slots:
     void runningBalanceEqualsTheSumUpToItsDate();
     void movementsAsTheJoinOverEveryMovement_data();
     void movementsAsTheJoinOverEveryMovement();
+    void refreshReadsTheMovementsOnce();
+    void movementsSortNoPeriodOnDisk();
     void groupedBalances_data();
     void groupedBalances();
     void statisticsColumns_data();
@@ -577,6 +581,83 @@ void tst_PageStatements::movementsAsTheJoinOverEveryMovement()
 
     const SqlStatement statement = BalanceSql::movements({from, to, customer, kind}, m.dm.ADOConnection1->dialect());
     QCOMPARE(lines(rowsOf(*m.dm.ADOConnection1, statement.text(), statement.values)), expected);
+}
+
+// The refresh reads the movements with their running balances and sums carried forward in one
+// statement, and showing every value of every row reads nothing more. The embedded engine tells
+// each statement it starts.
+void tst_PageStatements::refreshReadsTheMovementsOnce()
+{
+    TEST_DATABASE(db, Engine::Sqlite);
+    DataModuleFixture m(db);
+    buildMixedBook(m, Engine::Sqlite);
+    m.dm.tablekunden->open();
+    m.dm.tablePalettenarten->open();
+    const QVariant handle = m.dm.ADOConnection1->database().driver()->handle();
+    QCOMPARE(handle.typeName(), "sqlite3*");
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    int statements = 0;
+    sqlite3_trace_v2(
+        connection, SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+            ++*static_cast<int*>(count);
+            return 0;
+        },
+        &statements);
+
+    m.dm.openMovements({QDate(2021, 1, 1), QDate(2024, 12, 31), QVariant(), QVariant()});
+    DataSet* list = m.dm.tablebewegungen;
+    QStringList shown;
+    for (int pos = 0; pos < list->recordCount(); ++pos) {
+        for (const Field* field : list->fields())
+            shown << list->displayTextAt(pos, field);
+    }
+    sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+    QVERIFY(list->recordCount() > 50);
+    QCOMPARE(statements, 1);
+    QVERIFY(!shown.filter(QStringLiteral("Kunde 2")).isEmpty()); // the names looked up
+}
+
+// The server sorts only the few movements of one customer and kind at a time, never the whole
+// period: with little memory for sorting nothing goes to disk, where the period's movements in the
+// page's order do.
+void tst_PageStatements::movementsSortNoPeriodOnDisk()
+{
+    TEST_DATABASE(db, Engine::Postgres);
+    DataModuleFixture m(db);
+    for (int c = 1; c <= 20; ++c)
+        m.addCustomer(c, QStringLiteral("Kunde %1").arg(c));
+    for (int k = 1; k <= 5; ++k)
+        m.addKind(k, QStringLiteral("Art %1").arg(k));
+    m.exec(
+        QStringLiteral("INSERT INTO LeergutBewegungen (Kundennummer, Palettenart_Referenz, Datum, geliefert, zurück, "
+                       "Buchungssaldo) SELECT v % 20 + 1, v / 20 % 5 + 1, timestamp '2023-01-01' + (v % 700) * "
+                       "interval '1 day', v % 7, v % 3, v % 7 - v % 3 FROM generate_series(1, 6000) AS s(v)"));
+    m.exec(QStringLiteral("ANALYZE LeergutBewegungen"));
+    // Little memory for sorting, and the period's movements found by their dates rather than in the
+    // order of an index, as the server reads them from a large book.
+    m.exec(QStringLiteral("SET work_mem = '64kB'"));
+    m.exec(QStringLiteral("SET enable_indexscan = off"));
+    // The plan of the statement as it runs with its dates, which are its only values here.
+    const auto plan = [&m](const SqlStatement& statement) {
+        QString text = QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + statement.text();
+        for (const QVariant& value : statement.values)
+            text.replace(text.indexOf(QLatin1Char('?')), 1,
+                         QStringLiteral("'%1'").arg(SqlDialect::dateTimeText(value.toDateTime())));
+        QStringList lines;
+        for (const QVariantList& row : m.dm.ADOConnection1->select({{text}, {}}))
+            lines << row.value(0).toString();
+        return lines.join(QLatin1Char('\n'));
+    };
+    const QDate from(2024, 1, 1), to(2024, 12, 31);
+    const QString sorted = plan({{QStringLiteral("SELECT * FROM LeergutBewegungen WHERE Datum >= ? AND Datum < ? "
+                                                 "ORDER BY Kundennummer, Palettenart_Referenz, Datum, ID")},
+                                 {at(2024, 1, 1), at(2025, 1, 1)}});
+    QVERIFY2(sorted.contains(QLatin1String("Disk")), qPrintable(sorted));
+    const QString movements =
+        plan(BalanceSql::movements({from, to, QVariant(), QVariant()}, m.dm.ADOConnection1->dialect()));
+    QVERIFY2(!movements.contains(QLatin1String("Disk")) && !movements.contains(QLatin1String("external")),
+             qPrintable(movements));
 }
 
 // Per customer and kind the sums of a period: movements of customer 7 and kind 3 that balance out

@@ -405,6 +405,21 @@ private slots:
         QVERIFY(!ds->bookmarkValid(b2));
     }
 
+    // The customer's name looked up in the customers, and twice the quantity computed (each
+    // computation counted in calcs).
+    static std::pair<Field*, Field*> addNameAndDouble(DataSet& ds, DataSet& kunden, int& calcs)
+    {
+        Field* name =
+            ds.addLookupField(QStringLiteral("Kundenname"), FieldType::String, 50, QStringLiteral("Kundennummer"),
+                              &kunden, QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
+        Field* doppelt = ds.addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
+        ds.onCalcFields = [&calcs](DataSet& s) {
+            ++calcs;
+            s.fieldByName(QStringLiteral("Doppelt"))->setValue(2 * s.fieldByName(QStringLiteral("Menge"))->asFloat());
+        };
+        return {name, doppelt};
+    }
+
     void lookupAndCalculatedFields_data() { TestDatabase::addEngineRows(); }
     void lookupAndCalculatedFields()
     {
@@ -415,19 +430,12 @@ private slots:
         DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
         kunden.setTableName(QStringLiteral("Kunden"));
         auto ds = fx.movements();
-        Field* name =
-            ds->addLookupField(QStringLiteral("Kundenname"), FieldType::String, 50, QStringLiteral("Kundennummer"),
-                               &kunden, QStringLiteral("Kundennummer"), QStringLiteral("Kundenname"));
+        int calcs = 0;
+        const auto [name, doppelt] = addNameAndDouble(*ds, kunden, calcs);
         // Two keys, written with a blank after the ";".
         Field* self =
             ds->addLookupField(QStringLiteral("Selbst"), FieldType::String, 10, QStringLiteral("Kundennummer; Art"),
                                ds.get(), QStringLiteral("Kundennummer;Art"), QStringLiteral("Bemerkung"));
-        Field* doppelt = ds->addCalculatedField(QStringLiteral("Doppelt"), FieldType::Float);
-        int calcs = 0;
-        ds->onCalcFields = [&](DataSet& s) {
-            ++calcs;
-            s.fieldByName(QStringLiteral("Doppelt"))->setValue(2 * s.fieldByName(QStringLiteral("Menge"))->asFloat());
-        };
         ds->open();
         QVERIFY(name->isNull()); // the lookup source is closed
         kunden.open();
@@ -450,6 +458,55 @@ private slots:
         ds->setSort(QStringLiteral("Kundenname DESC"));
         ds->first();
         QCOMPARE(name->asString(), QStringLiteral("Zorn"));
+    }
+
+    // A statement may bring a lookup's and a calculation's values along: the rows as read show them,
+    // the lookup while its data set is closed, the calculation until something it depends on has
+    // changed; from then on, and for a row written since, they are looked up and computed again.
+    void lookupAndCalculatedValuesFromTheStatement_data() { TestDatabase::addEngineRows(); }
+    void lookupAndCalculatedValuesFromTheStatement()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+
+        DataSet kunden(&fx.conn, QStringLiteral("tablekunden"));
+        kunden.setTableName(QStringLiteral("Kunden"));
+        auto ds =
+            fx.movements(QStringLiteral("Select b.*, 'Name ' || CAST(b.Kundennummer AS integer) AS Kundenname, "
+                                        "b.Menge * 10 AS Doppelt from Bewegungen b WHERE b.Menge > ? order by b.ID"));
+        ds->setParams({-100.0});
+        int calcs = 0;
+        const auto [name, doppelt] = addNameAndDouble(*ds, kunden, calcs);
+        ds->open();
+        QCOMPARE(name->asString(), QStringLiteral("Name 1"));
+        QCOMPARE(ds->valueAt(3, doppelt).toDouble(), 40.0);
+        QCOMPARE(doppelt->asFloat(), 100.0);
+        QCOMPARE(ds->displayTextAt(1, doppelt), QStringLiteral("50"));
+        QCOMPARE(calcs, 0);
+
+        // Written: its own values are looked up and computed; the others' calculation depends on
+        // every row, and is computed anew too.
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Menge"))->setValue(1.5);
+        QCOMPARE(doppelt->asFloat(), 3.0);
+        ds->post();
+        QCOMPARE(doppelt->asFloat(), 3.0);
+        QVERIFY(name->isNull()); // its lookup's data set is closed
+        QCOMPARE(ds->valueAt(1, name).toString(), QStringLiteral("Name 2"));
+        QCOMPARE(ds->valueAt(1, doppelt).toDouble(), 10.0);
+        QVERIFY(calcs > 0);
+
+        kunden.open();
+        QCOMPARE(name->asString(), QStringLiteral("Meier"));
+        QCOMPARE(ds->valueAt(1, name).toString(), QStringLiteral("müller"));
+
+        // Read anew: the statement's values again, while the lookup's data set is open its own.
+        ds->refresh();
+        calcs = 0;
+        QCOMPARE(ds->valueAt(3, doppelt).toDouble(), 40.0);
+        QCOMPARE(ds->valueAt(3, name).toString(), QStringLiteral("Zorn"));
+        QCOMPARE(calcs, 0);
     }
 
     void rowFilterHidesRows_data() { TestDatabase::addEngineRows(); }
@@ -793,6 +850,39 @@ private slots:
         QCOMPARE(Field::formatValue(value, FieldType(type), format), expected);
     }
 
+    // A cell's text, which a grid takes straight from the stored value, is the text of its value in
+    // the field's or the column's own format; the row being edited shows what was typed.
+    void cellTextsAsTheirValuesRead_data() { TestDatabase::addEngineRows(); }
+    void cellTextsAsTheirValuesRead()
+    {
+        QFETCH(Engine, engine);
+        TEST_DATABASE(db, engine);
+        SmallBook fx(db);
+        fx.conn.execute(QStringLiteral("UPDATE Bewegungen SET Datum = ?, Bemerkung = NULL WHERE Menge = 5"),
+                        {QDateTime(QDate(2025, 3, 30), QTime(17, 5, 9))});
+        fx.conn.execute(QStringLiteral("UPDATE Bewegungen SET Menge = 1234.5, Tausch = ? WHERE Menge = 4"), {true});
+        auto ds = fx.movements();
+        ds->open();
+        for (const QString& format : {QString(), QStringLiteral("#,##0.00"), QStringLiteral("yyyy-MM-dd hh:mm")}) {
+            for (int pos = 0; pos < ds->recordCount(); ++pos) {
+                for (const Field* field : ds->fields()) {
+                    const bool own = format.isEmpty();
+                    const QString expected = Field::formatValue(ds->valueAt(pos, field), field->type(),
+                                                                own ? field->displayFormat() : format);
+                    QCOMPARE(own ? ds->displayTextAt(pos, field) : ds->displayTextAt(pos, field, format), expected);
+                }
+            }
+        }
+        QCOMPARE(ds->displayTextAt(1, ds->fieldByName(QStringLiteral("Datum"))), QStringLiteral("30.03.2025 17:05:09"));
+        QCOMPARE(ds->displayTextAt(3, ds->fieldByName(QStringLiteral("Menge"))), QStringLiteral("1.234,50"));
+        ds->first();
+        ds->edit();
+        ds->fieldByName(QStringLiteral("Menge"))->setValue(2.0);
+        QCOMPARE(ds->displayTextAt(0, ds->fieldByName(QStringLiteral("Menge"))), QStringLiteral("2,00"));
+        ds->cancel();
+        QCOMPARE(ds->displayTextAt(0, ds->fieldByName(QStringLiteral("Menge"))), QStringLiteral("10,00"));
+    }
+
     // Whole numbers grouped as the locale writes them, by three digits or otherwise.
     void groupedWholeNumbersAsTheLocaleWritesThem_data()
     {
@@ -843,8 +933,11 @@ private slots:
             "CAST('' AS text)",
             "CAST('\\x00ff' AS bytea)",
         };
-        for (const char* expression : expressions)
-            QTest::addRow("postgres %s", expression) << QString::fromUtf8(expression);
+        QTest::addColumn<bool>("bound"); // the statement takes a value
+        for (const char* expression : expressions) {
+            QTest::addRow("postgres %s", expression) << QString::fromUtf8(expression) << false;
+            QTest::addRow("postgres %s, with a value", expression) << QString::fromUtf8(expression) << true;
+        }
     }
     // Texts are held once each where they repeat: names in no order, more distinct texts than
     // are shared, long and multi-byte texts, empty and NULL ones.
@@ -886,17 +979,24 @@ private slots:
     void serverRowsReadAsTheDriverReadsThem()
     {
         QFETCH(QString, expression);
+        QFETCH(bool, bound);
         TEST_DATABASE(db, Engine::Postgres);
         SmallBook fx(db);
-        const QString sql = QStringLiteral("SELECT %1 AS v FROM generate_series(1, 3)").arg(expression);
+        const QString sql = QStringLiteral("SELECT %1 AS v FROM generate_series(1, 3) WHERE 1 = %2")
+                                .arg(expression, bound ? QStringLiteral("?") : QStringLiteral("1"));
         DataSet ds(&fx.conn, QStringLiteral("values"));
         ds.sql() << sql;
+        if (bound)
+            ds.setParams({1});
         ds.open();
         QCOMPARE(ds.recordCount(), 3);
         const Field* field = ds.fields().first();
         QSqlQuery q(fx.conn.database());
         q.setForwardOnly(true);
-        QVERIFY(q.exec(sql));
+        QVERIFY(q.prepare(sql));
+        if (bound)
+            q.addBindValue(1);
+        QVERIFY(q.exec());
         for (int row = 0; q.next(); ++row) {
             const QVariant driver = q.value(0);
             const QVariant read = ds.valueAt(row, field);
@@ -960,20 +1060,36 @@ private slots:
     }
 
     // A statement that fails after its first rows is an error, not a shorter list.
-    void failureAfterTheFirstRows_data() { TestDatabase::addEngineRows(); }
+    void failureAfterTheFirstRows_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<bool>("bound"); // the statement takes a value
+        for (Engine engine : TestDatabase::engines()) {
+            QTest::addRow("%s", TestDatabase::engineName(engine)) << engine << false;
+            QTest::addRow("%s with a value", TestDatabase::engineName(engine)) << engine << true;
+        }
+    }
     void failureAfterTheFirstRows()
     {
         QFETCH(Engine, engine);
+        QFETCH(bool, bound);
         TEST_DATABASE(db, engine);
         SmallBook fx(db);
         DataSet ds(&fx.conn, QStringLiteral("failing"));
+        const QString last = bound ? QStringLiteral("?") : QStringLiteral("5");
         ds.sql() << (engine == Engine::Postgres
-                         ? QStringLiteral("SELECT 1 / (v - 3) AS q FROM generate_series(1, 5) AS s(v)")
-                         : QStringLiteral("WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < 5) "
-                                          "SELECT CASE WHEN v = 3 THEN abs(-9223372036854775807 - 1) ELSE v END AS q "
-                                          "FROM s"));
+                         ? QStringLiteral("SELECT 1 / (v - 3) AS q FROM generate_series(1, %1) AS s(v)").arg(last)
+                         : QStringLiteral(
+                               "WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < %1) "
+                               "SELECT CASE WHEN v = 3 THEN abs(-9223372036854775807 - 1) ELSE v END AS q "
+                               "FROM s")
+                               .arg(last));
+        if (bound)
+            ds.setParams({5});
         QVERIFY_THROWS_EXCEPTION(DbError, ds.open());
         QVERIFY(!ds.isActive());
+        // The connection is free for the next statement.
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT count(*) FROM Kunden")).toInt(), 3);
     }
 
     void modelShowsRowsAndEdits()
