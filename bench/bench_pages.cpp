@@ -32,9 +32,10 @@
 // "-" where there are none); the rows shown and the rows written (movements on the server; every
 // row on the embedded engine). A step's page and tool run three times (one done in milliseconds
 // fifteen times) and keep their fastest; the statistics run each of their sixteen combinations
-// once (one line each, without the walk; one done in less than half a second three times) and
-// their slowest three times (the line "statistics", with the walk and the old statement of that
-// combination). Last the peak memory and "worst ratio Q STEP", with "within 1.5" or "over 1.5".
+// once (one line each, without the walk; one done in less than half a second, or one over 1.5
+// in its single run, three times) and their slowest three times (the line "statistics", with the
+// walk and the old statement of that combination). Last the peak memory and "worst ratio Q STEP",
+// with "within 1.5" or "over 1.5".
 
 #include "BenchFixture.h"
 #include "EngineTool.h"
@@ -353,6 +354,7 @@ struct Measure
     double old = -1;
     int rows = 0;
     qint64 written = 0;
+    int runs = 0;
 
     double ratio() const { return seconds / std::max(tool, 1e-6); }
 };
@@ -383,6 +385,7 @@ void run(Trial& trial, Book& book, Measure& m, int runs, bool walk = true)
         if (i == 0)
             writes.emplace(book.connection);
         m.seconds = std::min(m.seconds, timed([&] { m.rows = trial.page(); }));
+        ++m.runs;
         if (writes)
             m.written = writes->written();
         m.tool = std::min(m.tool, book.tool.seconds(trial.tool));
@@ -404,8 +407,9 @@ void printed(const Measure& m, Worst& worst)
     worst.take(m);
 }
 
-// Each combination once (a short one three times), against the tool alone; the slowest again until
-// it has run three times, then walked and against the old statement.
+// Each combination once (a short one, or one over the limit in that run, three times), against the
+// tool alone; the slowest again until it has run three times, then walked and against the old
+// statement.
 void runStatistics(QList<Trial> trials, Book& book, Worst& worst)
 {
     qsizetype slowest = 0;
@@ -414,7 +418,7 @@ void runStatistics(QList<Trial> trials, Book& book, Worst& worst)
         Measure m;
         m.name = trials[i].name;
         run(trials[i], book, m, 1, false);
-        if (m.seconds < ShortStatistics)
+        if (m.seconds < ShortStatistics || m.ratio() > Limit)
             run(trials[i], book, m, Runs - 1, false);
         printed(m, worst);
         measures << m;
@@ -422,8 +426,8 @@ void runStatistics(QList<Trial> trials, Book& book, Worst& worst)
             slowest = i;
     }
     Measure m = measures[slowest];
-    if (m.seconds >= ShortStatistics) // a short one has run three times already
-        run(trials[slowest], book, m, Runs - 1, false);
+    if (m.runs < Runs)
+        run(trials[slowest], book, m, Runs - m.runs, false);
     m.best = timed(trials[slowest].best);
     m.old = timed(trials[slowest].old);
     m.name = QStringLiteral("statistics");

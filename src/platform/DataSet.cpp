@@ -1052,6 +1052,9 @@ void DataSet::readRows()
     }
     rows->plan(columns);
     while (haveRow) {
+        // The server's library copies rows with the wide registers and leaves them in a state that
+        // slows every number read below down.
+        clearVectorUpperState();
         const int row = m_store->appendRow();
         for (size_t k = 0; k < columns.size(); ++k) {
             const RowSource::Column& c = columns[k];

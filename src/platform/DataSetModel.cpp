@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "Errors.h"
 #include "Prompt.h"
+#include "VectorState.h"
 
 DataSetModel::DataSetModel(DataSource* source, QObject* parent) : QAbstractTableModel(parent), m_source(source)
 {
@@ -141,6 +142,9 @@ QVariant DataSetModel::cell(int row, int column, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        // A grid asks for every cell it draws, and the text functions it goes through leave the
+        // vector registers in a state that slows all that follows down by a sixth.
+        clearVectorUpperState();
         return ds->displayTextAt(row, f, m_effective[c].displayFormat);
     case Qt::EditRole:
         return ds->valueAt(row, f);

@@ -6,10 +6,12 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 QString objectNameFor(const DataSet* owner, const QString& fieldName)
@@ -70,23 +72,41 @@ QDateTime parseDateText(const QString& text)
     }
     return {};
 }
-// A whole number with the separator between groups of three digits.
 // Whole numbers below this (by their amount) show no group separator; without decimals that a
 // format requires, they show as written.
 constexpr int SmallWholeNumbers = 1000;
+// Whole numbers below this (by their amount) that show without a separator: customer numbers and
+// years as well as the quantities of a book.
+constexpr int ShortWholeNumbers = 10000;
 
-// Their texts, made once: they fill most cells of a grid of movements.
-const QString& smallWholeText(int value)
+// The text of a whole number below ShortWholeNumbers. The texts are written once into one block
+// that is never freed, and a text handed out refers to it without a count of its users: a grid
+// shows such numbers in most of its cells, and every copy of a counted text on the way to the
+// screen is a locked operation.
+QString shortWholeText(int value)
 {
-    static const std::vector<QString> texts = [] {
-        std::vector<QString> made;
-        for (int n = 1 - SmallWholeNumbers; n < SmallWholeNumbers; ++n)
-            made.push_back(QString::number(n));
+    constexpr int Width = 6; // "-9999" and the '\0' that ends every text, as an allocated one does
+    constexpr int Count = 2 * ShortWholeNumbers - 1;
+    struct Texts
+    {
+        std::vector<char16_t> chars = std::vector<char16_t>(size_t(Count) * Width);
+        std::vector<quint8> sizes = std::vector<quint8>(size_t(Count));
+    };
+    static const Texts texts = [] {
+        Texts made;
+        for (int n = 1 - ShortWholeNumbers; n < ShortWholeNumbers; ++n) {
+            const QString text = QString::number(n);
+            const size_t i = size_t(n + ShortWholeNumbers - 1);
+            std::copy(text.utf16(), text.utf16() + text.size(), made.chars.begin() + ptrdiff_t(i * Width));
+            made.sizes[i] = quint8(text.size());
+        }
         return made;
     }();
-    return texts[size_t(value + SmallWholeNumbers - 1)];
+    const size_t i = size_t(value + ShortWholeNumbers - 1);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(texts.chars.data() + i * Width), texts.sizes[i]);
 }
 
+// A whole number with the separator between groups of three digits.
 QString groupedByThree(qint64 value, const QString& separator)
 {
     char digits[24];
@@ -354,10 +374,9 @@ QString Field::formatNumber(double d, FieldType type, const QString& displayForm
     // Whole numbers, nearly every value of a book, go without the general number formatting,
     // which grids would otherwise pay for in every cell.
     const bool whole = std::abs(d) < 1e15 && d == std::trunc(d);
-    const bool small = whole && std::abs(d) < SmallWholeNumbers;
     if (displayFormat.isEmpty()) {
-        if (small)
-            return smallWholeText(int(d));
+        if (whole && std::abs(d) < ShortWholeNumbers)
+            return shortWholeText(int(d));
         if (type != FieldType::Float)
             return QString::number(qRound64(d)); // as a number of no decimals reads a fraction
         if (whole)
@@ -374,8 +393,8 @@ QString Field::formatNumber(double d, FieldType type, const QString& displayForm
     const int decimals = int(fraction.size());
     const int required = int(fraction.count(QLatin1Char('0')));
     const bool grouped = displayFormat.contains(QLatin1Char(','));
-    if (small && required == 0)
-        return smallWholeText(int(d));
+    if (whole && required == 0 && std::abs(d) < (grouped ? SmallWholeNumbers : ShortWholeNumbers))
+        return shortWholeText(int(d));
     const QLocale locale;
     if (whole) {
         QString s = grouped ? groupedWhole(locale, qint64(d)) : QString::number(qint64(d));

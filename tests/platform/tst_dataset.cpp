@@ -792,6 +792,22 @@ private slots:
                                      << "2,5";
         QTest::newRow("whole float") << QVariant(-10001.0) << int(FieldType::Float) << ""
                                      << "-10001";
+        // Whole numbers as customer numbers, years and quantities have them, each side of where
+        // their texts are written once for all.
+        QTest::newRow("largest short") << QVariant(9999.0) << int(FieldType::Float) << ""
+                                       << "9999";
+        QTest::newRow("smallest short") << QVariant(-9999) << int(FieldType::Integer) << ""
+                                        << "-9999";
+        QTest::newRow("beyond short") << QVariant(10000) << int(FieldType::Integer) << ""
+                                      << "10000";
+        QTest::newRow("minus zero") << QVariant(-0.0) << int(FieldType::Float) << ""
+                                    << "0";
+        QTest::newRow("short, ungrouped format") << QVariant(2024.0) << int(FieldType::Float) << "0"
+                                                 << "2024";
+        QTest::newRow("short, grouped") << QVariant(-1000.0) << int(FieldType::Float) << "#,##0"
+                                        << "-1.000";
+        QTest::newRow("short, below a group") << QVariant(999.0) << int(FieldType::Float) << "#,##0"
+                                              << "999";
         QTest::newRow("whole, two decimals") << QVariant(7.0) << int(FieldType::Float) << "#,##0.00"
                                              << "7,00";
         QTest::newRow("optional decimals") << QVariant(1234.5) << int(FieldType::Float) << "#,##0.##"
@@ -847,6 +863,12 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, format);
         QFETCH(QString, expected);
+        QString text = Field::formatValue(value, FieldType(type), format);
+        QCOMPARE(text, expected);
+        // Every text is its caller's own: it ends as a C string does, and a change to it reaches
+        // no other text.
+        QCOMPARE(text.constData()[text.size()], QChar());
+        text += QLatin1Char('x');
         QCOMPARE(Field::formatValue(value, FieldType(type), format), expected);
     }
 
